@@ -1,0 +1,251 @@
+#include "access/U_Kx.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+struct PolozkaKatalogu {
+    uint32_t kod;
+    const char* nazev;
+};
+
+constexpr PolozkaKatalogu kKatalog[] = {
+    {512, "LXR-5120R"},  {513, "LXR-5120R"},  {528, "LXR-5120S"},  {529, "LXR-5120S"},
+    {530, "LXR-5120T"},  {531, "LXR-5120T"},  {532, "LXR-5260S"},  {533, "LXR-5260S"},
+    {534, "LXR-5260T"},  {535, "LXR-5260T"},  {576, "MFX-5380KN"}, {577, "MFX-5380KN"},
+    {578, "MFX-5380KP"}, {579, "MFX-5380KP"}, {580, "MFX-5380KR"}, {581, "MFX-5380KR"},
+    {752, "HBQ-2690W/QM9000_F0"},  {753, "HBQ-2690W/QM9000_F1"}, {1265, "HBQ-2690W/QM9000_F1"},
+    {768, "GDV-5810R"},  {769, "GDV-5810R"},  {770, "GDV-5830S"},  {771, "GDV-5830S"},
+    {772, "GDV-5930S"},  {773, "GDV-5930S"},  {1025, "HBQ-2690W"},
+};
+
+std::string Hex8(uint32_t kod) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08X", kod);
+    return buf;
+}
+
+std::string ZpravaChybi(const char* predpona, const char* funkce) {
+    return std::string(predpona) + " " + funkce + " (GetProcAddress)";
+}
+std::string ZpravaVyjimka(const char* funkce) {
+    return std::string("Chyba volání funkce ") + funkce + " (vyjímka)";
+}
+std::string ZpravaKod(const char* funkce, uint32_t kod) {
+    return std::string("Chyba volání funkce ") + funkce + " (návratový kód=0x" + Hex8(kod) + ")";
+}
+
+constexpr const char* kChybaFunkce = "Chyba funkce";             // start-up functions
+constexpr const char* kChybaNacteni = "Chyba načtení funkce";    // everywhere else
+
+template <typename Fn>
+Fn Najdi(platform::HKnihovna knihovna, const char* jmeno) {
+    return reinterpret_cast<Fn>(platform::GetProcAddress(knihovna, jmeno));
+}
+
+enum class Vysledek { Ok, Vyjimka, Kod };
+
+// Calls a library function that returns a code; catches whatever it throws.
+template <typename Fn, typename... Args>
+Vysledek VolejKod(Fn fn, const char* jmeno, std::string& zprava, Args... args) {
+    uint32_t kod = 0;
+    try {
+        kod = fn(args...);
+    } catch (...) {
+        zprava = ZpravaVyjimka(jmeno);
+        return Vysledek::Vyjimka;
+    }
+    if (kod != 0) {
+        zprava = ZpravaKod(jmeno, kod);
+        return Vysledek::Kod;
+    }
+    return Vysledek::Ok;
+}
+
+// Looks up and calls one of the functions that report a value through an out
+// parameter; true with *hodnota set when the call returned 0.
+template <typename Fn, typename... Args>
+bool NajdiAVolej(platform::HKnihovna knihovna, const char* jmeno, const char* predponaChybi,
+                 std::string& zprava, uint32_t& hodnota, Args... args) {
+    auto fn = Najdi<Fn>(knihovna, jmeno);
+    if (fn == nullptr) {
+        zprava = ZpravaChybi(predponaChybi, jmeno);
+        return false;
+    }
+    uint32_t out = 0;
+    if (VolejKod(fn, jmeno, zprava, args..., &out) != Vysledek::Ok) return false;
+    hodnota = out;
+    return true;
+}
+
+}  // namespace
+
+std::string NazevModelu(uint32_t kodModelu) {
+    for (const auto& p : kKatalog) {
+        if (p.kod == kodModelu) return p.nazev;
+    }
+    return "???";
+}
+
+bool JeKonfigurovatelna(uint32_t kod) {
+    return (kod >= 528 && kod <= 535) || (kod >= 576 && kod <= 581) || kod == 770 || kod == 772;
+}
+
+std::string TextPciDid(uint32_t kodModelu) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04X / %04X", kodModelu, kodModelu + 1);
+    return buf;
+}
+
+bool NactiKnihovnu(TInfoKnihovny& info, std::string& zprava) {
+    platform::HKnihovna knihovna = platform::LoadLibrary(kJmenoKnihovny);
+    if (knihovna == nullptr) {
+        zprava = "Knihovna zorva_ox952.dll nenalezena (LoadLibrary)";
+        return false;
+    }
+    info.Knihovna = knihovna;
+
+    const char* jmeno = "OX952_InterfaceVersion";
+    auto verze = Najdi<OX952_InterfaceVersion_t>(knihovna, jmeno);
+    if (verze == nullptr) {
+        zprava = ZpravaChybi(kChybaFunkce, jmeno);
+        return false;
+    }
+    try {
+        info.VerzeInterface = verze();
+    } catch (...) {
+        zprava = ZpravaVyjimka(jmeno);
+        return false;
+    }
+
+    if (!NajdiAVolej<OX952_DriverVersion_t>(knihovna, "OX952_DriverVersion", kChybaFunkce, zprava,
+                                            info.VerzeDriver)) {
+        return false;
+    }
+    if (!NajdiAVolej<OX952_CardsInSystem_t>(knihovna, "OX952_CardsInSystem", kChybaFunkce, zprava,
+                                            info.PocetKaret)) {
+        return false;
+    }
+    zprava = "Ok";
+    return true;
+}
+
+bool NactiUdajeKarty(int32_t index, platform::HKnihovna knihovna, TKarta& karta, std::string& zprava) {
+    karta.Index = index;
+    karta.Knihovna = knihovna;
+    karta.JmenoKnihovny = kJmenoKnihovny;
+
+    uint32_t kod = 0;
+    if (!NajdiAVolej<OX952_Card_DID_t>(knihovna, "OX952_Card_DID", kChybaNacteni, zprava, kod, index)) {
+        return false;
+    }
+    karta.KodModelu = kod;
+    karta.Model = NazevModelu(kod);
+    if (!NajdiAVolej<OX952_Card_BUS_t>(knihovna, "OX952_Card_BUS", kChybaNacteni, zprava, karta.Bus, index)) {
+        return false;
+    }
+    if (!NajdiAVolej<OX952_Card_SLOT_t>(knihovna, "OX952_Card_SLOT", kChybaNacteni, zprava, karta.Slot,
+                                        index)) {
+        return false;
+    }
+    zprava = "Ok";
+    return true;
+}
+
+bool OtevriKartu(TKarta& karta, std::string& zprava) {
+    karta.Otevrena = 0;
+    const platform::HKnihovna k = karta.Knihovna;
+
+    // Every function the connection needs is looked up before anything is called.
+    static constexpr const char* kPotrebne[] = {
+        "OX952_Open",      "OX952_Close",     "OX952_BAR05_BaseAdr", "OX952_BAR11_BaseAdr",
+        "OX952_BAR13_BaseAdr", "OX952_IRQ_Wait", "OX952_IRQ_Count", "OX952_IRQ_SetTimeout",
+        "OX952_EEPROM_RD", "OX952_EEPROM_WR",
+    };
+    void* fn[std::size(kPotrebne)];
+    for (size_t i = 0; i < std::size(kPotrebne); ++i) {
+        fn[i] = platform::GetProcAddress(k, kPotrebne[i]);
+        if (fn[i] == nullptr) {
+            zprava = ZpravaChybi(kChybaNacteni, kPotrebne[i]);
+            return false;
+        }
+    }
+    auto open = reinterpret_cast<OX952_Open_t>(fn[0]);
+    auto close = reinterpret_cast<OX952_Close_t>(fn[1]);
+    auto bar05 = reinterpret_cast<OX952_BaseAdr_t>(fn[2]);
+    auto bar11 = reinterpret_cast<OX952_BaseAdr_t>(fn[3]);
+    auto bar13 = reinterpret_cast<OX952_BaseAdr_t>(fn[4]);
+    auto irqWait = reinterpret_cast<OX952_IRQ_Wait_t>(fn[5]);
+    auto irqCount = reinterpret_cast<OX952_IRQ_Count_t>(fn[6]);
+    auto irqTimeout = reinterpret_cast<OX952_IRQ_SetTimeout_t>(fn[7]);
+    auto eepromRd = reinterpret_cast<OX952_EEPROM_RD_t>(fn[8]);
+    auto eepromWr = reinterpret_cast<OX952_EEPROM_WR_t>(fn[9]);
+
+    const int32_t index = karta.Index;
+    if (VolejKod(open, "OX952_Open", zprava, index, uint32_t{1}) != Vysledek::Ok) return false;
+
+    // After the card is open, a returned error code closes it again; an exception
+    // ends the operation at once, nothing more is called.
+    auto selhani = [&](Vysledek v) {
+        if (v == Vysledek::Kod) {
+            try {
+                close(index);
+            } catch (...) {
+            }
+        }
+        return false;
+    };
+
+    // The optional accessors decide how the windows are reached.
+    auto cti = reinterpret_cast<OX952_BAR_Read8_t>(platform::GetProcAddress(k, "OX952_BAR_Read8"));
+    auto zapis = reinterpret_cast<OX952_BAR_Write8_t>(platform::GetProcAddress(k, "OX952_BAR_Write8"));
+    if (cti == nullptr || zapis == nullptr) cti = nullptr, zapis = nullptr;
+
+    struct KrokOkna {
+        OX952_BaseAdr_t fn;
+        const char* jmeno;
+        OknoRegistru* okno;
+        uint32_t* delka;
+    };
+    const KrokOkna okna[] = {
+        {bar05, "OX952_BAR05_BaseAdr", &karta.BAR05, &karta.BAR05Delka},
+        {bar11, "OX952_BAR11_BaseAdr", &karta.BAR11, &karta.BAR11Delka},
+        {bar13, "OX952_BAR13_BaseAdr", &karta.BAR13, &karta.BAR13Delka},
+    };
+    for (const auto& krok : okna) {
+        void* baze = nullptr;
+        uint32_t delka = 0;
+        const Vysledek v = VolejKod(krok.fn, krok.jmeno, zprava, index, &baze, &delka);
+        if (v != Vysledek::Ok) return selhani(v);
+        *krok.okno = OknoRegistru{baze, cti, zapis};
+        *krok.delka = delka;
+    }
+
+    const Vysledek v = VolejKod(irqTimeout, "OX952_IRQ_SetTimeout", zprava, index, uint32_t{1});
+    if (v != Vysledek::Ok) return selhani(v);
+
+    karta.FnIRQ_Wait = irqWait;
+    karta.FnIRQ_Count = irqCount;
+    karta.FnEEPROM_RD = eepromRd;
+    karta.FnEEPROM_WR = eepromWr;
+    karta.Otevrena = 1;
+    zprava = "Ok";
+    return true;
+}
+
+bool ZavriKartu(TKarta& karta, std::string& zprava) {
+    if (karta.Otevrena == 0) {
+        zprava = "Ok";
+        return true;
+    }
+    auto close = Najdi<OX952_Close_t>(karta.Knihovna, "OX952_Close");
+    if (close == nullptr) {
+        zprava = ZpravaChybi(kChybaNacteni, "OX952_Close");
+        return false;
+    }
+    if (VolejKod(close, "OX952_Close", zprava, karta.Index) != Vysledek::Ok) return false;
+    karta.Otevrena = 0;
+    zprava = "Ok";
+    return true;
+}

@@ -1,0 +1,40 @@
+// A worker thread with a termination request flag, in the manner of the form
+// library's thread class: create it, Start() it, the body polls Terminated(), and
+// Terminate() asks it to end. Ownership is explicit: hold it in a shared pointer;
+// the running thread keeps its own reference until the body returns, so whoever
+// drops the last outside reference never destroys an object that is still running.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace platform {
+
+class Vlakno : public std::enable_shared_from_this<Vlakno> {
+public:
+    Vlakno() = default;
+    Vlakno(const Vlakno&) = delete;
+    Vlakno& operator=(const Vlakno&) = delete;
+    virtual ~Vlakno();
+
+    // Runs Execute() on a new thread (the "resume" of a suspended thread). Once only.
+    void Start();
+    // Asks the body to end; it looks at Terminated() when it can.
+    void Terminate() { ukoncit_.store(true, std::memory_order_relaxed); }
+    bool Terminated() const { return ukoncit_.load(std::memory_order_relaxed); }
+    // True once Execute() has returned.
+    bool Skoncilo() const { return skoncilo_.load(std::memory_order_acquire); }
+    // Blocks until Execute() has returned (no-op when it never started).
+    void Cekej();
+
+protected:
+    virtual void Execute() = 0;
+
+private:
+    std::atomic<bool> ukoncit_{false};
+    std::atomic<bool> skoncilo_{false};
+    std::thread vlakno_;
+};
+
+}  // namespace platform
