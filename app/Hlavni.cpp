@@ -1,0 +1,219 @@
+#include "app/Hlavni.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+
+#include "windows/Mrizka.h"
+#include "windows/OknoKarty.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+struct OknoModelu {
+    uint32_t kod;
+    const char* predpona;
+};
+
+// Model codes that have a card window, with the caption prefix of that window.
+constexpr OknoModelu kOknaModelu[] = {
+    {528, " LXR-5120S  (index "},  {530, " LXR-5120T  (index "}, {532, " LXR-5260S  (index "},
+    {534, " LXR-5260T  (index "},  {576, " MFX-5380KN  (index "}, {578, " MFX-5380KP  (index "},
+    {580, " MFX-5380KR  (index "}, {770, " GDV-5830S  (index "}, {772, " GDV-5930S  (index "},
+};
+
+}  // namespace
+
+QPixmap ObrazekKarty(int sirka, int vyska) {
+    QPixmap obr(sirka, vyska);
+    obr.fill(QColor(0xF0, 0xF0, 0xF0));
+    QPainter p(&obr);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Board with its bracket on the left and the edge connector below.
+    const QRectF deska(14, 10, sirka - 22, vyska - 30);
+    p.setPen(QPen(QColor(0x10, 0x40, 0x20), 1.5));
+    p.setBrush(QColor(0x2E, 0x7D, 0x46));
+    p.drawRoundedRect(deska, 3, 3);
+    p.setBrush(QColor(0xB0, 0xB0, 0xB8));
+    p.setPen(QPen(QColor(0x60, 0x60, 0x68), 1));
+    p.drawRect(QRectF(4, 4, 8, vyska - 14));
+    p.setBrush(QColor(0xD4, 0xA0, 0x17));
+    p.setPen(Qt::NoPen);
+    const double prstyY = deska.bottom();
+    for (double x = deska.left() + 12; x < deska.right() - 8; x += 5) {
+        p.drawRect(QRectF(x, prstyY, 3, 10));
+    }
+    // Bridge, FPGA and microcontroller.
+    p.setBrush(QColor(0x20, 0x20, 0x24));
+    p.drawRect(QRectF(deska.left() + 10, deska.top() + 18, 22, 22));
+    p.drawRect(QRectF(deska.left() + 42, deska.top() + 10, 30, 30));
+    p.drawRect(QRectF(deska.left() + 80, deska.top() + 26, 14, 14));
+    p.setPen(QColor(0xE0, 0xE0, 0xE0));
+    QFont f = p.font();
+    f.setPixelSize(7);
+    p.setFont(f);
+    p.drawText(QRectF(deska.left() + 42, deska.top() + 10, 30, 30), Qt::AlignCenter, "FPGA");
+    // Front connector.
+    p.setBrush(QColor(0x30, 0x30, 0x90));
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(deska.left() + 2, deska.bottom() - 18, 10, 16));
+    return obr;
+}
+
+TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {
+    setObjectName("Form1");
+    setWindowTitle(" Trivalo - konfigurace karet  (v.1.00)");
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(468, 367);
+
+    Label6 = new QLabel("Přehled", this);
+    Label6->setObjectName("Label6");
+    Label6->setGeometry(8, 6, 200, 16);
+
+    NastaveniMrizky souhrn;
+    souhrn.sloupcu = 2;
+    souhrn.radku = 4;
+    souhrn.pevnychSloupcu = 1;
+    StringGrid2 = VytvorMrizku(this, "StringGrid2", souhrn, {271, 48});
+    StringGrid2->setGeometry(8, 24, 323, 4 * 18 + 4);
+    StringGrid2->setEnabled(false);
+
+    auto* panel1 = new QFrame(this);
+    panel1->setObjectName("Panel1");
+    panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel1->setGeometry(340, 8, 120, 92);
+    auto* image1 = new QLabel(panel1);
+    image1->setObjectName("Image1");
+    image1->setGeometry(2, 2, 116, 88);
+    image1->setPixmap(ObrazekKarty(116, 88));
+
+    Label1 = new QLabel("Konfigurovatelné karty", this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(8, 106, 250, 16);
+
+    NastaveniMrizky karty;
+    karty.sloupcu = 6;
+    karty.radku = 9;
+    karty.pevnychSloupcu = 1;
+    karty.pevnychRadku = 1;
+    karty.celeRadky = true;
+    StringGrid1 = VytvorMrizku(this, "StringGrid1", karty, {53, 123, 78, 63, 63, 60});
+    StringGrid1->setGeometry(8, 124, 444, 9 * 18 + 4);
+    StringGrid1->installEventFilter(this);
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
+    // Row 0 is fixed and cannot be selected.
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this,
+            [this](int radek, int, int predchozi, int) {
+                if (radek == 0) StringGrid1->setCurrentCell(predchozi > 0 ? predchozi : 1, 1);
+            });
+
+    Button3 = new QPushButton("Vybrat", this);
+    Button3->setObjectName("Button3");
+    Button3->setGeometry(296, 300, 75, 25);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+
+    Button2 = new QPushButton("Konec", this);
+    Button2->setObjectName("Button2");
+    Button2->setGeometry(377, 300, 75, 25);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+
+    StatusBar1 = VytvorStavovyRadek(this, 50);
+    StatusBar1->setGeometry(0, 367 - 20, 468, 20);
+
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    const auto zahlavi = ZahlaviKaret();
+    for (int c = 0; c < 6; ++c) NastavBunku(StringGrid1, c, 0, Q(zahlavi[static_cast<size_t>(c)]));
+    for (int s = 0; s < kPocetSlotu; ++s) NastavBunku(StringGrid1, 0, s + 1, Q(TextSlotu(s)));
+
+    auto zapisSouhrn = [this](bool vyplnit) {
+        const auto souhrn = TextySouhrnu(Prehled, vyplnit);
+        for (int r = 0; r < 4; ++r) {
+            NastavBunku(StringGrid2, 0, r, Q(souhrn[static_cast<size_t>(r)][0]));
+            NastavBunku(StringGrid2, 1, r, Q(souhrn[static_cast<size_t>(r)][1]));
+        }
+        ZrusViditelnyVyber(StringGrid2);
+    };
+    zapisSouhrn(false);
+
+    ZpravyPruchodu.clear();
+    const bool dokoncen = ProvedPruchod(Prehled, [this](const std::string& text) {
+        ZpravyPruchodu.push_back(text);
+        NastavPanel0(StatusBar1, Q(text));
+    });
+    if (!dokoncen) return;
+
+    zapisSouhrn(true);
+    for (int s = 0; s < kPocetSlotu; ++s) {
+        const TKarta& karta = Prehled.KonfigKarty[static_cast<size_t>(s)];
+        if (!RadekVyplnen(karta)) continue;
+        const auto radek = RadekKarty(s, karta);
+        for (int c = 1; c < 6; ++c) NastavBunku(StringGrid1, c, s + 1, Q(radek[static_cast<size_t>(c)]));
+    }
+    StringGrid1->setCurrentCell(1, 1);
+}
+
+bool TForm1::SlotVybranehoRadkuPouzit() const {
+    const int s = StringGrid1->currentRow() - 1;
+    return Prehled.PocetKonfig != 0 && s >= 0 && s < kPocetSlotu &&
+           Prehled.KonfigKarty[static_cast<size_t>(s)].Pouzita != 0;
+}
+
+void TForm1::Button3Click() {
+    if (SlotVybranehoRadkuPouzit()) ZobrazOknoKarty();
+}
+
+void TForm1::StringGrid1DblClick() {
+    if (SlotVybranehoRadkuPouzit()) ZobrazOknoKarty();
+}
+
+void TForm1::StringGrid1KeyPress(char klavesa) {
+    if (klavesa == 13 && SlotVybranehoRadkuPouzit()) ZobrazOknoKarty();
+}
+
+void TForm1::Button2Click() { close(); }
+
+bool TForm1::eventFilter(QObject* objekt, QEvent* udalost) {
+    if (objekt == StringGrid1 && udalost->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(udalost);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            StringGrid1KeyPress(13);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objekt, udalost);
+}
+
+void TForm1::ZobrazOknoKarty() {
+    const int radek = StringGrid1->currentRow();
+    if (radek <= 0) return;
+    NastavPanel0(StatusBar1, "Ok");
+    const int s = radek - 1;
+    TKarta& slot = Prehled.KonfigKarty[static_cast<size_t>(s)];
+
+    const char* predpona = nullptr;
+    for (const auto& o : kOknaModelu) {
+        if (o.kod == slot.KodModelu) predpona = o.predpona;
+    }
+    if (predpona == nullptr) {
+        NastavPanel0(StatusBar1, "Nepodporovaná karta");
+        return;
+    }
+    OknoKarty* okno = VytvorOknoKarty(slot.KodModelu, this);
+    if (okno == nullptr) return;  // the family's window is not part of this build yet
+
+    okno->Karta = slot;
+    okno->setWindowTitle(QString::fromUtf8(predpona) + QString::number(s) + ")");
+    okno->exec();
+    slot = okno->Karta;
+    delete okno;
+}

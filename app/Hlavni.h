@@ -1,0 +1,50 @@
+// The overview window TForm1: library versions, card counts and the list of
+// configurable cards; opens the selected card's window.
+#pragma once
+
+#include <QWidget>
+
+#include "app/Pruchod.h"
+
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* rodic = nullptr);
+
+    // The overview's state for the whole run.
+    TPrehled Prehled;
+    // Every text the start-up walk put into panel 0, in order.
+    std::vector<std::string> ZpravyPruchodu;
+
+public slots:
+    void ZobrazOknoKarty();
+    void Button3Click();
+    void Button2Click();
+    void StringGrid1DblClick();
+    void StringGrid1KeyPress(char klavesa);
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* udalost) override;
+
+private:
+    void FormCreate();
+    void VyberJeSmysluplny();
+    bool SlotVybranehoRadkuPouzit() const;
+
+    QLabel* Label6;
+    QTableWidget* StringGrid2;
+    QLabel* Label1;
+    QTableWidget* StringGrid1;
+    QPushButton* Button3;
+    QPushButton* Button2;
+    QStatusBar* StatusBar1;
+};
+
+// The picture of the overview's top right corner: a card outline drawn here.
+class QPixmap;
+QPixmap ObrazekKarty(int sirka, int vyska);

@@ -1,0 +1,95 @@
+#include "app/Pruchod.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0) {
+    prehled = TPrehled{};
+    std::string zprava;
+
+    if (!NactiKnihovnu(prehled.InfoKnihovny, zprava)) {
+        panel0(zprava);
+        return false;
+    }
+    if (prehled.InfoKnihovny.PocetKaret == 0) {
+        panel0("Nenalezena karta s řadičem OX952");
+        return false;
+    }
+    if (prehled.InfoKnihovny.PocetKaret > kPocetSlotu) prehled.InfoKnihovny.PocetKaret = kPocetSlotu;
+
+    // One work record for every card: emptied once, then each step overwrites only
+    // the fields it fills, so a failed read leaves what the previous card put there.
+    TKarta prac;
+    int k = 0;
+    for (uint32_t j = 0; j < prehled.InfoKnihovny.PocetKaret; ++j) {
+        const int32_t index = static_cast<int32_t>(j);
+        if (!NactiUdajeKarty(index, prehled.InfoKnihovny.Knihovna, prac, zprava)) panel0(zprava);
+        if (!JeKonfigurovatelna(prac.KodModelu)) continue;
+
+        TKarta& slot = prehled.KonfigKarty[static_cast<size_t>(k)];
+        slot = prac;
+        slot.Index = index;
+        slot.Pouzita = 1;
+        ++prehled.PocetKonfig;
+
+        if (!OtevriKartu(slot, zprava)) panel0(zprava);
+        if (!ZavriKartu(slot, zprava)) panel0(zprava);
+        ++k;
+    }
+    panel0("Ok");
+    return true;
+}
+
+std::string TextVerze(uint32_t setiny) {
+    // Fixed notation with two decimals and six significant digits; more integer
+    // digits than that switch to scientific notation, as the original format did.
+    const double hodnota = setiny / 100.0;
+    char buf[64];
+    if (hodnota >= 1e6) {
+        std::snprintf(buf, sizeof buf, "%.5E", hodnota);
+    } else {
+        const int celych = hodnota >= 1.0 ? static_cast<int>(std::floor(std::log10(hodnota))) + 1 : 1;
+        const int desetin = std::min(2, std::max(0, 6 - celych));
+        const double mez = std::pow(10.0, desetin);
+        const double zaokrouhleno = std::round(hodnota * mez) / mez;
+        auto [konec, ec] = std::to_chars(buf, buf + sizeof buf, zaokrouhleno, std::chars_format::fixed, 2);
+        (void)ec;
+        *konec = '\0';
+    }
+    std::string text = buf;
+    for (char& c : text) {
+        if (c == ',') c = '.';
+    }
+    return text;
+}
+
+std::array<std::array<std::string, 2>, 4> TextySouhrnu(const TPrehled& p, bool vyplnit) {
+    std::array<std::array<std::string, 2>, 4> t = {{
+        {"Celkový počet karet ZORVA s řadičem OXuPCI952", "0"},
+        {"Počet konfigurovatelných karet", "0"},
+        {"Verze knihovny - interface", "0"},
+        {"Verze knihovny - driver", "0"},
+    }};
+    if (vyplnit) {
+        t[0][1] = std::to_string(p.InfoKnihovny.PocetKaret);
+        t[1][1] = std::to_string(p.PocetKonfig);
+        t[2][1] = TextVerze(p.InfoKnihovny.VerzeInterface);
+        t[3][1] = TextVerze(p.InfoKnihovny.VerzeDriver);
+    }
+    return t;
+}
+
+std::array<std::string, 6> ZahlaviKaret() {
+    return {"    Index", "Typové označení", "PCI DID", "PCI BUS", "PCI SLOT", "Card ID"};
+}
+
+std::string TextSlotu(int slot) { return "       " + std::to_string(slot); }
+
+bool RadekVyplnen(const TKarta& karta) { return karta.Pouzita != 0 && !karta.Model.empty(); }
+
+std::array<std::string, 6> RadekKarty(int slot, const TKarta& karta) {
+    return {TextSlotu(slot),          karta.Model,
+            TextPciDid(karta.KodModelu), std::to_string(karta.Bus),
+            std::to_string(karta.Slot), std::to_string(karta.CardID)};
+}

@@ -1,0 +1,45 @@
+// The start-up walk over the cards and the texts of the overview, without widgets:
+// the overview window and the headless `trivalo list` command share it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "access/U_Kx.h"
+
+inline constexpr int kPocetSlotu = 8;
+
+// Global state of the overview for the whole run.
+struct TPrehled {
+    TInfoKnihovny InfoKnihovny;
+    int32_t PocetKonfig = 0;
+    std::array<TKarta, kPocetSlotu> KonfigKarty;
+};
+
+// Receives each text the walk puts into status bar panel 0, in order.
+using Panel0 = std::function<void(const std::string&)>;
+
+// Empties the state, loads the library and walks at most 8 cards: each configurable
+// one is copied into the next slot, opened, identified, read and closed, every step
+// judged on its own. Returns true when the walk ran to its end, in which case the
+// overview is filled and panel 0 gets "Ok" as the last text; false when it stopped
+// early (library or its start-up functions failing, no card).
+bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0);
+
+// A version in hundredths as the overview shows it: 250 -> "2.50", 1005 -> "10.05",
+// with a point whatever the locale.
+std::string TextVerze(uint32_t setiny);
+
+// The summary grid: four rows of (label, value). Values stay "0" unless the walk
+// reached the overview fill.
+std::array<std::array<std::string, 2>, 4> TextySouhrnu(const TPrehled& prehled, bool vyplnit);
+
+// Texts of the card list: the header row, the slot number of column 0, whether a
+// slot's row is filled, and the six cells of a filled row.
+std::array<std::string, 6> ZahlaviKaret();
+std::string TextSlotu(int slot);
+bool RadekVyplnen(const TKarta& karta);
+std::array<std::string, 6> RadekKarty(int slot, const TKarta& karta);

@@ -1,0 +1,69 @@
+#include "windows/Mrizka.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableWidget>
+
+QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMrizky& n,
+                           std::initializer_list<int> sirkySloupcu) {
+    auto* m = new QTableWidget(n.radku, n.sloupcu, rodic);
+    m->setObjectName(jmeno);
+    m->horizontalHeader()->hide();
+    m->verticalHeader()->hide();
+    m->verticalHeader()->setDefaultSectionSize(n.vyskaRadku);
+    m->verticalHeader()->setMinimumSectionSize(n.vyskaRadku);
+    m->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m->setSelectionMode(QAbstractItemView::SingleSelection);
+    m->setSelectionBehavior(n.celeRadky ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setVerticalScrollBarPolicy(n.posuvnikSvisly ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m->setWordWrap(false);
+    int s = 0;
+    for (int w : sirkySloupcu) m->setColumnWidth(s++, w);
+    for (int r = 0; r < n.radku; ++r) {
+        for (int c = 0; c < n.sloupcu; ++c) {
+            auto* item = new QTableWidgetItem();
+            if (r < n.pevnychRadku || c < n.pevnychSloupcu) {
+                item->setBackground(m->palette().button());
+                item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+            }
+            m->setItem(r, c, item);
+        }
+    }
+    return m;
+}
+
+void NastavBunku(QTableWidget* m, int sloupec, int radek, const QString& text) {
+    if (auto* item = m->item(radek, sloupec)) item->setText(text);
+}
+
+QString Bunka(const QTableWidget* m, int sloupec, int radek) {
+    const auto* item = m->item(radek, sloupec);
+    return item != nullptr ? item->text() : QString();
+}
+
+void ZrusViditelnyVyber(QTableWidget* m) {
+    m->clearSelection();
+    m->setCurrentItem(nullptr);
+}
+
+QStatusBar* VytvorStavovyRadek(QWidget* rodic, int sirka) {
+    auto* sb = new QStatusBar(rodic);
+    sb->setObjectName("StatusBar1");
+    sb->setSizeGripEnabled(false);
+    auto* panel = new QLabel(sb);
+    panel->setObjectName("Panel0");
+    panel->setMinimumWidth(sirka);
+    sb->addWidget(panel, 1);
+    return sb;
+}
+
+void NastavPanel0(QStatusBar* sb, const QString& text) {
+    if (auto* panel = sb->findChild<QLabel*>("Panel0")) panel->setText(text);
+}
+
+QString Panel0Text(const QStatusBar* sb) {
+    const auto* panel = sb->findChild<QLabel*>("Panel0");
+    return panel != nullptr ? panel->text() : QString();
+}

@@ -1,0 +1,39 @@
+// String grids and the status bar panel as the windows use them.
+//
+// A grid is a QTableWidget without header views: every cell, fixed ones included, is
+// an item, addressed as (column, row) like the original string grids. Fixed cells
+// are drawn in the button face colour. Display grids are disabled controls; after a
+// grid is filled its selection is moved outside it so no cell shows as selected.
+#pragma once
+
+#include <QString>
+#include <initializer_list>
+
+class QLabel;
+class QStatusBar;
+class QTableWidget;
+class QWidget;
+
+struct NastaveniMrizky {
+    int sloupcu = 1;
+    int radku = 1;
+    int pevnychSloupcu = 0;
+    int pevnychRadku = 0;
+    int vyskaRadku = 18;
+    bool celeRadky = false;          // whole-row selection
+    bool posuvnikSvisly = false;     // vertical scroll bar
+};
+
+QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMrizky& n,
+                           std::initializer_list<int> sirkySloupcu);
+
+void NastavBunku(QTableWidget* m, int sloupec, int radek, const QString& text);
+QString Bunka(const QTableWidget* m, int sloupec, int radek);
+
+// "No visible selection": the current cell moves outside the grid.
+void ZrusViditelnyVyber(QTableWidget* m);
+
+// A status bar whose panel 0 is a label named "Panel0" (width at least `sirka`).
+QStatusBar* VytvorStavovyRadek(QWidget* rodic, int sirka);
+void NastavPanel0(QStatusBar* sb, const QString& text);
+QString Panel0Text(const QStatusBar* sb);
