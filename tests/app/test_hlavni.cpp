@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+
+#include "app/Hlavni.h"
+#include "tests/access/FalesnaKnihovna.h"
+#include "windows/Mrizka.h"
+
+namespace {
+
+class Prehled : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f = &falesna::Instaluj();
+        f->karty = {{576, 1, 2}, {529, 3, 4}};
+    }
+    void TearDown() override { falesna::Odinstaluj(); }
+
+    static QString Panel(TForm1& okno) { return Panel0Text(okno.findChild<QStatusBar*>("StatusBar1")); }
+    falesna::Stav* f = nullptr;
+};
+
+TEST_F(Prehled, GridsShowTheWalk) {
+    TForm1 okno;
+    EXPECT_EQ(okno.windowTitle(), " Trivalo - konfigurace karet  (v.1.00)");
+    EXPECT_EQ(okno.size(), QSize(468, 367));
+    auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
+    auto* g2 = okno.findChild<QTableWidget*>("StringGrid2");
+    ASSERT_TRUE(g1 && g2);
+    EXPECT_FALSE(g2->isEnabled());
+    EXPECT_EQ(g1->columnWidth(1), 123);
+    EXPECT_EQ(Bunka(g1, 0, 0), "    Index");
+    EXPECT_EQ(Bunka(g1, 5, 0), "Card ID");
+    EXPECT_EQ(Bunka(g1, 0, 8), "       7");
+    EXPECT_EQ(Bunka(g1, 1, 1), "MFX-5380KN");
+    EXPECT_EQ(Bunka(g1, 2, 2), "0211 / 0212");
+    EXPECT_EQ(Bunka(g1, 3, 2), "3");
+    EXPECT_EQ(Bunka(g1, 1, 3), "");
+    EXPECT_EQ(Bunka(g2, 0, 1), "Počet konfigurovatelných karet");
+    EXPECT_EQ(Bunka(g2, 1, 0), "2");
+    EXPECT_EQ(Bunka(g2, 1, 2), "2.50");
+    EXPECT_TRUE(g2->selectedItems().isEmpty());
+    EXPECT_EQ(Panel(okno), "Ok");
+    EXPECT_EQ(okno.findChild<QPushButton*>("Button3")->text(), "Vybrat");
+    EXPECT_EQ(okno.findChild<QPushButton*>("Button2")->text(), "Konec");
+    EXPECT_EQ(okno.findChild<QLabel*>("Label1")->text(), "Konfigurovatelné karty");
+}
+
+TEST_F(Prehled, EnterOpensTheSelectedCardOtherKeysDoNothing) {
+    TForm1 okno;
+    okno.show();
+    auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
+    g1->setFocus();
+    g1->setCurrentCell(2, 1);  // the 529 card: listed, but it has no window
+    QTest::keyClick(g1, Qt::Key_A);
+    EXPECT_EQ(Panel(okno), "Ok");
+    QTest::keyClick(g1, Qt::Key_Return);
+    EXPECT_EQ(Panel(okno), "Nepodporovaná karta");
+
+    NastavPanel0(okno.findChild<QStatusBar*>("StatusBar1"), "x");
+    g1->setCurrentCell(4, 1);  // an empty row
+    QTest::keyClick(g1, Qt::Key_Return);
+    okno.StringGrid1DblClick();
+    okno.Button3Click();
+    EXPECT_EQ(Panel(okno), "x");
+
+    g1->setCurrentCell(2, 3);
+    okno.Button3Click();
+    EXPECT_EQ(Panel(okno), "Nepodporovaná karta");
+}
+
+TEST_F(Prehled, FixedRowCannotBeSelected) {
+    TForm1 okno;
+    auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
+    g1->setCurrentCell(2, 1);
+    g1->setCurrentCell(0, 1);
+    EXPECT_EQ(g1->currentRow(), 2);
+}
+
+TEST_F(Prehled, NoLibraryMessageStaysInPanel0) {
+    falesna::Odinstaluj();
+    TForm1 okno;
+    EXPECT_EQ(Panel(okno), "Knihovna zorva_ox952.dll nenalezena (LoadLibrary)");
+    auto* g2 = okno.findChild<QTableWidget*>("StringGrid2");
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(Bunka(g2, 1, r), "0");
+    okno.Button3Click();  // nothing configurable: nothing happens
+    EXPECT_EQ(Panel(okno), "Knihovna zorva_ox952.dll nenalezena (LoadLibrary)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <clocale>
+#include <sstream>
+
+#include "app/Prikazy.h"
+#include "app/Pruchod.h"
+#include "tests/access/FalesnaKnihovna.h"
+
+using falesna::Chovani;
+
+namespace {
+
+struct Beh {
+    bool dokoncen;
+    TPrehled p;
+    std::vector<std::string> zpravy;
+};
+
+Beh Proved() {
+    Beh b;
+    b.dokoncen = ProvedPruchod(b.p, [&](const std::string& t) { b.zpravy.push_back(t); });
+    return b;
+}
+
+nlohmann::json ListJson(int* navrat = nullptr) {
+    std::ostringstream out;
+    const int r = PrikazList(true, out);
+    if (navrat != nullptr) *navrat = r;
+    return nlohmann::json::parse(out.str());
+}
+
+class Pruchod : public ::testing::Test {
+protected:
+    void SetUp() override { f = &falesna::Instaluj(); }
+    void TearDown() override { falesna::Odinstaluj(); }
+    falesna::Stav* f = nullptr;
+};
+
+TEST_F(Pruchod, NoLibraryLeavesEverythingAtZero) {
+    falesna::Odinstaluj();
+    int navrat = 0;
+    const auto j = ListJson(&navrat);
+    EXPECT_EQ(navrat, 1);
+    EXPECT_EQ(j["status"], "Knihovna zorva_ox952.dll nenalezena (LoadLibrary)");
+    EXPECT_EQ(j["messages"], nlohmann::json::array({"Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"}));
+    EXPECT_TRUE(j["cards"].empty());
+    for (const auto& r : j["summary"]) EXPECT_EQ(r[1], "0");
+    EXPECT_EQ(j["summary"][0][0], "Celkový počet karet ZORVA s řadičem OXuPCI952");
+}
+
+TEST_F(Pruchod, NoCardsKeepsTheVersionsAtZero) {
+    f->karty.clear();
+    int navrat = 0;
+    const auto j = ListJson(&navrat);
+    EXPECT_EQ(navrat, 1);
+    EXPECT_EQ(j["status"], "Nenalezena karta s řadičem OX952");
+    EXPECT_EQ(j["summary"][2][1], "0");
+    EXPECT_EQ(j["summary"][3][1], "0");
+}
+
+TEST_F(Pruchod, ElevenCardsAreCutToEight) {
+    f->karty.assign(11, falesna::Karta{576, 1, 1});
+    const Beh b = Proved();
+    ASSERT_TRUE(b.dokoncen);
+    EXPECT_EQ(b.p.InfoKnihovny.PocetKaret, 8u);
+    EXPECT_EQ(b.p.PocetKonfig, 8);
+    EXPECT_EQ(falesna::Pocet("OX952_Card_DID(7)"), 1);
+    EXPECT_EQ(falesna::Pocet("OX952_Card_DID(8)"), 0);
+    EXPECT_EQ(TextySouhrnu(b.p, true)[0][1], "8");
+}
+
+TEST_F(Pruchod, SlotsArePackedFromZeroAndKeepTheDriverIndex) {
+    f->karty = {{512, 1, 1}, {576, 2, 3}, {770, 4, 5}};
+    const auto j = ListJson();
+    EXPECT_EQ(j["status"], "Ok");
+    EXPECT_TRUE(j["messages"].empty());
+    ASSERT_EQ(j["cards"].size(), 2u);
+    EXPECT_EQ(j["cards"][0], nlohmann::json::array({"       0", "MFX-5380KN", "0240 / 0241", "2", "3", "0"}));
+    EXPECT_EQ(j["cards"][1], nlohmann::json::array({"       1", "GDV-5830S", "0302 / 0303", "4", "5", "0"}));
+    EXPECT_EQ(j["summary"][0][1], "3");
+    EXPECT_EQ(j["summary"][1][1], "2");
+    EXPECT_EQ(j["summary"][2][1], "2.50");
+    EXPECT_EQ(j["summary"][3][1], "10.05");
+
+    f->volani.clear();
+    const Beh b = Proved();
+    EXPECT_EQ(b.p.KonfigKarty[0].Index, 1);
+    EXPECT_EQ(b.p.KonfigKarty[1].Index, 2);
+    EXPECT_EQ(b.p.KonfigKarty[2].Pouzita, 0);
+    // Every configurable card was opened and closed again; the other one was not touched.
+    EXPECT_EQ(falesna::Pocet("OX952_Open(0)"), 0);
+    EXPECT_EQ(falesna::Pocet("OX952_Open(1)"), 1);
+    EXPECT_EQ(falesna::Pocet("OX952_Close(1)"), 1);
+    EXPECT_EQ(falesna::Pocet("OX952_Close(2)"), 1);
+    for (const auto& k : b.p.KonfigKarty) EXPECT_EQ(k.Otevrena, 0);
+}
+
+// A failing step of one card reports its message and the walk goes on; the final
+// status is "Ok" all the same, and the messages keep their order.
+TEST_F(Pruchod, EachStepIsJudgedOnItsOwn) {
+    f->karty = {{576, 1, 1}, {578, 2, 2}, {580, 3, 3}};
+    f->chovani["OX952_BAR11_BaseAdr"] = Chovani::Kod;
+    f->kartaChovani["OX952_BAR11_BaseAdr"] = 0;
+    f->chovani["OX952_Card_SLOT"] = Chovani::Vyhodi;
+    f->kartaChovani["OX952_Card_SLOT"] = 2;
+    int navrat = 0;
+    const auto j = ListJson(&navrat);
+    EXPECT_EQ(navrat, 0);
+    EXPECT_EQ(j["status"], "Ok");
+    EXPECT_EQ(j["messages"], nlohmann::json::array({
+                                 "Chyba volání funkce OX952_BAR11_BaseAdr (návratový kód=0x00000005)",
+                                 "Chyba volání funkce OX952_Card_SLOT (vyjímka)",
+                             }));
+    ASSERT_EQ(j["cards"].size(), 3u);
+    // Card 2's slot read failed: its row keeps the work record's slot of card 1.
+    EXPECT_EQ(j["cards"][2][1], "MFX-5380KR");
+    EXPECT_EQ(j["cards"][2][4], "2");
+    // The card that failed to open was closed by the opening itself, and nothing is left open.
+    EXPECT_EQ(falesna::Pocet("OX952_Close(0)"), 1);
+    EXPECT_EQ(falesna::Pocet("OX952_Close(1)"), 1);
+}
+
+// A failed model read leaves the previous card's model in the work record, and the
+// card is judged by it.
+TEST_F(Pruchod, WorkRecordCarriesOverAFailedRead) {
+    f->karty = {{576, 1, 1}, {512, 2, 2}};
+    f->chovani["OX952_Card_DID"] = Chovani::Kod;
+    f->kartaChovani["OX952_Card_DID"] = 1;
+    const Beh b = Proved();
+    ASSERT_TRUE(b.dokoncen);
+    EXPECT_EQ(b.p.PocetKonfig, 2);
+    EXPECT_EQ(b.p.KonfigKarty[1].Model, "MFX-5380KN");
+    EXPECT_EQ(b.p.KonfigKarty[1].Index, 1);
+    EXPECT_EQ(b.p.KonfigKarty[1].Bus, 1u);  // the later reads did not run either
+}
+
+TEST(TextVerze, PointWhateverTheLocale) {
+    const char* puvodni = std::setlocale(LC_ALL, nullptr);
+    const std::string ulozeny = puvodni != nullptr ? puvodni : "C";
+    // The test environment provides a Czech locale (decimal comma) through LOCPATH.
+    ASSERT_NE(std::setlocale(LC_ALL, "cs_CZ.UTF-8"), nullptr) << "cs_CZ.UTF-8 locale missing";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2f", 2.5);
+    EXPECT_STREQ(buf, "2,50");  // the locale really uses a comma
+    const struct {
+        uint32_t setiny;
+        const char* text;
+    } pripady[] = {{250, "2.50"}, {1005, "10.05"}, {123, "1.23"}, {1000, "10.00"}, {0, "0.00"}, {7, "0.07"}};
+    for (const auto& p : pripady) EXPECT_EQ(TextVerze(p.setiny), p.text) << p.setiny;
+    std::setlocale(LC_ALL, ulozeny.c_str());
+}
+
+}  // namespace
