@@ -1,0 +1,29 @@
+# Shared by the run and test scripts: install what is missing, configure and build.
+# Not meant to be run on its own.
+
+TRIVALO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$TRIVALO_ROOT/build}
+
+# Debian 12 packages the build needs: compiler and build tools, Qt 6 Widgets (the
+# windows), GoogleTest/GoogleMock (tests), nlohmann-json (simulator configuration and
+# the JSON output of `trivalo list`), locales (a Czech locale for the locale test).
+TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales"
+
+trivalo_install_packages() {
+    local missing=()
+    for p in $TRIVALO_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+trivalo_build() {
+    # shellcheck disable=SC2086
+    cmake -S "$TRIVALO_ROOT" -B "$BUILD_DIR" -G Ninja ${TRIVALO_CMAKE_ARGS:-} >/dev/null
+    cmake --build "$BUILD_DIR" "$@"
+}
