@@ -304,12 +304,11 @@ TEST_F(IRQ, ZastavIRQWaitsForAThreadInsideTheWait) {
     EXPECT_EQ(std::vector<Pristup>(log.end() - static_cast<std::ptrdiff_t>(k), log.end()), MFX().zastaveni);
     // The thread's last access is the time-mark read after the wait (it ends at once,
     // publishing and acknowledging nothing), and it precedes the quieting writes.
-    const auto posledniVlakna = std::find_if(log.rbegin(), log.rend(), [](const Pristup& p) {
-        return p.druh != Druh::Pumpa && p.kdo != std::this_thread::get_id();
-    });
-    ASSERT_NE(posledniVlakna, log.rend());
-    EXPECT_EQ(*posledniVlakna, R(0x3F0, 0));
-    EXPECT_GT(posledniVlakna - log.rbegin(), static_cast<std::ptrdiff_t>(k) - 1);
+    size_t posledniVlakna = n;
+    for (size_t i = 0; i < n; ++i)
+        if (log[i].druh != Druh::Pumpa && log[i].kdo != std::this_thread::get_id()) posledniVlakna = i;
+    ASSERT_LT(posledniVlakna, n - k);
+    EXPECT_EQ(log[posledniVlakna], R(0x3F0, 0));
     EXPECT_EQ(t->PocetIRQ.load(), 0u);
     EXPECT_EQ(okno.Pocet(), n);  // the thread has ended: nothing comes after
 }
