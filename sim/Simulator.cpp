@@ -16,8 +16,9 @@
 namespace sim {
 namespace {
 
-std::mutex zamekStavu;
-std::shared_ptr<Simulator> stav;  // null: not loaded yet
+// Every register access reads the current simulator; loading and replacing it is rare.
+std::mutex zamekNacitani;
+std::atomic<std::shared_ptr<Simulator>> stav;  // null: not loaded yet
 std::atomic<uint32_t> nerozpoznane{0};
 
 std::shared_ptr<Simulator> Sestav(const std::string& text, const std::string& zdroj, const std::string& adresar) {
@@ -41,8 +42,8 @@ std::shared_ptr<Simulator> Sestav(const std::string& text, const std::string& zd
 
 std::string Nastav(std::shared_ptr<Simulator> s) {
     std::string chyba = s->chyba;
-    std::lock_guard<std::mutex> z(zamekStavu);
-    stav = std::move(s);
+    std::lock_guard<std::mutex> z(zamekNacitani);
+    stav.store(std::move(s));
     return chyba;
 }
 
@@ -66,13 +67,14 @@ std::shared_ptr<Simulator> ZeSouboru(const std::string& cesta) {
 }  // namespace
 
 std::shared_ptr<Simulator> AktualniSimulator() {
-    std::lock_guard<std::mutex> z(zamekStavu);
-    if (!stav) {
-        const char* cesta = std::getenv("ZORVA_SIM_CONFIG");
-        stav = (cesta != nullptr && *cesta != '\0') ? ZeSouboru(cesta)
-                                                     : Sestav(VychoziKonfiguraceJson(), "built-in configuration", "");
-    }
-    return stav;
+    if (auto s = stav.load()) return s;
+    std::lock_guard<std::mutex> z(zamekNacitani);
+    if (auto s = stav.load()) return s;  // another thread loaded it meanwhile
+    const char* cesta = std::getenv("ZORVA_SIM_CONFIG");
+    auto s = (cesta != nullptr && *cesta != '\0') ? ZeSouboru(cesta)
+                                                  : Sestav(VychoziKonfiguraceJson(), "built-in configuration", "");
+    stav.store(s);
+    return s;
 }
 
 std::optional<uint32_t> Simulator::Porucha(Funkce f, std::optional<int32_t> karta) {
@@ -109,8 +111,8 @@ std::string NahrajText(const std::string& json, const std::string& zdroj) { retu
 std::string NahrajSoubor(const std::string& cesta) { return Nastav(ZeSouboru(cesta)); }
 
 void Obnov() {
-    std::lock_guard<std::mutex> z(zamekStavu);
-    stav.reset();
+    std::lock_guard<std::mutex> z(zamekNacitani);
+    stav.store(nullptr);
 }
 
 std::shared_ptr<KartaSim> Karta(int32_t index) { return AktualniSimulator()->Karta(index); }
