@@ -1,0 +1,185 @@
+// The bridge's serial EEPROM (64 x 16 bits) and its state file.
+#include "sim/Eeprom.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "sim/KodyChyb.h"
+#include "sim/Konfigurace.h"
+
+namespace sim {
+namespace {
+
+// Header word: bits 15-8 0x96 mark a valid image; the low bits say which zones follow.
+constexpr uint16_t EEPROM_HLAVICKA = 0x9600;
+constexpr uint16_t EEPROM_ZONA1 = 0x0002;  // one chain: PCI identification of the bridge
+constexpr uint16_t EEPROM_ZONA2 = 0x0004;  // two chains: local bus and UART settings
+constexpr uint16_t EEPROM_ZONA5 = 0x0001;  // Zone5: the configuration program's entries
+constexpr uint16_t EEPROM_DALSI = 0x8000;  // bit 15 of a chain word: another word follows
+
+// Zone5 entry: key word 0x89 << 8 | tag, value word (0x80 << 8 when another entry
+// follows) | value. The list ends with a 0x0000 key word.
+constexpr uint16_t ZONE5_KLIC = 0x8900;
+constexpr uint16_t ZONE5_TAG_SMER = 0x20;
+constexpr uint16_t ZONE5_TAG_PULLUP = 0x21;
+constexpr uint16_t ZONE5_PULLUP_ZAP = 0x80;
+
+constexpr const char* HLAVICKA_SOUBORU = "zorva_ox952 simulator EEPROM, 64 words";
+
+}  // namespace
+
+EepromMostu::Obraz EepromMostu::VychoziObraz() {
+    Obraz o;
+    o.fill(0xFFFF);  // erased words
+    uint32_t a = 0;
+    o[a++] = EEPROM_HLAVICKA | EEPROM_ZONA2 | EEPROM_ZONA1 | EEPROM_ZONA5;
+    // Zone 2, first chain (three words), then second chain (two words). Contents are
+    // the bridge's business; the configuration program only skips them.
+    o[a++] = EEPROM_DALSI | 0x0410;
+    o[a++] = EEPROM_DALSI | 0x0011;
+    o[a++] = 0x0012;
+    o[a++] = EEPROM_DALSI | 0x0213;
+    o[a++] = 0x0014;
+    // Zone 1: one chain of two words.
+    o[a++] = EEPROM_DALSI | 0x0100;
+    o[a++] = 0x0101;
+    // End of the bridge's zones.
+    o[a++] = 0x0000;
+    // Zone5: power-up outputs of ports 0-5 all 0, every port an input, pull-ups on.
+    for (uint16_t port = 0; port < 6; ++port) {
+        o[a++] = ZONE5_KLIC | port;
+        o[a++] = EEPROM_DALSI | 0x00;
+    }
+    o[a++] = ZONE5_KLIC | ZONE5_TAG_SMER;
+    o[a++] = EEPROM_DALSI | 0x00;
+    o[a++] = ZONE5_KLIC | ZONE5_TAG_PULLUP;
+    o[a++] = ZONE5_PULLUP_ZAP;  // last entry
+    o[a++] = 0x0000;            // end of the list
+    return o;
+}
+
+EepromMostu::EepromMostu(const Obraz& obraz, std::string souborStavu)
+    : slova_(obraz), souborStavu_(std::move(souborStavu)) {
+    if (souborStavu_.empty()) return;
+    std::ifstream f(souborStavu_, std::ios::binary);
+    if (!f) {
+        std::error_code ec;
+        if (std::filesystem::exists(souborStavu_, ec))
+            throw ChybaSouboruStavu(souborStavu_ + ": cannot be read");
+        return;  // a card without a saved EEPROM yet
+    }
+    std::ostringstream obsah;
+    obsah << f.rdbuf();
+    slova_ = ZTextu(obsah.str(), souborStavu_);
+}
+
+void EepromMostu::NastavPoruchy(std::set<uint32_t> cteni, std::set<uint32_t> zapis, uint32_t kod) {
+    chybaCteni_ = std::move(cteni);
+    chybaZapisu_ = std::move(zapis);
+    kodChyby_ = kod != 0 ? kod : KOD_EEPROM;
+}
+
+uint32_t EepromMostu::Cti(uint32_t adresa, uint16_t* slovo) const {
+    if (slovo == nullptr) return KOD_NEPLATNY_PARAMETR;
+    if (adresa >= POCET_SLOV) return KOD_NEPLATNA_ADRESA;
+    if (chybaCteni_.count(adresa) != 0) return kodChyby_;
+    *slovo = slova_[adresa];
+    return KOD_OK;
+}
+
+uint32_t EepromMostu::Zapis(uint32_t adresa, uint16_t slovo) {
+    if (adresa >= POCET_SLOV) return KOD_NEPLATNA_ADRESA;
+    if (chybaZapisu_.count(adresa) != 0) return kodChyby_;
+    const uint16_t puvodni = slova_[adresa];
+    slova_[adresa] = slovo;
+    if (souborStavu_.empty()) return KOD_OK;
+    std::string chyba;
+    if (!Uloz(&chyba)) {
+        slova_[adresa] = puvodni;
+        std::cerr << "zorva_ox952 (simulator): " << souborStavu_ << ": " << chyba << '\n';
+        return KOD_ULOZENI;
+    }
+    return KOD_OK;
+}
+
+std::string EepromMostu::DoTextu(const Obraz& obraz) {
+    std::string s = std::string(HLAVICKA_SOUBORU) + "\n";
+    char slovo[8];
+    for (uint32_t a = 0; a < POCET_SLOV; ++a) {
+        std::snprintf(slovo, sizeof slovo, "%04X%c", obraz[a], a % 8 == 7 ? '\n' : ' ');
+        s += slovo;
+    }
+    return s;
+}
+
+EepromMostu::Obraz EepromMostu::ZTextu(const std::string& text, const std::string& soubor) {
+    std::istringstream in(text);
+    std::string radek;
+    if (!std::getline(in, radek) || radek != HLAVICKA_SOUBORU)
+        throw ChybaSouboruStavu(soubor + ": not an EEPROM state file (its first line must be \"" +
+                               HLAVICKA_SOUBORU + "\")");
+    Obraz o{};
+    std::string slovo;
+    uint32_t n = 0;
+    while (in >> slovo) {
+        if (n == POCET_SLOV) throw ChybaSouboruStavu(soubor + ": more than 64 words");
+        char* konec = nullptr;
+        const unsigned long v = std::strtoul(slovo.c_str(), &konec, 16);
+        if (slovo.size() != 4 || *konec != '\0' || v > 0xFFFF)
+            throw ChybaSouboruStavu(soubor + ": word " + std::to_string(n) + " is not 4 hexadecimal digits: \"" + slovo +
+                                   "\"");
+        o[n++] = static_cast<uint16_t>(v);
+    }
+    if (n != POCET_SLOV) throw ChybaSouboruStavu(soubor + ": " + std::to_string(n) + " words instead of 64");
+    return o;
+}
+
+bool EepromMostu::Uloz(std::string* chyba) const {
+    namespace fs = std::filesystem;
+    const fs::path cil(souborStavu_);
+    std::error_code ec;
+    fs::create_directories(cil.parent_path(), ec);
+    if (ec) {
+        *chyba = "cannot create the state directory: " + ec.message();
+        return false;
+    }
+    const std::string docasny = souborStavu_ + ".tmp";
+    const std::string text = DoTextu(slova_);
+    const int fd = ::open(docasny.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *chyba = "cannot write " + docasny + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t zapsano = 0;
+    bool dobre = true;
+    while (dobre && zapsano < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + zapsano, text.size() - zapsano);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) dobre = false;
+        else zapsano += static_cast<size_t>(n);
+    }
+    if (dobre && ::fsync(fd) != 0) dobre = false;
+    const int chybaZapisu = errno;
+    if (::close(fd) != 0) dobre = false;
+    if (!dobre) {
+        *chyba = "cannot write " + docasny + ": " + std::strerror(chybaZapisu);
+        ::unlink(docasny.c_str());
+        return false;
+    }
+    if (::rename(docasny.c_str(), souborStavu_.c_str()) != 0) {
+        *chyba = "cannot replace the state file: " + std::string(std::strerror(errno));
+        ::unlink(docasny.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sim

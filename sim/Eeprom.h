@@ -1,0 +1,54 @@
+// The bridge's serial EEPROM: 64 words of 16 bits behind OX952_EEPROM_RD / _WR.
+// Its default content follows the bridge's EEPROM format: a header word 0x96xx, the
+// bridge's own configuration zones, and Zone5 holding the configuration program's
+// entries. A state file keeps written words across runs like the real chip does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace sim {
+
+class EepromMostu {
+public:
+    static constexpr uint32_t POCET_SLOV = 64;
+    using Obraz = std::array<uint16_t, POCET_SLOV>;
+
+    // Word address where the default image's Zone5 entries begin.
+    static constexpr uint32_t VYCHOZI_ZONE5 = 9;
+
+    // The content of a fresh card.
+    static Obraz VychoziObraz();
+
+    // `souborStavu`: where written words persist (empty: nowhere). When the file exists
+    // its content replaces `obraz`; a file that is not an EEPROM state file throws
+    // ChybaSouboruStavu naming it.
+    EepromMostu(const Obraz& obraz, std::string souborStavu);
+
+    // Words that fail to read or write with `kod`.
+    void NastavPoruchy(std::set<uint32_t> cteni, std::set<uint32_t> zapis, uint32_t kod);
+
+    uint32_t Cti(uint32_t adresa, uint16_t* slovo) const;
+    // Stores the word and, with a state file, saves the whole image (temporary file and
+    // rename, so a crash never leaves half a file). A failed save keeps the old word.
+    uint32_t Zapis(uint32_t adresa, uint16_t slovo);
+
+    const Obraz& Slova() const { return slova_; }
+
+    // Text form of a state file, and its reading (throws ChybaSouboruStavu).
+    static std::string DoTextu(const Obraz& obraz);
+    static Obraz ZTextu(const std::string& text, const std::string& soubor);
+
+private:
+    bool Uloz(std::string* chyba) const;
+
+    Obraz slova_{};
+    std::string souborStavu_;
+    std::set<uint32_t> chybaCteni_;
+    std::set<uint32_t> chybaZapisu_;
+    uint32_t kodChyby_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,183 @@
+// One simulated card: open/close sessions, window dispatch, EEPROM and interrupt
+// calls of the driver library.
+#include "sim/KartaSim.h"
+
+#include <cstdint>
+#include <filesystem>
+
+#include "sim/KodyChyb.h"
+
+namespace sim {
+namespace {
+
+static_assert(sizeof(void*) == 8, "window tokens need 64-bit pointers");
+
+// Sessions are numbered across the whole process, so a base from an earlier session
+// (of this or of a card of an earlier configuration) never resolves again.
+std::atomic<uint64_t> posledniRelace{0};
+
+constexpr uint32_t DELKY[POCET_OKEN] = {DELKA_BAR05, DELKA_BAR11, DELKA_BAR13};
+
+// Token layout: bits 0-3 zero, bits 4-5 window, bits 8-23 card index, bits 24-63 session.
+constexpr int POSUN_OKNA = 4;
+constexpr int POSUN_KARTY = 8;
+constexpr int POSUN_RELACE = 24;
+constexpr uint64_t MASKA_RELACE = (uint64_t{1} << (64 - POSUN_RELACE)) - 1;
+
+EepromMostu::Obraz PocatecniObraz(const KonfiguraceEeprom& k) {
+    if (!k.obraz) return EepromMostu::VychoziObraz();
+    EepromMostu::Obraz o;
+    o.fill(0xFFFF);
+    for (size_t i = 0; i < k.obraz->size(); ++i) o[i] = (*k.obraz)[i];
+    return o;
+}
+
+std::string SouborStavu(const KonfiguraceKarty& k) {
+    if (k.adresarStavu.empty()) return "";
+    return (std::filesystem::path(k.adresarStavu) / SouborEeprom(k)).string();
+}
+
+}  // namespace
+
+void* TokenOkna(int32_t index, uint64_t relace, Okno okno) {
+    const uint64_t t = ((relace & MASKA_RELACE) << POSUN_RELACE) | (uint64_t(uint16_t(index)) << POSUN_KARTY) |
+                       (uint64_t(okno) << POSUN_OKNA);
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(t));
+}
+
+bool RozlozToken(const void* token, RozlozenyToken* v) {
+    const uint64_t t = reinterpret_cast<uintptr_t>(token);
+    const uint64_t okno = (t >> POSUN_OKNA) & 0xF;
+    if ((t & 0xCF) != 0 || okno >= POCET_OKEN) return false;
+    v->relace = t >> POSUN_RELACE;
+    v->index = static_cast<int32_t>((t >> POSUN_KARTY) & 0xFFFF);
+    v->okno = static_cast<Okno>(okno);
+    return v->relace != 0;
+}
+
+KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
+    : index_(index), konfigurace_(konfigurace), eeprom_(PocatecniObraz(konfigurace.eeprom), SouborStavu(konfigurace)) {
+    eeprom_.NastavPoruchy(konfigurace_.eeprom.chybaCteni, konfigurace_.eeprom.chybaZapisu,
+                          konfigurace_.eeprom.kodChyby);
+    modely_[static_cast<int>(Okno::BAR05)] = VytvorModelBAR05(*this);
+    modely_[static_cast<int>(Okno::BAR11)] = VytvorModelBAR11(*this);
+    modely_[static_cast<int>(Okno::BAR13)] = VytvorModelBAR13(*this);
+}
+
+KartaSim::~KartaSim() = default;
+
+uint32_t KartaSim::Otevri(uint32_t rezim) {
+    if (rezim != 1) return KOD_NEPLATNY_PARAMETR;
+    std::lock_guard<std::mutex> z(zamek_);
+    // Opening an open card again keeps its session: the bases handed out stay valid.
+    if (otevrena_) return KOD_OK;
+    relace_ = ++posledniRelace;
+    preruseni_.ZahodCekajici();
+    otevrena_ = true;
+    return KOD_OK;
+}
+
+uint32_t KartaSim::Zavri() {
+    std::lock_guard<std::mutex> z(zamek_);
+    if (!otevrena_) return KOD_KARTA_NEOTEVRENA;
+    // From here on the session's bases are stale and a wait in progress ends.
+    otevrena_ = false;
+    return KOD_OK;
+}
+
+uint32_t KartaSim::Baze(Okno okno, void** baze, uint32_t* delka) {
+    std::lock_guard<std::mutex> z(zamek_);
+    if (!otevrena_) return KOD_KARTA_NEOTEVRENA;
+    if (baze == nullptr || delka == nullptr) return KOD_NEPLATNY_PARAMETR;
+    *baze = TokenOkna(index_, relace_, okno);
+    *delka = DELKY[static_cast<int>(okno)];
+    return KOD_OK;
+}
+
+uint32_t KartaSim::NastavCasovyLimit(uint32_t limit) {
+    if (!otevrena_) return KOD_KARTA_NEOTEVRENA;
+    casovyLimitNs_ = uint64_t{limit} * JEDNOTKA_LIMITU_NS;
+    return KOD_OK;
+}
+
+uint32_t KartaSim::CekejNaPreruseni(uint32_t* hodnota) {
+    const uint64_t relace = relace_;
+    if (!otevrena_) return KOD_KARTA_NEOTEVRENA;
+    const auto v =
+        preruseni_.Cekej(casovyLimitNs_, [this, relace] { return !otevrena_ || relace_ != relace; });
+    if (hodnota != nullptr) *hodnota = preruseni_.Pocet();
+    switch (v) {
+    case LiniePreruseni::Vysledek::Preruseni: return KOD_OK;
+    case LiniePreruseni::Vysledek::CasovyLimit: return KOD_CASOVY_LIMIT;
+    case LiniePreruseni::Vysledek::Zruseno: return KOD_KARTA_NEOTEVRENA;
+    }
+    return KOD_CASOVY_LIMIT;
+}
+
+uint32_t KartaSim::PocetPreruseni() {
+    if (!otevrena_) return 0;
+    return preruseni_.Pocet();
+}
+
+uint32_t KartaSim::CtiEeprom(uint32_t adresa, uint16_t* slovo) {
+    std::lock_guard<std::mutex> z(zamek_);
+    if (!otevrena_) return KOD_KARTA_NEOTEVRENA;
+    return eeprom_.Cti(adresa, slovo);
+}
+
+uint32_t KartaSim::ZapisEeprom(uint32_t adresa, uint16_t slovo) {
+    std::lock_guard<std::mutex> z(zamek_);
+    if (!otevrena_) return KOD_KARTA_NEOTEVRENA;
+    return eeprom_.Zapis(adresa, slovo);
+}
+
+uint8_t KartaSim::Cti(Okno okno, uint64_t relace, uint32_t offset) {
+    std::lock_guard<std::mutex> z(zamek_);
+    const int w = static_cast<int>(okno);
+    if (!otevrena_ || relace != relace_) {
+        ++zastale_;
+        return 0xFF;
+    }
+    if (offset >= DELKY[w]) {
+        ++mimoOkno_[w];
+        return 0xFF;
+    }
+    return modely_[w]->Cti(offset);
+}
+
+void KartaSim::Zapis(Okno okno, uint64_t relace, uint32_t offset, uint8_t hodnota) {
+    std::lock_guard<std::mutex> z(zamek_);
+    const int w = static_cast<int>(okno);
+    if (!otevrena_ || relace != relace_) {
+        ++zastale_;
+        return;
+    }
+    if (offset >= DELKY[w]) {
+        ++mimoOkno_[w];
+        return;
+    }
+    modely_[w]->Zapis(offset, hodnota);
+}
+
+void KartaSim::ZaznamenejNeznamy(Okno okno, uint32_t offset, bool zapis) {
+    PocetPristupu& p = nezname_[static_cast<int>(okno)][offset];
+    if (zapis) ++p.zapisy;
+    else ++p.cteni;
+}
+
+std::map<uint32_t, PocetPristupu> KartaSim::NeznamePristupy(Okno okno) {
+    std::lock_guard<std::mutex> z(zamek_);
+    return nezname_[static_cast<int>(okno)];
+}
+
+uint32_t KartaSim::PristupyMimoOkno(Okno okno) {
+    std::lock_guard<std::mutex> z(zamek_);
+    return mimoOkno_[static_cast<int>(okno)];
+}
+
+uint32_t KartaSim::ZastalePristupy() {
+    std::lock_guard<std::mutex> z(zamek_);
+    return zastale_;
+}
+
+}  // namespace sim

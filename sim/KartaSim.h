@@ -1,0 +1,117 @@
+// One simulated card: the bridge (its three register windows, serial EEPROM and
+// interrupt line) and the card's own logic behind the BAR11 window. The card owns its
+// window models; the driver functions of Ox952Api.cpp reach it through Simulator.
+// Every register access and EEPROM access of the card is serialised by the card's own
+// lock, so two program threads never meet inside a model.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "sim/Eeprom.h"
+#include "sim/Konfigurace.h"
+#include "sim/LiniePreruseni.h"
+#include "sim/ModelOkna.h"
+
+namespace sim {
+
+enum class Okno { BAR05 = 0, BAR11 = 1, BAR13 = 2 };
+inline constexpr int POCET_OKEN = 3;
+
+// Window lengths the driver reports.
+inline constexpr uint32_t DELKA_BAR05 = 0x20;   // eight UART registers, 4 bytes apart
+inline constexpr uint32_t DELKA_BAR11 = 0x400;  // card registers up to the identity bytes at 0x3FC
+inline constexpr uint32_t DELKA_BAR13 = 0x100;
+
+struct PocetPristupu {
+    uint32_t cteni = 0;
+    uint32_t zapisy = 0;
+    bool operator==(const PocetPristupu&) const = default;
+};
+
+class KartaSim {
+public:
+    // Throws ChybaKonfigurace when the card's EEPROM state file is unusable.
+    KartaSim(int32_t index, const KonfiguraceKarty& konfigurace);
+    ~KartaSim();
+    KartaSim(const KartaSim&) = delete;
+    KartaSim& operator=(const KartaSim&) = delete;
+
+    int32_t Index() const { return index_; }
+    const KonfiguraceKarty& Konfigurace() const { return konfigurace_; }
+
+    // --- driver functions (codes of sim/KodyChyb.h) ---
+    uint32_t Otevri(uint32_t rezim);
+    uint32_t Zavri();
+    // The base handed out for a window of the open card: a token (never memory) that
+    // OX952_BAR_Read8/Write8 resolve back to this card and session.
+    uint32_t Baze(Okno okno, void** baze, uint32_t* delka);
+    uint32_t NastavCasovyLimit(uint32_t limit);
+    uint32_t CekejNaPreruseni(uint32_t* hodnota);
+    uint32_t PocetPreruseni();
+    uint32_t CtiEeprom(uint32_t adresa, uint16_t* slovo);
+    uint32_t ZapisEeprom(uint32_t adresa, uint16_t slovo);
+
+    // One byte access through a base of session `relace`. An access of a closed card or
+    // of an earlier session reads 0xFF and is counted as stale; beyond the window's
+    // length, 0xFF and counted per window.
+    uint8_t Cti(Okno okno, uint64_t relace, uint32_t offset);
+    void Zapis(Okno okno, uint64_t relace, uint32_t offset, uint8_t hodnota);
+
+    // --- for the window models (called with the card's lock held, inside Cti/Zapis) ---
+    LiniePreruseni& Preruseni() { return preruseni_; }
+    // A model records an access at an offset it does not know.
+    void ZaznamenejNeznamy(Okno okno, uint32_t offset, bool zapis);
+
+    // --- for tests ---
+    bool JeOtevrena() const { return otevrena_.load(); }
+    std::map<uint32_t, PocetPristupu> NeznamePristupy(Okno okno);
+    uint32_t PristupyMimoOkno(Okno okno);
+    uint32_t ZastalePristupy();
+    // Runs `f` on the model of a window under the card's lock.
+    template <class F>
+    auto SModelem(Okno okno, F f) {
+        std::lock_guard<std::mutex> z(zamek_);
+        return f(*modely_[static_cast<int>(okno)]);
+    }
+    // The time-out that OX952_IRQ_Wait uses, in nanoseconds.
+    uint64_t CasovyLimitNs() const { return casovyLimitNs_.load(); }
+
+    // Units of OX952_IRQ_SetTimeout: 100 ms each.
+    static constexpr uint64_t JEDNOTKA_LIMITU_NS = 100'000'000;
+
+private:
+    const int32_t index_;
+    const KonfiguraceKarty konfigurace_;
+
+    std::mutex zamek_;
+    std::atomic<bool> otevrena_{false};
+    std::atomic<uint64_t> relace_{0};
+    std::unique_ptr<ModelOkna> modely_[POCET_OKEN];
+    std::map<uint32_t, PocetPristupu> nezname_[POCET_OKEN];
+    uint32_t mimoOkno_[POCET_OKEN] = {};
+    uint32_t zastale_ = 0;
+    EepromMostu eeprom_;
+    LiniePreruseni preruseni_;
+    std::atomic<uint64_t> casovyLimitNs_{JEDNOTKA_LIMITU_NS};
+};
+
+// Window models of a card, one factory per window. A richer model of a window (the
+// bridge UART, a family's register model) plugs in here.
+std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta);
+std::unique_ptr<ModelOkna> VytvorModelBAR11(KartaSim& karta);
+std::unique_ptr<ModelOkna> VytvorModelBAR13(KartaSim& karta);
+
+// Base token of a window in session `relace` of card `index`, and its decoding.
+void* TokenOkna(int32_t index, uint64_t relace, Okno okno);
+struct RozlozenyToken {
+    int32_t index;
+    uint64_t relace;
+    Okno okno;
+};
+bool RozlozToken(const void* token, RozlozenyToken* vysledek);
+
+}  // namespace sim

@@ -1,0 +1,325 @@
+// Reading and checking the simulator's JSON configuration.
+#include "sim/Konfigurace.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "sim/Katalog.h"
+
+namespace sim {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::array<const char*, POCET_FUNKCI> jmenaFunkci{
+    "OX952_InterfaceVersion", "OX952_DriverVersion", "OX952_CardsInSystem",
+    "OX952_Card_DID",         "OX952_Card_BUS",      "OX952_Card_SLOT",
+    "OX952_Open",             "OX952_Close",         "OX952_BAR05_BaseAdr",
+    "OX952_BAR11_BaseAdr",    "OX952_BAR13_BaseAdr", "OX952_IRQ_SetTimeout",
+    "OX952_IRQ_Wait",         "OX952_IRQ_Count",     "OX952_EEPROM_RD",
+    "OX952_EEPROM_WR",
+};
+
+// Base pointers handed out are tokens that carry a 16-bit card index (Simulator.cpp).
+constexpr size_t MAX_KARET = 65535;
+constexpr size_t DELKA_TEXTU = 16;
+constexpr uint32_t POCET_SLOV_EEPROM = 64;
+
+[[noreturn]] void Chyba(const std::string& cesta, const std::string& co) {
+    throw ChybaKonfigurace(cesta + ": " + co);
+}
+
+std::string Pod(const std::string& cesta, const std::string& klic) { return cesta + "/" + klic; }
+std::string Pod(const std::string& cesta, size_t i) { return cesta + "/" + std::to_string(i); }
+
+const char* Typ(const json& j) { return j.type_name(); }
+
+// Unknown keys are errors: a misspelt key must not be ignored.
+void JenZnameKlice(const json& obj, const std::string& cesta, std::initializer_list<const char*> klice) {
+    if (!obj.is_object()) Chyba(cesta.empty() ? "/" : cesta, std::string("expected an object, found ") + Typ(obj));
+    for (const auto& [klic, hodnota] : obj.items()) {
+        bool znamy = false;
+        for (const char* k : klice) znamy = znamy || klic == k;
+        if (!znamy) Chyba(cesta.empty() ? "/" : cesta, "unknown key \"" + klic + "\"");
+    }
+}
+
+// A whole number: a JSON integer or a text with a hexadecimal number ("0x3F").
+uint64_t Cislo(const json& j, const std::string& cesta, uint64_t max) {
+    uint64_t v = 0;
+    if (j.is_number_unsigned()) {
+        v = j.get<uint64_t>();
+    } else if (j.is_number_integer()) {
+        Chyba(cesta, "must not be negative");
+    } else if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        if (s.size() < 3 || s.size() > 18 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X'))
+            Chyba(cesta, "expected a number or a hexadecimal text such as \"0x3F\", found \"" + s + "\"");
+        for (size_t i = 2; i < s.size(); ++i) {
+            const char c = s[i];
+            int d = -1;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (d < 0) Chyba(cesta, "not a hexadecimal number: \"" + s + "\"");
+            v = v * 16 + static_cast<uint64_t>(d);
+        }
+    } else {
+        Chyba(cesta, std::string("expected a whole number, found ") + Typ(j));
+    }
+    if (v > max) Chyba(cesta, std::to_string(v) + " is out of range (at most " + std::to_string(max) + ")");
+    return v;
+}
+
+std::string Text(const json& j, const std::string& cesta) {
+    if (!j.is_string()) Chyba(cesta, std::string("expected a text, found ") + Typ(j));
+    return j.get<std::string>();
+}
+
+// Identity texts travel as ASCII in the microcontroller's 16-character fields.
+std::string TextIdentity(const json& j, const std::string& cesta) {
+    std::string s = Text(j, cesta);
+    if (s.size() > DELKA_TEXTU) Chyba(cesta, "longer than 16 characters: \"" + s + "\"");
+    for (char c : s) {
+        if (c < 0x20 || c > 0x7E) Chyba(cesta, "only printable ASCII characters are allowed: \"" + s + "\"");
+    }
+    return s;
+}
+
+bool Logicka(const json& j, const std::string& cesta) {
+    if (!j.is_boolean()) Chyba(cesta, std::string("expected true or false, found ") + Typ(j));
+    return j.get<bool>();
+}
+
+std::string Adresar(const json& j, const std::string& cesta, const std::string& zaklad) {
+    std::string s = Text(j, cesta);
+    if (s.empty()) Chyba(cesta, "empty directory name");
+    std::filesystem::path p(s);
+    if (p.is_relative() && !zaklad.empty()) p = std::filesystem::path(zaklad) / p;
+    return p.lexically_normal().string();
+}
+
+std::set<uint32_t> Adresy(const json& j, const std::string& cesta) {
+    if (!j.is_array()) Chyba(cesta, std::string("expected an array of word addresses, found ") + Typ(j));
+    std::set<uint32_t> s;
+    for (size_t i = 0; i < j.size(); ++i)
+        s.insert(static_cast<uint32_t>(Cislo(j[i], Pod(cesta, i), POCET_SLOV_EEPROM - 1)));
+    return s;
+}
+
+KonfiguraceEeprom CtiEeprom(const json& j, const std::string& cesta) {
+    JenZnameKlice(j, cesta, {"image", "failRead", "failWrite", "failCode"});
+    KonfiguraceEeprom e;
+    if (j.contains("image")) {
+        const json& o = j["image"];
+        const std::string c = Pod(cesta, "image");
+        if (!o.is_array()) Chyba(c, std::string("expected an array of 16-bit words, found ") + Typ(o));
+        if (o.size() > POCET_SLOV_EEPROM) Chyba(c, "more than 64 words");
+        std::vector<uint16_t> slova;
+        for (size_t i = 0; i < o.size(); ++i) slova.push_back(static_cast<uint16_t>(Cislo(o[i], Pod(c, i), 0xFFFF)));
+        e.obraz = std::move(slova);
+    }
+    if (j.contains("failRead")) e.chybaCteni = Adresy(j["failRead"], Pod(cesta, "failRead"));
+    if (j.contains("failWrite")) e.chybaZapisu = Adresy(j["failWrite"], Pod(cesta, "failWrite"));
+    if (j.contains("failCode")) {
+        e.kodChyby = static_cast<uint32_t>(Cislo(j["failCode"], Pod(cesta, "failCode"), 0xFFFFFFFFu));
+        if (e.kodChyby == 0) Chyba(Pod(cesta, "failCode"), "0 means success; a failing word needs a non-zero code");
+    }
+    return e;
+}
+
+// `karta`: the card a per-card list belongs to; none for the top-level list, whose
+// entries may name a card themselves.
+Porucha CtiPoruchu(const json& j, const std::string& cesta, std::optional<int32_t> karta, size_t pocetKaret) {
+    if (karta) JenZnameKlice(j, cesta, {"function", "return", "throw", "after", "times"});
+    else JenZnameKlice(j, cesta, {"function", "card", "return", "throw", "after", "times"});
+    Porucha p;
+    if (!j.contains("function")) Chyba(cesta, "missing key \"function\"");
+    const std::string jmeno = Text(j["function"], Pod(cesta, "function"));
+    bool nalezena = false;
+    for (int i = 0; i < POCET_FUNKCI; ++i) {
+        if (jmeno == jmenaFunkci[i]) {
+            p.funkce = static_cast<Funkce>(i);
+            nalezena = true;
+        }
+    }
+    if (!nalezena) Chyba(Pod(cesta, "function"), "not a function of the library: \"" + jmeno + "\"");
+    p.karta = karta;
+    if (j.contains("card")) {
+        p.karta = static_cast<int32_t>(Cislo(j["card"], Pod(cesta, "card"), MAX_KARET));
+        if (static_cast<size_t>(*p.karta) >= pocetKaret)
+            Chyba(Pod(cesta, "card"), "no card with index " + std::to_string(*p.karta));
+    }
+    if (p.karta && !MaArgumentKarty(p.funkce))
+        Chyba(cesta, jmeno + " has no card argument, so its fault cannot belong to one card");
+    const bool maKod = j.contains("return");
+    const bool maVyjimku = j.contains("throw");
+    if (maKod == maVyjimku) Chyba(cesta, "give exactly one of \"return\" (a code) and \"throw\" (an exception text)");
+    if (maKod) p.kod = static_cast<uint32_t>(Cislo(j["return"], Pod(cesta, "return"), 0xFFFFFFFFu));
+    if (maVyjimku) {
+        p.vyjimka = true;
+        p.text = Text(j["throw"], Pod(cesta, "throw"));
+    }
+    if (j.contains("after")) p.po = static_cast<uint32_t>(Cislo(j["after"], Pod(cesta, "after"), 0xFFFFFFFFu));
+    if (j.contains("times")) p.kolikrat = static_cast<uint32_t>(Cislo(j["times"], Pod(cesta, "times"), 0xFFFFFFFFu));
+    return p;
+}
+
+uint8_t VychoziLogikaTyp(Rodina r) {
+    switch (r) {
+    case Rodina::MFX5380K: return 0x53;
+    case Rodina::GDV5830S: return 0x58;
+    case Rodina::GDV5930S: return 0x59;
+    case Rodina::LXR5120: return 0x51;
+    case Rodina::LXR5260: return 0x52;
+    case Rodina::Jina: return 0x00;
+    }
+    return 0x00;
+}
+
+KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index, const std::string& vychoziAdresar,
+                          const std::string& zaklad, std::vector<Porucha>& poruchy) {
+    JenZnameKlice(j, cesta,
+                  {"model", "bus", "slot", "cardId", "logicId", "logicVersion", "typeDesignation", "serialNumber",
+                   "firmwareMcu", "firmwareFpga", "fpgaBooted", "uartClock", "stateDir", "eeprom", "faults"});
+    KonfiguraceKarty k;
+    if (!j.contains("model")) Chyba(cesta, "missing key \"model\"");
+    k.model = static_cast<uint32_t>(Cislo(j["model"], Pod(cesta, "model"), 0xFFFFFFFFu));
+    const ModelKatalogu* m = NajdiModel(k.model);
+    if (m == nullptr) Chyba(Pod(cesta, "model"), "unknown model code " + std::to_string(k.model));
+
+    k.bus = static_cast<uint32_t>(j.contains("bus") ? Cislo(j["bus"], Pod(cesta, "bus"), 255) : 1 + index / 32);
+    k.slot = static_cast<uint32_t>(j.contains("slot") ? Cislo(j["slot"], Pod(cesta, "slot"), 31) : index % 32);
+    k.cardId = static_cast<uint8_t>(j.contains("cardId") ? Cislo(j["cardId"], Pod(cesta, "cardId"), 255) : index % 10);
+    k.logikaTyp = static_cast<uint8_t>(j.contains("logicId") ? Cislo(j["logicId"], Pod(cesta, "logicId"), 255)
+                                                              : VychoziLogikaTyp(m->rodina));
+    k.logikaVerze = static_cast<uint8_t>(
+        j.contains("logicVersion") ? Cislo(j["logicVersion"], Pod(cesta, "logicVersion"), 255) : 0x10);
+
+    k.typoveOznaceni =
+        j.contains("typeDesignation") ? TextIdentity(j["typeDesignation"], Pod(cesta, "typeDesignation")) : m->nazev;
+    if (j.contains("serialNumber")) {
+        k.vyrobniCislo = TextIdentity(j["serialNumber"], Pod(cesta, "serialNumber"));
+    } else {
+        char s[17];
+        std::snprintf(s, sizeof s, "SIM-%06zu", index + 1);
+        k.vyrobniCislo = s;
+    }
+    k.firmwareMcu = j.contains("firmwareMcu") ? TextIdentity(j["firmwareMcu"], Pod(cesta, "firmwareMcu")) : "SIM-MCU 1.00";
+    k.firmwareFpga =
+        j.contains("firmwareFpga") ? TextIdentity(j["firmwareFpga"], Pod(cesta, "firmwareFpga")) : "SIM-FPGA 1.00";
+    if (j.contains("fpgaBooted")) k.fpgaNabootovana = Logicka(j["fpgaBooted"], Pod(cesta, "fpgaBooted"));
+    if (j.contains("uartClock")) {
+        k.hodinyUart = static_cast<uint32_t>(Cislo(j["uartClock"], Pod(cesta, "uartClock"), 0xFFFFFFFFu));
+        if (k.hodinyUart == 0) Chyba(Pod(cesta, "uartClock"), "must be above 0");
+    }
+    k.adresarStavu = j.contains("stateDir") ? Adresar(j["stateDir"], Pod(cesta, "stateDir"), zaklad) : vychoziAdresar;
+    if (j.contains("eeprom")) k.eeprom = CtiEeprom(j["eeprom"], Pod(cesta, "eeprom"));
+    if (j.contains("faults")) {
+        const json& f = j["faults"];
+        const std::string c = Pod(cesta, "faults");
+        if (!f.is_array()) Chyba(c, std::string("expected an array, found ") + Typ(f));
+        for (size_t i = 0; i < f.size(); ++i)
+            poruchy.push_back(CtiPoruchu(f[i], Pod(c, i), static_cast<int32_t>(index), SIZE_MAX));
+    }
+    return k;
+}
+
+// nlohmann's messages begin with "[json.exception.parse_error.101] parse error at ";
+// the rest ("line 3, column 5: syntax error ...") is what a user needs.
+std::string ZpravaSyntaxe(const char* what) {
+    std::string s = what;
+    if (auto z = s.find("] "); z != std::string::npos && s.rfind("[json.exception", 0) == 0) s = s.substr(z + 2);
+    const std::string uvod = "parse error at ";
+    if (s.rfind(uvod, 0) == 0) s = s.substr(uvod.size());
+    return s;
+}
+
+}  // namespace
+
+const char* JmenoFunkce(Funkce f) { return jmenaFunkci[static_cast<size_t>(f)]; }
+
+bool MaArgumentKarty(Funkce f) {
+    return f != Funkce::InterfaceVersion && f != Funkce::DriverVersion && f != Funkce::CardsInSystem;
+}
+
+std::string SouborEeprom(const KonfiguraceKarty& karta) {
+    std::string s = karta.vyrobniCislo;
+    for (char& c : s) {
+        const bool dobry = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        if (!dobry) c = '_';
+    }
+    if (s.empty() || s == "." || s == "..") s = "_" + s;
+    return s + ".eeprom";
+}
+
+KonfiguraceSimulatoru CtiKonfiguraci(const std::string& text, const std::string& adresarSouboru) {
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw ChybaKonfigurace(ZpravaSyntaxe(e.what()));
+    }
+    JenZnameKlice(j, "", {"interfaceVersion", "driverVersion", "stateDir", "cards", "faults"});
+    KonfiguraceSimulatoru k;
+    k.verzeInterface = static_cast<uint32_t>(
+        j.contains("interfaceVersion") ? Cislo(j["interfaceVersion"], "/interfaceVersion", 0xFFFFFFFFu) : 100);
+    k.verzeDriver =
+        static_cast<uint32_t>(j.contains("driverVersion") ? Cislo(j["driverVersion"], "/driverVersion", 0xFFFFFFFFu) : 100);
+    const std::string adresar = j.contains("stateDir") ? Adresar(j["stateDir"], "/stateDir", adresarSouboru) : "";
+
+    if (!j.contains("cards")) Chyba("/", "missing key \"cards\" (the list of simulated cards; [] for none)");
+    const json& karty = j["cards"];
+    if (!karty.is_array()) Chyba("/cards", std::string("expected an array, found ") + Typ(karty));
+    if (karty.size() > MAX_KARET) Chyba("/cards", "more than 65535 cards");
+    std::map<std::pair<uint32_t, uint32_t>, size_t> mista;
+    std::map<std::string, size_t> souboryStavu;
+    for (size_t i = 0; i < karty.size(); ++i) {
+        const std::string cesta = Pod("/cards", i);
+        KonfiguraceKarty karta = CtiKartu(karty[i], cesta, i, adresar, adresarSouboru, k.poruchy);
+        auto [m, novy] = mista.emplace(std::make_pair(karta.bus, karta.slot), i);
+        if (!novy)
+            Chyba(cesta, "bus " + std::to_string(karta.bus) + " slot " + std::to_string(karta.slot) +
+                             " is already taken by card " + std::to_string(m->second));
+        if (!karta.adresarStavu.empty()) {
+            const std::string soubor = (std::filesystem::path(karta.adresarStavu) / SouborEeprom(karta)).string();
+            auto [s, jedinecny] = souboryStavu.emplace(soubor, i);
+            if (!jedinecny)
+                Chyba(Pod(cesta, "serialNumber"), "card " + std::to_string(s->second) +
+                                                      " keeps its memories in the same file " + soubor +
+                                                      "; give the cards different serial numbers or state directories");
+        }
+        k.karty.push_back(std::move(karta));
+    }
+    if (j.contains("faults")) {
+        const json& f = j["faults"];
+        if (!f.is_array()) Chyba("/faults", std::string("expected an array, found ") + Typ(f));
+        for (size_t i = 0; i < f.size(); ++i) k.poruchy.push_back(CtiPoruchu(f[i], Pod("/faults", i), std::nullopt, k.karty.size()));
+    }
+    return k;
+}
+
+const std::string& VychoziKonfiguraceJson() {
+    static const std::string text = R"({
+  "interfaceVersion": 100,
+  "driverVersion": 101,
+  "cards": [
+    { "model": 576, "bus": 2, "slot": 4, "cardId": 1, "serialNumber": "SIM-000001" },
+    { "model": 578, "bus": 2, "slot": 5, "cardId": 2, "serialNumber": "SIM-000002" },
+    { "model": 770, "bus": 3, "slot": 0, "cardId": 3, "serialNumber": "SIM-000003" },
+    { "model": 772, "bus": 3, "slot": 1, "cardId": 4, "serialNumber": "SIM-000004" },
+    { "model": 528, "bus": 4, "slot": 0, "cardId": 5, "serialNumber": "SIM-000005" },
+    { "model": 534, "bus": 4, "slot": 1, "cardId": 6, "serialNumber": "SIM-000006" },
+    { "model": 512, "bus": 5, "slot": 2, "cardId": 7, "serialNumber": "SIM-000007" }
+  ]
+}
+)";
+    return text;
+}
+
+}  // namespace sim

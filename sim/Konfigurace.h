@@ -1,0 +1,113 @@
+// The simulator's configuration: which cards sit in the simulated PC, what they say
+// about themselves, where their memories persist and which faults to inject. Read
+// from JSON (keys documented in sim/README.md); every problem is an error with a
+// message that names the place in the file, never a silent default.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// The sixteen functions of the driver library, in the order of the ABI.
+enum class Funkce {
+    InterfaceVersion,
+    DriverVersion,
+    CardsInSystem,
+    Card_DID,
+    Card_BUS,
+    Card_SLOT,
+    Open,
+    Close,
+    BAR05_BaseAdr,
+    BAR11_BaseAdr,
+    BAR13_BaseAdr,
+    IRQ_SetTimeout,
+    IRQ_Wait,
+    IRQ_Count,
+    EEPROM_RD,
+    EEPROM_WR,
+};
+inline constexpr int POCET_FUNKCI = 16;
+
+// "OX952_Open" etc.
+const char* JmenoFunkce(Funkce f);
+// False for the three functions without a card argument.
+bool MaArgumentKarty(Funkce f);
+
+// One injected fault: calls of `funkce` (on one card or on all) return `kod` or throw
+// std::runtime_error(`text`). The first `po` matching calls pass; then the fault fires
+// `kolikrat` times (always when unset).
+struct Porucha {
+    Funkce funkce = Funkce::Open;
+    std::optional<int32_t> karta;  // none: every card
+    bool vyjimka = false;
+    uint32_t kod = 0;
+    std::string text;
+    uint32_t po = 0;
+    std::optional<uint32_t> kolikrat;
+};
+
+struct KonfiguraceEeprom {
+    std::optional<std::vector<uint16_t>> obraz;  // initial content; missing words read 0xFFFF
+    std::set<uint32_t> chybaCteni;               // word addresses whose reads fail
+    std::set<uint32_t> chybaZapisu;              // word addresses whose writes fail
+    uint32_t kodChyby = 0;                       // 0: KOD_EEPROM
+};
+
+struct KonfiguraceKarty {
+    uint32_t model = 0;           // PCI device ID (OX952_Card_DID)
+    uint32_t bus = 0;
+    uint32_t slot = 0;
+    uint8_t cardId = 0;           // Card ID switch, register 0x3F4
+    uint8_t logikaTyp = 0;        // logic device identification, register 0x3F8
+    uint8_t logikaVerze = 0;      // logic device version, register 0x3FC
+    // Identity texts (at most 16 characters each), answered by the microcontroller.
+    std::string typoveOznaceni;
+    std::string vyrobniCislo;
+    std::string firmwareMcu;
+    std::string firmwareFpga;
+    bool fpgaNabootovana = true;
+    uint32_t hodinyUart = 14745600;  // UART input clock, Hz
+    std::string adresarStavu;        // empty: memories live only as long as the process
+    KonfiguraceEeprom eeprom;
+};
+
+struct KonfiguraceSimulatoru {
+    uint32_t verzeInterface = 0;  // hundredths
+    uint32_t verzeDriver = 0;     // hundredths
+    std::vector<KonfiguraceKarty> karty;
+    std::vector<Porucha> poruchy;  // all faults, per-card ones with `karta` set
+};
+
+// A configuration that cannot be used; what() says where and why.
+class ChybaKonfigurace : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A card's state file that cannot be used; what() begins with the file's path.
+class ChybaSouboruStavu : public ChybaKonfigurace {
+public:
+    using ChybaKonfigurace::ChybaKonfigurace;
+};
+
+// Parses and checks a configuration. Throws ChybaKonfigurace with a message of the form
+// "line 3, column 5: ..." (syntax) or "/cards/2/model: ..." (content).
+// `adresarSouboru`: the directory of the configuration file, against which relative
+// state directories are resolved (empty: the current directory).
+KonfiguraceSimulatoru CtiKonfiguraci(const std::string& json, const std::string& adresarSouboru = "");
+
+// The built-in configuration used when ZORVA_SIM_CONFIG is not set: one card of each
+// configurable family model and one card the program cannot configure.
+const std::string& VychoziKonfiguraceJson();
+
+// File name of a card's EEPROM in its state directory: "<serial number>.eeprom", with
+// characters other than letters, digits, '-', '_' and '.' replaced by '_'.
+std::string SouborEeprom(const KonfiguraceKarty& karta);
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+// The card's own logic behind the BAR11 window, as far as every family shares it: the
+// identity bytes (Card ID switch, logic device identification and version) and a
+// plain register file for the rest of the window. The family register models derive
+// from it: their switch handles the family's registers and hands every other offset
+// to ModelKarty, which records it as unknown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/KartaSim.h"
+#include "sim/ModelOkna.h"
+
+namespace sim {
+
+// Identity bytes of every family (read only).
+inline constexpr uint32_t KARTA_ID_REG = 0x3F4;            // Card ID switch
+inline constexpr uint32_t KARTA_LOGIKA_TYP_REG = 0x3F8;    // logic device identification
+inline constexpr uint32_t KARTA_LOGIKA_VERZE_REG = 0x3FC;  // logic version, major.minor nibbles
+
+class ModelKarty : public ModelOkna {
+public:
+    explicit ModelKarty(KartaSim& karta);
+    uint8_t Cti(uint32_t offset) override;
+    void Zapis(uint32_t offset, uint8_t hodnota) override;
+
+protected:
+    KartaSim& karta_;
+    // Offsets no model knows keep what was written there (0 at power-up), so a program
+    // that writes and reads back sees its value while the access is still recorded.
+    std::array<uint8_t, DELKA_BAR11> registry_{};
+};
+
+}  // namespace sim

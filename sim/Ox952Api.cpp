@@ -1,0 +1,193 @@
+// The driver library's exported functions: the sixteen of the driver interface and
+// the two byte accessors of the register windows. Each looks up the current
+// simulator, applies an injected fault if one fires, and hands the call to the card.
+#include <cstdint>
+
+#include "access/Ox952Api.h"
+#include "sim/Hodiny.h"
+#include "sim/KodyChyb.h"
+#include "sim/Simulator.h"
+#include "sim/SimulatorStav.h"
+
+#define ZORVA_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using sim::Funkce;
+
+// A card function: configuration failure, then fault injection, then the card.
+template <class F>
+uint32_t NaKarte(Funkce funkce, int32_t card, F volani) {
+    auto s = sim::AktualniSimulator();
+    if (!s->chyba.empty()) return sim::KOD_KONFIGURACE;
+    if (auto kod = s->Porucha(funkce, card)) return *kod;
+    auto karta = s->Karta(card);
+    if (!karta) return sim::KOD_NEPLATNA_KARTA;
+    return volani(*karta);
+}
+
+}  // namespace
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_InterfaceVersion(void) {
+    // The versions are the library's own and do not depend on a usable configuration.
+    auto s = sim::AktualniSimulator();
+    if (!s->chyba.empty()) return 100;
+    if (auto kod = s->Porucha(Funkce::InterfaceVersion, std::nullopt)) return *kod;
+    return s->konfigurace.verzeInterface;
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_DriverVersion(uint32_t* version) {
+    auto s = sim::AktualniSimulator();
+    if (s->chyba.empty()) {
+        if (auto kod = s->Porucha(Funkce::DriverVersion, std::nullopt)) return *kod;
+    }
+    if (version == nullptr) return sim::KOD_NEPLATNY_PARAMETR;
+    *version = s->chyba.empty() ? s->konfigurace.verzeDriver : 100;
+    return sim::KOD_OK;
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_CardsInSystem(uint32_t* count) {
+    auto s = sim::AktualniSimulator();
+    if (!s->chyba.empty()) return sim::KOD_KONFIGURACE;
+    if (auto kod = s->Porucha(Funkce::CardsInSystem, std::nullopt)) return *kod;
+    if (count == nullptr) return sim::KOD_NEPLATNY_PARAMETR;
+    *count = static_cast<uint32_t>(s->karty.size());
+    return sim::KOD_OK;
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_Card_DID(int32_t card, uint32_t* id) {
+    return NaKarte(Funkce::Card_DID, card, [&](sim::KartaSim& k) {
+        if (id == nullptr) return sim::KOD_NEPLATNY_PARAMETR;
+        *id = k.Konfigurace().model;
+        return sim::KOD_OK;
+    });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_Card_BUS(int32_t card, uint32_t* bus) {
+    return NaKarte(Funkce::Card_BUS, card, [&](sim::KartaSim& k) {
+        if (bus == nullptr) return sim::KOD_NEPLATNY_PARAMETR;
+        *bus = k.Konfigurace().bus;
+        return sim::KOD_OK;
+    });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_Card_SLOT(int32_t card, uint32_t* slot) {
+    return NaKarte(Funkce::Card_SLOT, card, [&](sim::KartaSim& k) {
+        if (slot == nullptr) return sim::KOD_NEPLATNY_PARAMETR;
+        *slot = k.Konfigurace().slot;
+        return sim::KOD_OK;
+    });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_Open(int32_t card, uint32_t mode) {
+    return NaKarte(Funkce::Open, card, [&](sim::KartaSim& k) { return k.Otevri(mode); });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_Close(int32_t card) {
+    return NaKarte(Funkce::Close, card, [&](sim::KartaSim& k) { return k.Zavri(); });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_BAR05_BaseAdr(int32_t card, void** base, uint32_t* length) {
+    return NaKarte(Funkce::BAR05_BaseAdr, card,
+                   [&](sim::KartaSim& k) { return k.Baze(sim::Okno::BAR05, base, length); });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_BAR11_BaseAdr(int32_t card, void** base, uint32_t* length) {
+    return NaKarte(Funkce::BAR11_BaseAdr, card,
+                   [&](sim::KartaSim& k) { return k.Baze(sim::Okno::BAR11, base, length); });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_BAR13_BaseAdr(int32_t card, void** base, uint32_t* length) {
+    return NaKarte(Funkce::BAR13_BaseAdr, card,
+                   [&](sim::KartaSim& k) { return k.Baze(sim::Okno::BAR13, base, length); });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_IRQ_SetTimeout(int32_t card, uint32_t timeout) {
+    return NaKarte(Funkce::IRQ_SetTimeout, card, [&](sim::KartaSim& k) { return k.NastavCasovyLimit(timeout); });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_IRQ_Wait(int32_t card, uint32_t* value) {
+    return NaKarte(Funkce::IRQ_Wait, card, [&](sim::KartaSim& k) { return k.CekejNaPreruseni(value); });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_IRQ_Count(int32_t card) {
+    // The result is the count itself, so a failure shows as 0 (or as the injected value).
+    auto s = sim::AktualniSimulator();
+    if (!s->chyba.empty()) return 0;
+    if (auto kod = s->Porucha(Funkce::IRQ_Count, card)) return *kod;
+    auto karta = s->Karta(card);
+    return karta ? karta->PocetPreruseni() : 0;
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_EEPROM_RD(int32_t card, uint32_t address, uint16_t* word) {
+    return NaKarte(Funkce::EEPROM_RD, card, [&](sim::KartaSim& k) { return k.CtiEeprom(address, word); });
+}
+
+ZORVA_EXPORT uint32_t OX952_CALL OX952_EEPROM_WR(int32_t card, uint32_t address, uint16_t word) {
+    return NaKarte(Funkce::EEPROM_WR, card, [&](sim::KartaSim& k) { return k.ZapisEeprom(address, word); });
+}
+
+ZORVA_EXPORT uint8_t OX952_CALL OX952_BAR_Read8(void* base, uint32_t offset) {
+    sim::AktualniHodiny().PristupNaSbernici();
+    sim::RozlozenyToken t;
+    std::shared_ptr<sim::KartaSim> karta;
+    if (sim::RozlozToken(base, &t)) karta = sim::AktualniSimulator()->Karta(t.index);
+    if (!karta) {
+        sim::ZapocitejNerozpoznany();
+        return 0xFF;
+    }
+    return karta->Cti(t.okno, t.relace, offset);
+}
+
+ZORVA_EXPORT void OX952_CALL OX952_BAR_Write8(void* base, uint32_t offset, uint8_t value) {
+    sim::AktualniHodiny().PristupNaSbernici();
+    sim::RozlozenyToken t;
+    std::shared_ptr<sim::KartaSim> karta;
+    if (sim::RozlozToken(base, &t)) karta = sim::AktualniSimulator()->Karta(t.index);
+    if (!karta) {
+        sim::ZapocitejNerozpoznany();
+        return;
+    }
+    karta->Zapis(t.okno, t.relace, offset, value);
+}
+
+namespace sim {
+namespace {
+
+// Taking each function as the program's pointer type checks its signature here.
+template <class Typ>
+void Pridej(platform::TabulkaFunkci& t, const char* jmeno, Typ funkce) {
+    t.Pridej(jmeno, reinterpret_cast<void*>(funkce));
+}
+
+platform::TabulkaFunkci SestavTabulku() {
+    platform::TabulkaFunkci t;
+    Pridej<OX952_InterfaceVersion_t>(t, "OX952_InterfaceVersion", &OX952_InterfaceVersion);
+    Pridej<OX952_DriverVersion_t>(t, "OX952_DriverVersion", &OX952_DriverVersion);
+    Pridej<OX952_CardsInSystem_t>(t, "OX952_CardsInSystem", &OX952_CardsInSystem);
+    Pridej<OX952_Card_DID_t>(t, "OX952_Card_DID", &OX952_Card_DID);
+    Pridej<OX952_Card_BUS_t>(t, "OX952_Card_BUS", &OX952_Card_BUS);
+    Pridej<OX952_Card_SLOT_t>(t, "OX952_Card_SLOT", &OX952_Card_SLOT);
+    Pridej<OX952_Open_t>(t, "OX952_Open", &OX952_Open);
+    Pridej<OX952_Close_t>(t, "OX952_Close", &OX952_Close);
+    Pridej<OX952_BaseAdr_t>(t, "OX952_BAR05_BaseAdr", &OX952_BAR05_BaseAdr);
+    Pridej<OX952_BaseAdr_t>(t, "OX952_BAR11_BaseAdr", &OX952_BAR11_BaseAdr);
+    Pridej<OX952_BaseAdr_t>(t, "OX952_BAR13_BaseAdr", &OX952_BAR13_BaseAdr);
+    Pridej<OX952_IRQ_SetTimeout_t>(t, "OX952_IRQ_SetTimeout", &OX952_IRQ_SetTimeout);
+    Pridej<OX952_IRQ_Wait_t>(t, "OX952_IRQ_Wait", &OX952_IRQ_Wait);
+    Pridej<OX952_IRQ_Count_t>(t, "OX952_IRQ_Count", &OX952_IRQ_Count);
+    Pridej<OX952_EEPROM_RD_t>(t, "OX952_EEPROM_RD", &OX952_EEPROM_RD);
+    Pridej<OX952_EEPROM_WR_t>(t, "OX952_EEPROM_WR", &OX952_EEPROM_WR);
+    Pridej<OX952_BAR_Read8_t>(t, "OX952_BAR_Read8", &OX952_BAR_Read8);
+    Pridej<OX952_BAR_Write8_t>(t, "OX952_BAR_Write8", &OX952_BAR_Write8);
+    return t;
+}
+
+}  // namespace
+
+const platform::Knihovna& KnihovnaVProcesu() {
+    static const platform::TabulkaFunkci tabulka = SestavTabulku();
+    return tabulka;
+}
+
+}  // namespace sim

@@ -1,0 +1,76 @@
+// The built libzorva_ox952.so as the program loads it.
+#include <dlfcn.h>
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "access/Ox952Api.h"
+
+namespace {
+
+const std::set<std::string> ABI = {
+    "OX952_InterfaceVersion", "OX952_DriverVersion", "OX952_CardsInSystem", "OX952_Card_DID",
+    "OX952_Card_BUS",         "OX952_Card_SLOT",     "OX952_Open",          "OX952_Close",
+    "OX952_BAR05_BaseAdr",    "OX952_BAR11_BaseAdr", "OX952_BAR13_BaseAdr", "OX952_IRQ_SetTimeout",
+    "OX952_IRQ_Wait",         "OX952_IRQ_Count",     "OX952_EEPROM_RD",     "OX952_EEPROM_WR",
+    "OX952_BAR_Read8",        "OX952_BAR_Write8",
+};
+
+// Names the file defines in its dynamic symbol table (what another module can bind).
+std::set<std::string> ExportovanaJmena(const std::string& cesta) {
+    std::ifstream f(cesta, std::ios::binary);
+    const std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::set<std::string> jmena;
+    if (b.size() < sizeof(Elf64_Ehdr)) return jmena;
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, b.data(), sizeof eh);
+    for (int i = 0; i < eh.e_shnum; ++i) {
+        Elf64_Shdr sh;
+        std::memcpy(&sh, b.data() + eh.e_shoff + i * eh.e_shentsize, sizeof sh);
+        if (sh.sh_type != SHT_DYNSYM) continue;
+        Elf64_Shdr str;
+        std::memcpy(&str, b.data() + eh.e_shoff + sh.sh_link * eh.e_shentsize, sizeof str);
+        for (size_t off = 0; off + sizeof(Elf64_Sym) <= sh.sh_size; off += sizeof(Elf64_Sym)) {
+            Elf64_Sym s;
+            std::memcpy(&s, b.data() + sh.sh_offset + off, sizeof s);
+            const int vazba = ELF64_ST_BIND(s.st_info);
+            if (s.st_shndx == SHN_UNDEF || (vazba != STB_GLOBAL && vazba != STB_WEAK)) continue;
+            jmena.insert(b.data() + str.sh_offset + s.st_name);
+        }
+    }
+    return jmena;
+}
+
+TEST(SdilenaKnihovna, ExportsExactlyTheDriverFunctions) {
+    EXPECT_EQ(ExportovanaJmena(ZORVA_OX952_SO), ABI);
+}
+
+TEST(SdilenaKnihovna, LoadsAndServesTheDefaultCards) {
+    ::unsetenv("ZORVA_SIM_CONFIG");
+    void* h = dlopen(ZORVA_OX952_SO, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(h, nullptr) << dlerror();
+    for (const std::string& jmeno : ABI) EXPECT_NE(dlsym(h, jmeno.c_str()), nullptr) << jmeno;
+    auto pocetKaret = reinterpret_cast<OX952_CardsInSystem_t>(dlsym(h, "OX952_CardsInSystem"));
+    auto otevri = reinterpret_cast<OX952_Open_t>(dlsym(h, "OX952_Open"));
+    auto baze11 = reinterpret_cast<OX952_BaseAdr_t>(dlsym(h, "OX952_BAR11_BaseAdr"));
+    auto cti = reinterpret_cast<OX952_BAR_Read8_t>(dlsym(h, "OX952_BAR_Read8"));
+    auto zavri = reinterpret_cast<OX952_Close_t>(dlsym(h, "OX952_Close"));
+    uint32_t pocet = 0, delka = 0;
+    void* b = nullptr;
+    ASSERT_EQ(pocetKaret(&pocet), 0u);
+    EXPECT_EQ(pocet, 7u);
+    ASSERT_EQ(otevri(0, 1), 0u);
+    ASSERT_EQ(baze11(0, &b, &delka), 0u);
+    EXPECT_EQ(cti(b, 0x3F4), 1);  // Card ID of the first default card
+    EXPECT_EQ(zavri(0), 0u);
+    dlclose(h);
+}
+
+}  // namespace

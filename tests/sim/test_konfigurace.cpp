@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "sim/Konfigurace.h"
+#include "SimApi.h"
+
+namespace {
+
+using simtest::Api;
+
+std::string Zprava(const std::string& json) {
+    try {
+        sim::CtiKonfiguraci(json);
+    } catch (const sim::ChybaKonfigurace& e) {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
+TEST(Konfigurace, DefaultSetHasEveryConfigurableFamilyAndOneOtherCard) {
+    simtest::Nahraj(sim::VychoziKonfiguraceJson());
+    Api api;
+    uint32_t pocet = 0;
+    ASSERT_EQ(api.CardsInSystem(&pocet), 0u);
+    std::multiset<uint32_t> modely;
+    std::set<std::pair<uint32_t, uint32_t>> mista;
+    std::set<uint8_t> cardIds;
+    for (int32_t i = 0; i < static_cast<int32_t>(pocet); ++i) {
+        uint32_t did = 0, bus = 0, slot = 0;
+        ASSERT_EQ(api.Card_DID(i, &did), 0u);
+        ASSERT_EQ(api.Card_BUS(i, &bus), 0u);
+        ASSERT_EQ(api.Card_SLOT(i, &slot), 0u);
+        modely.insert(did);
+        mista.insert({bus, slot});
+        const auto& k = sim::Karta(i)->Konfigurace();
+        cardIds.insert(k.cardId);
+        EXPECT_EQ(k.vyrobniCislo.rfind("SIM-", 0), 0u) << k.vyrobniCislo;
+    }
+    EXPECT_EQ(modely, (std::multiset<uint32_t>{576, 578, 770, 772, 528, 534, 512}));
+    EXPECT_EQ(mista.size(), pocet);
+    EXPECT_EQ(cardIds.size(), pocet);
+}
+
+TEST(Konfigurace, AllKeysAreReadAndMissingOnesTakeDefaults) {
+    const auto k = sim::CtiKonfiguraci(R"({
+      "interfaceVersion": 203, "driverVersion": "0x1F", "stateDir": "stav",
+      "cards": [
+        { "model": 580, "bus": 7, "slot": 3, "cardId": "0x0C", "logicId": 165, "logicVersion": "0x21",
+          "typeDesignation": "MFX-5380KR", "serialNumber": "X/1", "firmwareMcu": "M 2", "firmwareFpga": "F 3",
+          "fpgaBooted": false, "uartClock": 1843200, "stateDir": "/tmp/jinde",
+          "eeprom": { "image": [38401, 0], "failRead": [3], "failWrite": [4, 5], "failCode": 9 },
+          "faults": [ { "function": "OX952_Open", "return": 5, "after": 1, "times": 2 } ] },
+        { "model": 772 }
+      ],
+      "faults": [ { "function": "OX952_Close", "card": 1, "throw": "boom" } ]
+    })", "/etc/sim");
+    EXPECT_EQ(k.verzeInterface, 203u);
+    EXPECT_EQ(k.verzeDriver, 31u);
+    ASSERT_EQ(k.karty.size(), 2u);
+    const auto& a = k.karty[0];
+    EXPECT_EQ(a.model, 580u);
+    EXPECT_EQ(a.bus, 7u);
+    EXPECT_EQ(a.slot, 3u);
+    EXPECT_EQ(a.cardId, 12);
+    EXPECT_EQ(a.logikaTyp, 165);
+    EXPECT_EQ(a.logikaVerze, 0x21);
+    EXPECT_EQ(a.typoveOznaceni, "MFX-5380KR");
+    EXPECT_EQ(a.vyrobniCislo, "X/1");
+    EXPECT_EQ(a.firmwareMcu, "M 2");
+    EXPECT_EQ(a.firmwareFpga, "F 3");
+    EXPECT_FALSE(a.fpgaNabootovana);
+    EXPECT_EQ(a.hodinyUart, 1843200u);
+    EXPECT_EQ(a.adresarStavu, "/tmp/jinde");
+    EXPECT_EQ(sim::SouborEeprom(a), "X_1.eeprom");
+    EXPECT_EQ(a.eeprom.obraz, (std::vector<uint16_t>{0x9601, 0}));
+    EXPECT_EQ(a.eeprom.chybaCteni, (std::set<uint32_t>{3}));
+    EXPECT_EQ(a.eeprom.chybaZapisu, (std::set<uint32_t>{4, 5}));
+    EXPECT_EQ(a.eeprom.kodChyby, 9u);
+
+    const auto& b = k.karty[1];  // defaults
+    EXPECT_EQ(b.typoveOznaceni, "GDV-5930S");
+    EXPECT_EQ(b.vyrobniCislo, "SIM-000002");
+    EXPECT_EQ(b.bus, 1u);
+    EXPECT_EQ(b.slot, 1u);
+    EXPECT_EQ(b.hodinyUart, 14745600u);
+    EXPECT_TRUE(b.fpgaNabootovana);
+    EXPECT_EQ(b.adresarStavu, "/etc/sim/stav");  // relative to the configuration file
+
+    ASSERT_EQ(k.poruchy.size(), 2u);
+    EXPECT_EQ(k.poruchy[0].funkce, sim::Funkce::Open);
+    EXPECT_EQ(k.poruchy[0].karta, 0);
+    EXPECT_EQ(k.poruchy[0].kod, 5u);
+    EXPECT_EQ(k.poruchy[0].po, 1u);
+    EXPECT_EQ(k.poruchy[0].kolikrat, 2u);
+    EXPECT_EQ(k.poruchy[1].funkce, sim::Funkce::Close);
+    EXPECT_EQ(k.poruchy[1].karta, 1);
+    EXPECT_TRUE(k.poruchy[1].vyjimka);
+    EXPECT_EQ(k.poruchy[1].text, "boom");
+}
+
+TEST(Konfigurace, ProblemsAreErrorsThatSayWhere) {
+    const struct {
+        const char* json;
+        const char* zprava;
+    } pripady[] = {
+        {"{\n \"cards\": [\n  { \"model\": 576, }\n ]\n}", "line 3, column"},
+        {R"({"cards": [], "cardz": []})", "/: unknown key \"cardz\""},
+        {R"({"cards": [{"modle": 576}]})", "/cards/0: unknown key \"modle\""},
+        {R"({"cards": [{"model": 576, "bus": "two"}]})", "/cards/0/bus: expected a number or a hexadecimal text"},
+        {R"({"cards": [{"model": 576, "slot": 1.5}]})", "/cards/0/slot: expected a whole number, found number"},
+        {R"({"cards": [{"model": 576, "cardId": -1}]})", "/cards/0/cardId: must not be negative"},
+        {R"({"cards": [{"model": 576, "cardId": 256}]})", "/cards/0/cardId: 256 is out of range"},
+        {R"({"cards": [{"model": 999}]})", "/cards/0/model: unknown model code 999"},
+        {R"({"cards": [{"model": 576, "bus": 1, "slot": 2}, {"model": 578, "bus": 1, "slot": 2}]})",
+         "/cards/1: bus 1 slot 2 is already taken by card 0"},
+        {R"({"cards": [{"model": 576, "serialNumber": "12345678901234567"}]})", "longer than 16 characters"},
+        {R"({"cards": [{"model": 576, "uartClock": 0}]})", "/cards/0/uartClock: must be above 0"},
+        {R"({"cards": [{"model": 576, "eeprom": {"failRead": [64]}}]})", "/cards/0/eeprom/failRead/0: 64 is out of range"},
+        {R"({"cards": [{"model": 576, "faults": [{"function": "OX952_Opne", "return": 1}]}]})",
+         "/cards/0/faults/0/function: not a function of the library"},
+        {R"({"cards": [{"model": 576}], "faults": [{"function": "OX952_Open", "return": 1, "throw": "x"}]})",
+         "/faults/0: give exactly one of"},
+        {R"({"cards": [{"model": 576}], "faults": [{"function": "OX952_CardsInSystem", "card": 0, "return": 1}]})",
+         "has no card argument"},
+        {R"({"cards": [{"model": 576}], "faults": [{"function": "OX952_Open", "card": 1, "return": 1}]})",
+         "/faults/0/card: no card with index 1"},
+        {R"({"cards": [{"model": 576, "stateDir": "/s", "serialNumber": "A"},
+                       {"model": 578, "stateDir": "/s", "serialNumber": "A"}]})", "same file /s/A.eeprom"},
+        {R"({})", "missing key \"cards\""},
+        {R"([])", "/: expected an object, found array"},
+    };
+    for (const auto& p : pripady) {
+        const std::string z = Zprava(p.json);
+        EXPECT_NE(z.find(p.zprava), std::string::npos) << p.json << "\n  gave: " << z;
+    }
+}
+
+struct DocasnyAdresar {
+    std::filesystem::path cesta;
+    DocasnyAdresar() {
+        char vzor[] = "/tmp/trivalo_sim_XXXXXX";
+        cesta = ::mkdtemp(vzor);
+    }
+    ~DocasnyAdresar() { std::filesystem::remove_all(cesta); }
+};
+
+TEST(Konfigurace, BrokenFileIsReportedOnceAndEveryCardCallFails) {
+    DocasnyAdresar d;
+    const auto soubor = (d.cesta / "x.json").string();
+    std::ofstream(soubor) << "{\n  \"cards\": [\n    { \"model\": 999 }\n  ]\n}\n";
+    Api api;
+    testing::internal::CaptureStderr();
+    EXPECT_NE(sim::NahrajSoubor(soubor), "");
+    uint32_t pocet = 77, did = 0, verze = 0;
+    void* baze = nullptr;
+    uint32_t delka = 0;
+    EXPECT_EQ(api.CardsInSystem(&pocet), sim::KOD_KONFIGURACE);
+    EXPECT_EQ(api.CardsInSystem(&pocet), sim::KOD_KONFIGURACE);
+    EXPECT_EQ(api.Card_DID(0, &did), sim::KOD_KONFIGURACE);
+    EXPECT_EQ(api.Open(0, 1), sim::KOD_KONFIGURACE);
+    EXPECT_EQ(api.BAR11_BaseAdr(0, &baze, &delka), sim::KOD_KONFIGURACE);
+    EXPECT_EQ(api.DriverVersion(&verze), 0u);  // the library itself still answers
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string ocekavana = "zorva_ox952 (simulator): " + soubor + ": /cards/0/model: unknown model code 999\n";
+    EXPECT_EQ(err, ocekavana);
+    EXPECT_EQ(pocet, 77u);
+}
+
+TEST(Konfigurace, UnreadableFileAndEnvironmentVariable) {
+    DocasnyAdresar d;
+    testing::internal::CaptureStderr();
+    const std::string chyba = sim::NahrajSoubor((d.cesta / "none.json").string());
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(chyba.find("none.json: cannot be read"), std::string::npos) << chyba;
+
+    const auto soubor = (d.cesta / "c.json").string();
+    std::ofstream(soubor) << R"({"driverVersion": 345, "cards": [{"model": 534}, {"model": 529}]})";
+    const char* puvodni = std::getenv("ZORVA_SIM_CONFIG");
+    const std::string zaloha = puvodni ? puvodni : "";
+    ::setenv("ZORVA_SIM_CONFIG", soubor.c_str(), 1);
+    sim::Obnov();
+    Api api;
+    uint32_t pocet = 0, verze = 0, did = 0;
+    EXPECT_EQ(api.CardsInSystem(&pocet), 0u);
+    EXPECT_EQ(pocet, 2u);
+    EXPECT_EQ(api.DriverVersion(&verze), 0u);
+    EXPECT_EQ(verze, 345u);
+    EXPECT_EQ(api.Card_DID(1, &did), 0u);
+    EXPECT_EQ(did, 529u);
+    if (puvodni) ::setenv("ZORVA_SIM_CONFIG", zaloha.c_str(), 1);
+    else ::unsetenv("ZORVA_SIM_CONFIG");
+    sim::Obnov();
+}
+
+}  // namespace
