@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "drivers/Identifikace.h"
+
 bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0) {
     prehled = TPrehled{};
     std::string zprava;
@@ -33,7 +35,14 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0) {
         slot.Pouzita = 1;
         ++prehled.PocetKonfig;
 
-        if (!OtevriKartu(slot, zprava)) panel0(zprava);
+        // A card that failed to open has no mapped windows to identify it through:
+        // its open failure is what the walk reports for it, then it goes on.
+        if (OtevriKartu(slot, zprava)) {
+            if (!IdentifikujKartu(slot, zprava)) panel0(zprava);
+            if (!NactiInfoKarty(slot, zprava)) panel0(zprava);
+        } else {
+            panel0(zprava);
+        }
         if (!ZavriKartu(slot, zprava)) panel0(zprava);
         ++k;
     }

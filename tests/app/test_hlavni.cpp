@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/Hlavni.h"
+#include "platform/VirtualniCas.h"
 #include "tests/access/FalesnaKnihovna.h"
 #include "windows/Mrizka.h"
 
@@ -97,6 +98,10 @@ TEST_F(Prehled, NoLibraryMessageStaysInPanel0) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The fake library's microcontroller cards are silent: their identification times
+    // out on virtual time.
+    platform::VirtualniCas cas;
+    platform::NastavZdrojCasu(&cas);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 
 #include "app/Prikazy.h"
 #include "app/Pruchod.h"
+#include "platform/VirtualniCas.h"
 #include "tests/access/FalesnaKnihovna.h"
 
 using falesna::Chovani;
@@ -33,9 +34,18 @@ nlohmann::json ListJson(int* navrat = nullptr) {
 
 class Pruchod : public ::testing::Test {
 protected:
-    void SetUp() override { f = &falesna::Instaluj(); }
-    void TearDown() override { falesna::Odinstaluj(); }
+    // The fake library's UART is plain memory: a microcontroller card's identification
+    // times out there, on virtual time.
+    void SetUp() override {
+        f = &falesna::Instaluj();
+        platform::NastavZdrojCasu(&cas);
+    }
+    void TearDown() override {
+        platform::NastavZdrojCasu(nullptr);
+        falesna::Odinstaluj();
+    }
     falesna::Stav* f = nullptr;
+    platform::VirtualniCas cas;
 };
 
 TEST_F(Pruchod, NoLibraryLeavesEverythingAtZero) {
@@ -61,7 +71,7 @@ TEST_F(Pruchod, NoCardsKeepsTheVersionsAtZero) {
 }
 
 TEST_F(Pruchod, ElevenCardsAreCutToEight) {
-    f->karty.assign(11, falesna::Karta{576, 1, 1});
+    f->karty.assign(11, falesna::Karta{770, 1, 1});
     const Beh b = Proved();
     ASSERT_TRUE(b.dokoncen);
     EXPECT_EQ(b.p.InfoKnihovny.PocetKaret, 8u);
@@ -72,13 +82,14 @@ TEST_F(Pruchod, ElevenCardsAreCutToEight) {
 }
 
 TEST_F(Pruchod, SlotsArePackedFromZeroAndKeepTheDriverIndex) {
-    f->karty = {{512, 1, 1}, {576, 2, 3}, {770, 4, 5}};
+    f->karty = {{512, 1, 1}, {772, 2, 3}, {770, 4, 5}};
+    f->pamet11[0x3F4] = 9;  // the Card ID switch of the digital cards
     const auto j = ListJson();
     EXPECT_EQ(j["status"], "Ok");
     EXPECT_TRUE(j["messages"].empty());
     ASSERT_EQ(j["cards"].size(), 2u);
-    EXPECT_EQ(j["cards"][0], nlohmann::json::array({"       0", "MFX-5380KN", "0240 / 0241", "2", "3", "0"}));
-    EXPECT_EQ(j["cards"][1], nlohmann::json::array({"       1", "GDV-5830S", "0302 / 0303", "4", "5", "0"}));
+    EXPECT_EQ(j["cards"][0], nlohmann::json::array({"       0", "GDV-5930S", "0304 / 0305", "2", "3", "9"}));
+    EXPECT_EQ(j["cards"][1], nlohmann::json::array({"       1", "GDV-5830S", "0302 / 0303", "4", "5", "9"}));
     EXPECT_EQ(j["summary"][0][1], "3");
     EXPECT_EQ(j["summary"][1][1], "2");
     EXPECT_EQ(j["summary"][2][1], "2.50");
@@ -109,9 +120,13 @@ TEST_F(Pruchod, EachStepIsJudgedOnItsOwn) {
     const auto j = ListJson(&navrat);
     EXPECT_EQ(navrat, 0);
     EXPECT_EQ(j["status"], "Ok");
+    // Card 0 failed to open: nothing is identified through its missing windows. The
+    // other two have a silent microcontroller.
     EXPECT_EQ(j["messages"], nlohmann::json::array({
                                  "Chyba volání funkce OX952_BAR11_BaseAdr (návratový kód=0x00000005)",
+                                 "Chyba volání funkce VRP_Povel_0",
                                  "Chyba volání funkce OX952_Card_SLOT (vyjímka)",
+                                 "Chyba volání funkce VRP_Povel_0",
                              }));
     ASSERT_EQ(j["cards"].size(), 3u);
     // Card 2's slot read failed: its row keeps the work record's slot of card 1.

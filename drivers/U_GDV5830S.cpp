@@ -1,0 +1,17 @@
+#include "drivers/U_GDV5830S.h"
+
+#include "drivers/IdentitaKarty.h"
+
+namespace U_GDV5830S {
+namespace {
+// The model name padded with blanks to the 16 characters of a type designation.
+constexpr const char* kTypoveOznaceni = "GDV-5830S       ";
+}  // namespace
+
+bool IdentifikaceKarty(TKarta& karta, std::string& zprava) {
+    return IdentifikaceKartyDIO(karta, kTypoveOznaceni, zprava);
+}
+
+bool InfoKarty(TKarta& karta, std::string& zprava) { return InfoKartyCardIDRegistr(karta, zprava); }
+
+}  // namespace U_GDV5830S

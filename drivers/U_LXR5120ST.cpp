@@ -1,0 +1,11 @@
+#include "drivers/U_LXR5120ST.h"
+
+#include "drivers/IdentitaKarty.h"
+
+namespace U_LXR5120ST {
+
+bool IdentifikaceKarty(TKarta& karta, std::string& zprava) { return IdentifikaceKartyMCU(karta, zprava); }
+
+bool InfoKarty(TKarta& karta, std::string& zprava) { return InfoKartyCardIDText(karta, zprava); }
+
+}  // namespace U_LXR5120ST

@@ -1,0 +1,15 @@
+// Family unit U_LXR5260ST: counter cards LXR-5260S and LXR-5260T.
+#pragma once
+
+#include <string>
+
+#include "access/U_KxType.h"
+
+namespace U_LXR5260ST {
+
+// Fills the card's identity texts. "Ok" and true on success.
+bool IdentifikaceKarty(TKarta& karta, std::string& zprava);
+// Reads the Card ID and the logic device's type and version.
+bool InfoKarty(TKarta& karta, std::string& zprava);
+
+}  // namespace U_LXR5260ST

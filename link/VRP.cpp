@@ -1,0 +1,236 @@
+#include "link/VRP.h"
+
+#include <array>
+#include <cstring>
+
+#include "link/Uart950Registry.h"
+#include "platform/Cas.h"
+
+using namespace uart950;
+
+namespace {
+
+// Writes one indexed control register: index into SCR while LCR = 8N1, then the value
+// into ICR with LCR's bit 7 set (the 950 routes ICR writes through that bank), then
+// LCR back to 8N1.
+void ZapisIndexovany(const OknoRegistru& baze, uint8_t index, uint8_t hodnota) {
+    Zapis(baze, UART_SCR, index);
+    Zapis(baze, UART_LCR, UART_LCR_DLAB | UART_LCR_WLEN8);
+    Zapis(baze, UART_ICR, hodnota);
+    Zapis(baze, UART_LCR, UART_LCR_WLEN8);
+}
+
+bool VysilacPripraven(const OknoRegistru& baze) {
+    return (Cti(baze, UART_LSR) & (UART_LSR_THRE | UART_LSR_TEMT)) != 0;
+}
+
+constexpr size_t DelkaRamce(size_t bajtuZpravy) { return 2 * bajtuZpravy + 4; }
+
+// Frame of a request: '{', hex pairs of the message, checksum pair, '}'.
+// Returns the frame's length; `ramec` must hold DelkaRamce(zprava.size()) characters.
+uint16_t SestavRamec(std::span<const uint8_t> zprava, uint8_t* ramec) {
+    size_t n = 0;
+    uint8_t soucet = 0;
+    ramec[n++] = '{';
+    auto pridej = [&](uint8_t bajt) {
+        char h, l;
+        VRP_ByteToHex(bajt, h, l);
+        ramec[n++] = static_cast<uint8_t>(h);
+        ramec[n++] = static_cast<uint8_t>(l);
+    };
+    for (uint8_t b : zprava) {
+        soucet = static_cast<uint8_t>(soucet + b);
+        pridej(b);
+    }
+    pridej(static_cast<uint8_t>(-soucet));  // message bytes plus checksum add up to 0 mod 256
+    ramec[n++] = '}';
+    return static_cast<uint16_t>(n);
+}
+
+// Where the result characters of a reply begin: after '{' and the echo of the
+// command byte, and for the memory commands the echo of the block number too.
+constexpr size_t kDataOdpovedi0 = 3;
+constexpr size_t kDataOdpovediBloku = 7;
+
+}  // namespace
+
+void VRP_Init(const OknoRegistru& baze) {
+    Zapis(baze, UART_FCR, UART_FCR_CLEAR_RCVR | UART_FCR_CLEAR_XMIT);  // FIFOs off and emptied
+    Zapis(baze, UART_LCR, UART_LCR_DLAB);
+    Zapis(baze, UART_DLL, 0x02);  // divisor 2: the line runs at the UART clock / 32
+    Zapis(baze, UART_DLM, 0x00);
+    Zapis(baze, UART_FCR, UART_FCR7_64BYTE | UART_FCR_ENABLE_FIFO);  // DLAB still set: deep FIFOs
+    Zapis(baze, UART_LCR, UART_LCR_WLEN8);
+    Zapis(baze, UART_IER, 0x00);  // polled: no UART interrupts
+    Zapis(baze, UART_MCR, UART_MCR_RTS);
+    Zapis(baze, UART_LCR, UART_LCR_WLEN8);
+    ZapisIndexovany(baze, UART_ACR, UART_ACR_TLENB);
+    ZapisIndexovany(baze, UART_FCL, 60);   // RTS asserted again once the receive FIFO drains to 60
+    ZapisIndexovany(baze, UART_FCH, 120);  // RTS released when it holds 120
+    Zapis(baze, UART_LCR, UART_LCR_CONF_MODE_B);
+    Zapis(baze, UART_EFR, UART_EFR_ECB | UART_EFR_RTS);  // automatic RTS only; CTS and in-band off
+    Zapis(baze, UART_LCR, UART_LCR_WLEN8);
+}
+
+uint8_t VRP_FlushRx(const OknoRegistru& baze) {
+    uint8_t posledni = 0;
+    while ((Cti(baze, UART_LSR) & UART_LSR_DR) != 0) posledni = Cti(baze, UART_RX);
+    return posledni;
+}
+
+void VRP_GetByte(const OknoRegistru& baze, uint8_t& bajt, bool& zadnaData) {
+    zadnaData = true;
+    bajt = 0;
+    for (int pokus = 0; pokus < 2; ++pokus) {
+        if ((Cti(baze, UART_LSR) & UART_LSR_DR) != 0) {
+            bajt = Cti(baze, UART_RX);
+            zadnaData = false;
+            return;
+        }
+        platform::Sleep(1);
+    }
+}
+
+bool VRP_SendBytes(const OknoRegistru& baze, const uint8_t* data, uint16_t pocet) {
+    if (pocet > VRP_VELIKOST_BUFFERU) return false;
+    std::array<uint8_t, VRP_VELIKOST_BUFFERU> buffer;
+    if (pocet > 0) std::memcpy(buffer.data(), data, pocet);
+    // Automatic CTS flow control is off, so nothing can hold the transmitter: the
+    // waits always end and need no time-out.
+    while (!VysilacPripraven(baze)) {
+    }
+    for (uint16_t i = 0; i < pocet; ++i) {
+        while (!VysilacPripraven(baze)) {
+        }
+        Zapis(baze, UART_TX, buffer[i]);
+    }
+    return true;
+}
+
+void VRP_ReceiveBytes(const OknoRegistru& baze, uint32_t timeoutMs, uint16_t ocekavano, uint16_t& prijato,
+                      uint8_t* buffer) {
+    prijato = 0;
+    const uint32_t start = platform::GetTickCount();
+    // The count is checked before each poll, so nothing is stored beyond `ocekavano`
+    // (an expected length of 0 reads nothing).
+    while (prijato < ocekavano) {
+        uint8_t bajt;
+        bool zadnaData;
+        VRP_GetByte(baze, bajt, zadnaData);
+        if (!zadnaData) buffer[prijato++] = bajt;
+        // Unsigned 32-bit difference: right also when the tick counter wrapped meanwhile.
+        const uint32_t uplynulo = platform::GetTickCount() - start;
+        if (uplynulo > timeoutMs) break;
+    }
+}
+
+bool VRP_Exchange(const OknoRegistru& baze, uint32_t timeoutMs, const uint8_t* pozadavek, uint16_t delkaPozadavku,
+                  uint16_t delkaOdpovedi, uint8_t* odpoved, uint16_t& prijato) {
+    prijato = 0;
+    if (delkaPozadavku > VRP_VELIKOST_BUFFERU) return false;
+    for (int pokus = 1; pokus <= VRP_POCET_POKUSU; ++pokus) {
+        if (delkaOdpovedi > 0) std::memset(odpoved, 0, delkaOdpovedi);
+        VRP_FlushRx(baze);  // also drops the remains of an earlier reply
+        VRP_SendBytes(baze, pozadavek, delkaPozadavku);
+        VRP_ReceiveBytes(baze, timeoutMs, delkaOdpovedi, prijato, odpoved);
+        if (prijato == delkaOdpovedi) return true;
+        platform::Sleep(1);
+    }
+    return false;
+}
+
+char VRP_HexDigit(uint8_t hodnota) {
+    static constexpr char kCislice[] = "0123456789ABCDEF";
+    return kCislice[hodnota & 0x0F];
+}
+
+void VRP_ByteToHex(uint8_t bajt, char& vyssi, char& nizsi) {
+    vyssi = VRP_HexDigit(static_cast<uint8_t>(bajt >> 4));
+    nizsi = VRP_HexDigit(bajt);
+}
+
+namespace {
+int HodnotaCislice(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+}  // namespace
+
+bool VRP_HexToByte(char vyssi, char nizsi, uint8_t& bajt) {
+    const int h = HodnotaCislice(vyssi);
+    const int l = HodnotaCislice(nizsi);
+    if (h < 0 || l < 0) return false;
+    bajt = static_cast<uint8_t>(h * 16 + l);
+    return true;
+}
+
+bool VRP_Povel_0(const OknoRegistru& baze, std::string& text) {
+    const uint8_t zprava[1] = {VRP_POVEL_IDENTIFIKACE};
+    uint8_t pozadavek[DelkaRamce(1)];
+    const uint16_t delka = SestavRamec(zprava, pozadavek);
+    std::array<uint8_t, VRP_DELKA_ODPOVEDI_0> odpoved;
+    uint16_t prijato = 0;
+    if (!VRP_Exchange(baze, VRP_TIMEOUT_MS, pozadavek, delka, VRP_DELKA_ODPOVEDI_0, odpoved.data(), prijato)) {
+        return false;
+    }
+    std::string novy;
+    novy.reserve(VRP_DELKA_IDENTITY);
+    for (size_t k = 0; k < VRP_DELKA_IDENTITY; ++k) {
+        uint8_t bajt;
+        const size_t i = kDataOdpovedi0 + 2 * k;
+        if (!VRP_HexToByte(static_cast<char>(odpoved[i]), static_cast<char>(odpoved[i + 1]), bajt)) return false;
+        novy.push_back(static_cast<char>(bajt));
+    }
+    text = std::move(novy);
+    return true;
+}
+
+bool VRP_Povel_2(const OknoRegistru& baze) {
+    const uint8_t zprava[1] = {VRP_POVEL_REBOOT_FPGA};
+    uint8_t pozadavek[DelkaRamce(1)];
+    const uint16_t delka = SestavRamec(zprava, pozadavek);
+    std::array<uint8_t, VRP_DELKA_ODPOVEDI_2> odpoved;
+    uint16_t prijato = 0;
+    return VRP_Exchange(baze, VRP_TIMEOUT_MS, pozadavek, delka, VRP_DELKA_ODPOVEDI_2, odpoved.data(), prijato);
+}
+
+bool VRP_Povel_A(const OknoRegistru& baze, uint16_t blok, std::span<uint8_t, VRP_VELIKOST_BLOKU> data) {
+    const uint8_t zprava[3] = {VRP_POVEL_CTI_BLOK, static_cast<uint8_t>(blok & 0xFF),
+                               static_cast<uint8_t>(blok >> 8)};
+    uint8_t pozadavek[DelkaRamce(3)];
+    const uint16_t delka = SestavRamec(zprava, pozadavek);
+    std::array<uint8_t, VRP_DELKA_ODPOVEDI_A> odpoved;
+    uint16_t prijato = 0;
+    if (!VRP_Exchange(baze, VRP_TIMEOUT_MS, pozadavek, delka, VRP_DELKA_ODPOVEDI_A, odpoved.data(), prijato) ||
+        prijato != VRP_DELKA_ODPOVEDI_A) {
+        return false;
+    }
+    for (size_t k = 0; k < VRP_VELIKOST_BLOKU; ++k) {
+        const size_t i = kDataOdpovediBloku + 2 * k;
+        if (!VRP_HexToByte(static_cast<char>(odpoved[i]), static_cast<char>(odpoved[i + 1]), data[k])) return false;
+    }
+    return true;
+}
+
+bool VRP_Povel_B(const OknoRegistru& baze, uint16_t blok, std::span<const uint8_t, VRP_VELIKOST_BLOKU> data,
+                 bool& prijato) {
+    prijato = false;
+    std::array<uint8_t, 3 + VRP_VELIKOST_BLOKU> zprava;
+    zprava[0] = VRP_POVEL_ZAPIS_BLOK;
+    zprava[1] = static_cast<uint8_t>(blok & 0xFF);
+    zprava[2] = static_cast<uint8_t>(blok >> 8);
+    std::memcpy(zprava.data() + 3, data.data(), VRP_VELIKOST_BLOKU);
+    std::array<uint8_t, DelkaRamce(3 + VRP_VELIKOST_BLOKU)> pozadavek;
+    const uint16_t delka = SestavRamec(zprava, pozadavek.data());
+    std::array<uint8_t, VRP_DELKA_ODPOVEDI_B> odpoved;
+    uint16_t pocet = 0;
+    if (!VRP_Exchange(baze, VRP_TIMEOUT_MS, pozadavek.data(), delka, VRP_DELKA_ODPOVEDI_B, odpoved.data(), pocet) ||
+        pocet != VRP_DELKA_ODPOVEDI_B) {
+        return false;
+    }
+    // The status pair follows '{' and the echo of the command and block number.
+    prijato = odpoved[kDataOdpovediBloku] == '0' && odpoved[kDataOdpovediBloku + 1] == '0';
+    return true;
+}

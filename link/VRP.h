@@ -1,0 +1,87 @@
+// The link to a card's microcontroller: the bridge UART in the card's BAR05 window,
+// driven by polling, and the framed ASCII-hex commands spoken over it.
+//
+// A frame is '{', the message bytes as hex pairs (high digit first), the checksum
+// pair (two's complement of the 8-bit sum of the message bytes) and '}'. Replies are
+// judged by their length first (VRP_Exchange), then by the characters each command
+// reads at fixed positions.
+//
+// Every user calls VRP_Init first; the commands do not program the UART themselves.
+// Only one thread uses the port, one exchange at a time; nothing here raises.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "access/U_KxType.h"
+
+// The send buffer: a longer request is refused, never sent in part.
+inline constexpr uint16_t VRP_VELIKOST_BUFFERU = 1000;
+// Time-out of one reply in milliseconds, the whole reply measured from its request.
+inline constexpr uint32_t VRP_TIMEOUT_MS = 500;
+inline constexpr int VRP_POCET_POKUSU = 3;
+
+// Command codes and the lengths of their requests and replies, in characters.
+inline constexpr uint8_t VRP_POVEL_IDENTIFIKACE = 0x00;
+inline constexpr uint8_t VRP_POVEL_REBOOT_FPGA = 0x02;
+inline constexpr uint8_t VRP_POVEL_CTI_BLOK = 0x0A;
+inline constexpr uint8_t VRP_POVEL_ZAPIS_BLOK = 0x0B;
+
+inline constexpr uint16_t VRP_DELKA_ODPOVEDI_0 = 198;
+inline constexpr uint16_t VRP_DELKA_ODPOVEDI_2 = 6;
+inline constexpr uint16_t VRP_DELKA_ODPOVEDI_A = 522;
+inline constexpr uint16_t VRP_DELKA_ODPOVEDI_B = 12;
+
+inline constexpr size_t VRP_DELKA_IDENTITY = 96;  // characters of the identification text
+inline constexpr size_t VRP_VELIKOST_BLOKU = 256; // bytes of one memory block
+
+// Programs the UART: FIFOs cleared and deep, divisor 2, 8N1, no interrupts, RTS on,
+// automatic RTS flow control with trigger levels 60 / 120. Calling it again is harmless.
+void VRP_Init(const OknoRegistru& baze);
+
+// Reads and discards whatever waits in the receive FIFO; returns the last byte (0 if none).
+uint8_t VRP_FlushRx(const OknoRegistru& baze);
+
+// At most two polls, each empty one followed by a 1 ms sleep. Nothing received:
+// bajt = 0 and zadnaData = true.
+void VRP_GetByte(const OknoRegistru& baze, uint8_t& bajt, bool& zadnaData);
+
+// Sends `pocet` bytes, waiting before each for the transmitter. Returns false and sends
+// nothing when `pocet` exceeds the send buffer.
+bool VRP_SendBytes(const OknoRegistru& baze, const uint8_t* data, uint16_t pocet);
+
+// Receives up to `ocekavano` bytes into `buffer` until they have all come or more than
+// `timeoutMs` have passed since the call began (correct across the tick counter's wrap).
+// Bytes beyond `ocekavano` stay in the FIFO.
+void VRP_ReceiveBytes(const OknoRegistru& baze, uint32_t timeoutMs, uint16_t ocekavano, uint16_t& prijato,
+                      uint8_t* buffer);
+
+// Request and reply with up to three attempts; before each the reply's first
+// `delkaOdpovedi` bytes are zeroed and the receiver flushed. True when the last attempt
+// received exactly `delkaOdpovedi` characters. A request longer than the send buffer
+// is refused: false, prijato = 0, nothing touched.
+bool VRP_Exchange(const OknoRegistru& baze, uint32_t timeoutMs, const uint8_t* pozadavek, uint16_t delkaPozadavku,
+                  uint16_t delkaOdpovedi, uint8_t* odpoved, uint16_t& prijato);
+
+// '0'..'9', 'A'..'F' for the low 4 bits of `hodnota`.
+char VRP_HexDigit(uint8_t hodnota);
+void VRP_ByteToHex(uint8_t bajt, char& vyssi, char& nizsi);
+// True when both characters are hex digits (either case); only then is `bajt` set.
+bool VRP_HexToByte(char vyssi, char nizsi, uint8_t& bajt);
+
+// Identification: on success `text` holds the 96 bytes of the identification text
+// (0x00 included); on failure it is left unchanged.
+bool VRP_Povel_0(const OknoRegistru& baze, std::string& text);
+
+// FPGA reboot: true when the 6-character reply came.
+bool VRP_Povel_2(const OknoRegistru& baze);
+
+// Reads block `blok` into `data`. False on a failed exchange or at the first invalid
+// pair, in which case the bytes before it have been stored.
+bool VRP_Povel_A(const OknoRegistru& baze, uint16_t blok, std::span<uint8_t, VRP_VELIKOST_BLOKU> data);
+
+// Writes block `blok`. True when the 12-character reply came; `prijato` tells whether
+// its status pair was "00" (written and verified).
+bool VRP_Povel_B(const OknoRegistru& baze, uint16_t blok, std::span<const uint8_t, VRP_VELIKOST_BLOKU> data,
+                 bool& prijato);
