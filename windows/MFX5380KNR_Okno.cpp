@@ -193,9 +193,9 @@ void TFormMFX5380KNR::KrokyPoOtevreni() {
     for (int n = 0; n < 8; ++n) CheckBoxDOUT[static_cast<size_t>(n)]->setChecked((StavMF.DOUT >> n) & 1u);
 }
 
-bool TFormMFX5380KNR::SpustIRQRodiny(std::string& zprava) { return U_MFX5380K::SpustIRQ(Karta, StavMF, zprava); }
+bool TFormMFX5380KNR::SpustTestIRQ(std::string& zprava) { return U_MFX5380K::SpustIRQ(Karta, StavMF, zprava); }
 
-void TFormMFX5380KNR::ZastavIRQRodiny() {
+void TFormMFX5380KNR::ZastavTestIRQ() {
     std::string zprava;
     U_MFX5380K::ZastavIRQ(Karta, zprava);
 }

@@ -31,8 +31,8 @@ protected:
     TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT);
 
     void KrokyPoOtevreni() override;
-    bool SpustIRQRodiny(std::string& zprava) override;
-    void ZastavIRQRodiny() override;
+    bool SpustTestIRQ(std::string& zprava) override;
+    void ZastavTestIRQ() override;
     void Timer1Timer() override;
 
     // Extra work of a derived window inside the refresh (the analog outputs), after

@@ -158,7 +158,7 @@ void OknoKarty::FormShow() {
         return;
     }
     KrokyPoOtevreni();
-    if (SpustIRQRodiny(zprava)) {
+    if (SpustTestIRQ(zprava)) {
         Timer1->start();
     } else {
         std::string z2;
@@ -173,7 +173,7 @@ void OknoKarty::FormClose() {
     Timer1->stop();
     platform::Sleep(100);
     if (Karta.Otevrena != 0) {
-        ZastavIRQRodiny();
+        ZastavTestIRQ();
         std::string zprava;
         ZavriKartu(Karta, zprava);  // the window is going away: nothing is shown
     }

@@ -49,8 +49,8 @@ protected:
     // The family's steps once the connection is open (read the outputs' state ...).
     virtual void KrokyPoOtevreni() {}
     // The family's SpustIRQ / ZastavIRQ on the window's record and test state.
-    virtual bool SpustIRQRodiny(std::string& zprava) = 0;
-    virtual void ZastavIRQRodiny() = 0;
+    virtual bool SpustTestIRQ(std::string& zprava) = 0;
+    virtual void ZastavTestIRQ() = 0;
     // One refresh of all test tabs (Timer1Timer of the family).
     virtual void Timer1Timer() = 0;
 
