@@ -4,6 +4,15 @@
 #include <string>
 
 #include "access/U_KxType.h"
+#include "drivers/ThreadIRQ.h"
+
+// ---------------------------------------------------------------------------------
+// Interrupt test registers (byte offsets in the BAR11 window).
+
+inline constexpr uint32_t GDV5930_IRQ_CTRL_REG = 0x200;
+inline constexpr uint32_t GDV5930_IRQ_ACK_REG = 0x204;
+inline constexpr uint32_t GDV5930_TIMEMARK_REG = 0x208;
+inline constexpr uint32_t GDV5930_IRQ_SRC_REG = 0x20C;
 
 namespace U_GDV5930S {
 
@@ -11,5 +20,16 @@ namespace U_GDV5930S {
 bool IdentifikaceKarty(TKarta& karta, std::string& zprava);
 // Reads the Card ID and the logic device's type and version.
 bool InfoKarty(TKarta& karta, std::string& zprava);
+
+// ---------------------------------------------------------------------------------
+// Interrupt test.
+
+using ::TThreadIRQ;
+
+// Sets the interrupt registers up and starts the thread with the switch off. The
+// family keeps no test state the set-up needs; `stav` is not used.
+bool SpustIRQ(TKarta& karta, const void* stav, std::string& zprava);
+// Ends the thread, then quiets the interrupt registers.
+bool ZastavIRQ(TKarta& karta, std::string& zprava);
 
 }  // namespace U_GDV5930S

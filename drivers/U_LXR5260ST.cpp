@@ -8,4 +8,41 @@ bool IdentifikaceKarty(TKarta& karta, std::string& zprava) { return Identifikace
 
 bool InfoKarty(TKarta& karta, std::string& zprava) { return InfoKartyCardIDText(karta, zprava); }
 
+// ---------------------------------------------------------------------------------
+// Interrupt test.
+
+namespace {
+
+constexpr ZapisRegistru kSpusteniIRQ[] = {
+    {LXR5260_CNT_ENABLE_REG(0), LXR5260_CNT_ENABLE_NONE},
+    {LXR5260_CNT_ENABLE_REG(1), LXR5260_CNT_ENABLE_NONE},
+    {LXR5260_CNT_ENABLE_REG(2), LXR5260_CNT_ENABLE_NONE},
+    {LXR5260_TIMEMARK_REG, IRQ_TIMEMARK_OFF}, {LXR5260_IRQ_SRC_REG, IRQ_SRC_OFF},
+    {LXR5260_IRQ_CTRL_REG, IRQ_CTRL_OFF},     {LXR5260_IRQ_ACK_REG, IRQ_ACK_ALL},
+    {LXR5260_IRQ_SETUP_REG, 0x00},            {LXR5260_IRQ_ACK_REG, IRQ_ACK_ALL},
+    {LXR5260_IRQ_SRC_REG, IRQ_SRC_TIMEMARK},  {LXR5260_IRQ_CTRL_REG, IRQ_CTRL_WAIT},
+    {LXR5260_TIMEMARK_REG, IRQ_TIMEMARK_250MS},
+};
+
+constexpr ZapisRegistru kZastaveniIRQ[] = {
+    {LXR5260_CNT_ENABLE_REG(0), LXR5260_CNT_ENABLE_NONE},
+    {LXR5260_CNT_ENABLE_REG(1), LXR5260_CNT_ENABLE_NONE},
+    {LXR5260_CNT_ENABLE_REG(2), LXR5260_CNT_ENABLE_NONE},
+    {LXR5260_TIMEMARK_REG, IRQ_TIMEMARK_OFF}, {LXR5260_IRQ_SRC_REG, IRQ_SRC_OFF},
+    {LXR5260_IRQ_CTRL_REG, IRQ_CTRL_OFF},     {LXR5260_IRQ_ACK_REG, IRQ_ACK_ALL},
+};
+
+// A time-mark reading of 0xF9 counts as 0 on the counter cards.
+constexpr RodinaIRQ kRodinaIRQ{
+    LXR5260_IRQ_CTRL_REG, LXR5260_IRQ_ACK_REG, LXR5260_TIMEMARK_REG, true, kSpusteniIRQ, 0, kZastaveniIRQ,
+};
+
+}  // namespace
+
+bool SpustIRQ(TKarta& karta, const void* /*stav*/, std::string& zprava) {
+    return SpustIRQRodiny(karta, kRodinaIRQ, nullptr, zprava);
+}
+
+bool ZastavIRQ(TKarta& karta, std::string& zprava) { return ZastavIRQRodiny(karta, kRodinaIRQ, zprava); }
+
 }  // namespace U_LXR5260ST

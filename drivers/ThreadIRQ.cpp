@@ -1,0 +1,128 @@
+#include "drivers/ThreadIRQ.h"
+
+#include <algorithm>
+
+#include "platform/Cas.h"
+#include "platform/Pumpa.h"
+
+namespace {
+
+constexpr auto kVolne = std::memory_order_relaxed;
+
+// Quiet time between the looks at a stopping thread; ten of them at least.
+constexpr uint32_t kKrokZastaveniMs = 16;
+constexpr int kMinimumKrokuZastaveni = 10;
+
+void Zapis(const OknoRegistru& okno, std::span<const ZapisRegistru> zapisy) {
+    for (const ZapisRegistru& z : zapisy) ZapisBajt(okno, z.Offset, z.Hodnota);
+}
+
+// Asks the record's thread to end and keeps the window responsive until it has: the
+// thread may still be inside the driver's wait or about to read the time-mark
+// register, so nothing may touch the interrupt registers or close the card before.
+void UkonciVlakno(TKarta& karta) {
+    // A local reference keeps the object alive whatever a handler run by the pump does
+    // to the record.
+    const std::shared_ptr<platform::Vlakno> vlakno = karta.VlaknoIRQ;
+    if (vlakno) vlakno->Terminate();
+    for (int krok = 0; krok < kMinimumKrokuZastaveni || (vlakno && !vlakno->Skoncilo()); ++krok) {
+        platform::Sleep(kKrokZastaveniMs);
+        platform::ZpracujZpravy();
+    }
+    // A handler run by the pump may have started a new thread meanwhile; that one stays.
+    if (karta.VlaknoIRQ == vlakno) karta.VlaknoIRQ.reset();
+}
+
+}  // namespace
+
+void TThreadIRQ::Execute() {
+    PocetIRQ.store(0, kVolne);
+    TimerRegMax.store(0, kVolne);
+    bool prvni = true;
+
+    while (!Terminated()) {
+        if (Povoleno.load(kVolne) == 0) {
+            ZapisBajt(BAR11, regRizeni_, IRQ_CTRL_OFF);
+            ZapisBajt(BAR11, regPotvrzeni_, IRQ_ACK_ALL);
+            PocetIRQ.store(0, kVolne);
+            TimerRegMax.store(0, kVolne);
+            prvni = true;
+            platform::Sleep(1);
+            continue;
+        }
+
+        ZapisBajt(BAR11, regRizeni_, IRQ_CTRL_WAIT);
+        // The driver's functions are not guarded by the library layer; an exception
+        // escaping this body would end the whole program, so one counts as a wait
+        // that brought no interrupt.
+        uint32_t r = 1;
+        if (FnIRQ_Wait != nullptr) {
+            try {
+                uint32_t nepouzito = 0;
+                r = FnIRQ_Wait(Index, &nepouzito);
+            } catch (...) {
+                r = 1;
+            }
+        } else {
+            platform::Sleep(1);  // nothing to wait on: do not spin
+        }
+        uint8_t t = CtiBajt(BAR11, regZnacky_);
+        if (znackaF9JeNula_ && t == 0xF9) t = 0;
+
+        if (Terminated()) return;
+
+        if (r == 0) {
+            if (prvni) {
+                prvni = false;  // the first reading after "Start" is not used
+            } else if (t > TimerRegMax.load(kVolne)) {
+                TimerRegMax.store(t, kVolne);
+            }
+            if (FnIRQ_Count != nullptr) {
+                try {
+                    PocetIRQ.store(FnIRQ_Count(Index), kVolne);
+                } catch (...) {
+                    // the count stays as published
+                }
+            }
+        }
+        ZapisBajt(BAR11, regPotvrzeni_, IRQ_ACK_ALL);
+    }
+}
+
+std::shared_ptr<TThreadIRQ> ThreadIRQKarty(const TKarta& karta) {
+    return std::dynamic_pointer_cast<TThreadIRQ>(karta.VlaknoIRQ);
+}
+
+bool SpustIRQRodiny(TKarta& karta, const RodinaIRQ& rodina,
+                    const std::function<bool(std::string&)>& nastaveni, std::string& zprava) {
+    // Replacing a running thread would leave it waiting and writing unowned.
+    if (karta.VlaknoIRQ) UkonciVlakno(karta);
+    if (karta.Otevrena == 0) {
+        zprava = "Ok";
+        return true;
+    }
+
+    const size_t predNastavenim = std::min(rodina.KrokuPredNastavenim, rodina.Spusteni.size());
+    Zapis(karta.BAR11, rodina.Spusteni.first(predNastavenim));
+    if (nastaveni && !nastaveni(zprava)) return false;
+    Zapis(karta.BAR11, rodina.Spusteni.subspan(predNastavenim));
+
+    auto vlakno = std::make_shared<TThreadIRQ>(rodina);
+    vlakno->Index = karta.Index;
+    vlakno->BAR11 = karta.BAR11;
+    vlakno->FnIRQ_Wait = karta.FnIRQ_Wait;
+    vlakno->FnIRQ_Count = karta.FnIRQ_Count;
+    vlakno->Povoleno.store(0, kVolne);
+    vlakno->Start();  // the running thread holds its own reference until its body returns
+    karta.VlaknoIRQ = std::move(vlakno);
+    zprava = "Ok";
+    return true;
+}
+
+bool ZastavIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, std::string& zprava) {
+    UkonciVlakno(karta);
+    // A handler run while waiting may have closed the card; its windows are gone then.
+    if (karta.Otevrena != 0) Zapis(karta.BAR11, rodina.Zastaveni);
+    zprava = "Ok";
+    return true;
+}

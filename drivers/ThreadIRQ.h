@@ -1,0 +1,96 @@
+// The interrupt test thread shared by all card families, and the start and stop of the
+// test that every family unit exposes as SpustIRQ / ZastavIRQ.
+//
+// Every configurable card has a time-mark generator that raises the card's interrupt
+// every 250 ms. While a card window is open, one TThreadIRQ waits for those interrupts
+// through the driver library and publishes the driver's interrupt count and the
+// largest time-mark reading seen right after an interrupt. The families differ only
+// in where their interrupt registers lie, in the writes that set the test up and quiet
+// it again, and in whether a time-mark reading of 0xF9 counts as 0; a RodinaIRQ holds
+// those differences as data.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "access/U_KxType.h"
+#include "platform/Vlakno.h"
+
+// Values of the interrupt registers, the same in every family.
+inline constexpr uint8_t IRQ_CTRL_OFF = 0x00;        // IRQ control: no interrupt wanted
+inline constexpr uint8_t IRQ_CTRL_WAIT = 0x10;       // IRQ control: the test waits for interrupts
+inline constexpr uint8_t IRQ_ACK_ALL = 0xFF;         // IRQ acknowledge: after every wait, while off
+inline constexpr uint8_t IRQ_SRC_OFF = 0x00;         // IRQ source: nothing raises the interrupt
+inline constexpr uint8_t IRQ_SRC_TIMEMARK = 0x80;    // IRQ source: the time-mark generator
+inline constexpr uint8_t IRQ_TIMEMARK_OFF = 0x00;    // time-mark register: generator stopped
+inline constexpr uint8_t IRQ_TIMEMARK_250MS = 0xFA;  // time-mark register: 250 ms period
+
+// One register write of a set-up or quieting sequence.
+struct ZapisRegistru {
+    uint32_t Offset;
+    uint8_t Hodnota;
+};
+
+// What distinguishes one family's interrupt test from another's.
+struct RodinaIRQ {
+    uint32_t RegRizeni;        // IRQ control
+    uint32_t RegPotvrzeni;     // IRQ acknowledge
+    uint32_t RegZnacky;        // time-mark register, read after each wait
+    bool ZnackaF9JeNula;       // the counter families read 0xF9 as 0
+    // SpustIRQ's writes, in order; the family's own set-up step (the input scan of the
+    // multifunction cards) runs after the first KrokuPredNastavenim of them.
+    std::span<const ZapisRegistru> Spusteni;
+    size_t KrokuPredNastavenim;
+    // ZastavIRQ's writes once the thread has ended.
+    std::span<const ZapisRegistru> Zastaveni;
+};
+
+class TThreadIRQ : public platform::Vlakno {
+public:
+    explicit TThreadIRQ(const RodinaIRQ& rodina)
+        : regRizeni_(rodina.RegRizeni),
+          regPotvrzeni_(rodina.RegPotvrzeni),
+          regZnacky_(rodina.RegZnacky),
+          znackaF9JeNula_(rodina.ZnackaF9JeNula) {}
+
+    // Set by SpustIRQ before the thread starts, read by the thread only.
+    int32_t Index = 0;
+    OknoRegistru BAR11;
+    OX952_IRQ_Wait_t FnIRQ_Wait = nullptr;
+    OX952_IRQ_Count_t FnIRQ_Count = nullptr;
+
+    // Shared with the user-interface thread, each a single whole value without a lock
+    // (relaxed order: nothing else is published through them).
+    std::atomic<uint8_t> Povoleno{0};       // Start/Stop switch, written by the window
+    std::atomic<uint32_t> PocetIRQ{0};      // driver's count; 0 while the switch is off
+    std::atomic<uint8_t> TimerRegMax{0};    // largest time-mark reading; 0 while off
+
+protected:
+    void Execute() override;
+
+private:
+    const uint32_t regRizeni_;
+    const uint32_t regPotvrzeni_;
+    const uint32_t regZnacky_;
+    const bool znackaF9JeNula_;
+};
+
+// The interrupt test thread a card record holds, or nullptr when there is none.
+std::shared_ptr<TThreadIRQ> ThreadIRQKarty(const TKarta& karta);
+
+// SpustIRQ of a family: writes the family's set-up sequence (running `nastaveni`, when
+// given, at its place in it; its failure ends SpustIRQ with its text), then starts a
+// TThreadIRQ with the switch off and stores it in the record's VlaknoIRQ.
+// A thread the record still holds is stopped first, so that none is left running
+// unowned. On a closed connection nothing is written and no thread is started.
+bool SpustIRQRodiny(TKarta& karta, const RodinaIRQ& rodina,
+                    const std::function<bool(std::string&)>& nastaveni, std::string& zprava);
+
+// ZastavIRQ of a family: asks the thread to end, lets the window breathe in 16 ms
+// steps (at least ten) until it has ended, clears VlaknoIRQ and writes the family's
+// quieting sequence, unless the connection was closed meanwhile.
+bool ZastavIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, std::string& zprava);
