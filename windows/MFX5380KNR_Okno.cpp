@@ -47,7 +47,7 @@ TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
     : OknoKarty(vlastnik, 608, 341, RozlozeniInfo::Mikropocitac, 365) {
     setObjectName(sAOUT ? "FormMFX5380KP" : "FormMFX5380KNR");
     // FormCreate: the test state at its defaults, then the tabs and their captions.
-    StavMF = U_MFX5380K::VychoziStav();
+    U_MFX5380K::VychoziStav(StavMF);
     Firmware = VytvorZalozkuFirmware(PridejZalozku("TabSheet2", "Firmware FPGA"));
     PocatecniStav = VytvorZalozkuPocatecniStavMF(PridejZalozku("TabSheet3", "Počáteční stav"));
     VytvorTestovaciZalozky(sAOUT);
@@ -234,14 +234,14 @@ void TFormMFX5380KNR::Button8Click() {
         return;
     }
     for (size_t c = 0; c < 2; ++c) {
-        auto& cit = StavMF.Citace[c];
+        auto& cit = StavMF.CNT[c];
         cit.Rezim = ComboBoxRezim[c]->currentIndex();
         cit.Filtr = ComboBoxFiltr[c]->currentIndex();
         const int reset = ComboBoxReset[c]->currentIndex();
         cit.ResetPovolen = reset > 0 ? 1 : 0;
-        cit.ResetPolarita = reset > 0 ? reset - 1 : 0;
+        cit.PolaritaResetu = reset > 0 ? reset - 1 : 0;
         cit.Rozsah = rozsah[c];
-        cit.Predvolba = predvolba[c];
+        cit.Prednastaveni = predvolba[c];
     }
     Panel0("Čítače nastaveny");
 }
@@ -249,7 +249,7 @@ void TFormMFX5380KNR::Button8Click() {
 void TFormMFX5380KNR::Button10Click() {
     if (Karta.Otevrena == 0) return;
     if (Button10->text() == "Start") {
-        U_MFX5380K::SpustCitace(Karta, StavMF.Citace);
+        U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
         Button10->setText("Stop");
         Button8->setEnabled(false);
         StavMF.CitaceBezi = 1;
@@ -272,40 +272,25 @@ void TFormMFX5380KNR::Timer1Timer() {
         Timer1->start();
         return;
     }
-    const auto& b = *blok;
-    for (size_t k = 0; k < 8; ++k) {
-        if (Karta.Otevrena == 0) {
-            Timer1->start();
-            return;
-        }
-        auto& kanal = StavMF.AIN[k];
-        kanal.Kod = static_cast<uint16_t>(b[2 * k] | (b[2 * k + 1] << 8));
-        kanal.Hodnota = U_MFX5380K::KodAINNaNapeti(kanal.Kod, kanal.Zesileni);
-    }
+    // Nothing between here and the counters lets the window process events, so the
+    // connection cannot close while the block is being stored and shown.
+    U_MFX5380K::UlozBlokAIN(*blok, StavMF);
     for (int k = 0; k < 8; ++k) {
         NastavBunku(StringGrid4, k + 1, 3,
                     QString::fromStdString(TextDesetinny(StavMF.AIN[static_cast<size_t>(k)].Hodnota, 4)));
     }
-    if (Karta.Otevrena == 0) {
-        Timer1->start();
-        return;
-    }
-    StavMF.DINL = b[16];
-    StavMF.DINH = b[17];
     for (int n = 0; n < 8; ++n) {
-        StavMF.DINLBity[static_cast<size_t>(n)] = (b[16] >> n) & 1u;
-        StavMF.DINHBity[static_cast<size_t>(n)] = (b[17] >> n) & 1u;
-        NastavBunku(StringGrid9, n + 1, 1, Bit(b[16], n));
-        NastavBunku(StringGrid5, n + 1, 1, Bit(b[17], n));
+        NastavBunku(StringGrid9, n + 1, 1, Bit(StavMF.DINNizky, n));
+        NastavBunku(StringGrid5, n + 1, 1, Bit(StavMF.DINVysoky, n));
     }
     if (StavMF.CitaceBezi != 0) {
         if (Karta.Otevrena == 0) {
             Timer1->start();
             return;
         }
-        U_MFX5380K::CtiCitace(Karta, StavMF.Citace);
+        U_MFX5380K::CtiCitace(Karta, StavMF.CNT);
         for (int c = 0; c < 2; ++c) {
-            const auto& cit = StavMF.Citace[static_cast<size_t>(c)];
+            const auto& cit = StavMF.CNT[static_cast<size_t>(c)];
             NastavBunku(StringGrid6, c + 1, 1, QString::number(cit.Hodnota));
             for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(cit.Stav, bit));
         }

@@ -110,7 +110,7 @@ void OknoKarty::PridejZalozkuIRQ() {
     connect(Button12, &QPushButton::clicked, this, &OknoKarty::Button12Click);
 }
 
-TThreadIRQ* OknoKarty::VlaknoIRQ() const { return dynamic_cast<TThreadIRQ*>(Karta.VlaknoIRQ.get()); }
+TThreadIRQ* OknoKarty::VlaknoIRQ() const { return ThreadIRQKarty(Karta).get(); }
 
 void OknoKarty::Panel0(const QString& text) { NastavPanel0(StatusBar1, text); }
 QString OknoKarty::Panel0Text() const { return ::Panel0Text(StatusBar1); }
