@@ -1,6 +1,225 @@
 #include "windows/OknoKarty.h"
 
-OknoKarty* VytvorOknoKarty(uint32_t /*kodModelu*/, QWidget* /*vlastnik*/) {
-    // The family windows register here as they are built.
-    return nullptr;
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "access/U_Kx.h"
+#include "drivers/ThreadIRQ.h"
+#include "platform/Cas.h"
+#include "windows/Mrizka.h"
+
+QString TextKarty(const std::string& s) {
+    // Identity texts are bytes from the card; shown one character per byte.
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni, int sirkaHodnot)
+    : QDialog(vlastnik), rozlozeni_(rozlozeni) {
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(sirka, vyska);
+    setModal(true);
+    setFont(QFont("MS Sans Serif", 8));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setGeometry(4, 4, sirka - 8, vyska - 62);
+
+    QWidget* info = PridejZalozku("TabSheet1", "Info");
+    Label6 = new QLabel("Přehled", info);
+    Label6->setObjectName("Label6");
+    Label6->setGeometry(8, 6, 200, 16);
+    NastaveniMrizky n;
+    n.sloupcu = 2;
+    n.radku = rozlozeni == RozlozeniInfo::Mikropocitac ? 10 : 7;
+    n.pevnychSloupcu = 1;
+    n.vyskaRadku = 17;
+    n.posuvnikSvisly = true;
+    StringGrid1 = VytvorMrizku(info, "StringGrid1", n, {217, sirkaHodnot});
+    StringGrid1->setGeometry(8, 24, 217 + sirkaHodnot + 22, 7 * 17 + 6);
+    QPalette pal = StringGrid1->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+    StringGrid1->setPalette(pal);
+    StringGrid1->setEnabled(false);
+    StringGrid1->installEventFilter(this);
+    StringGrid1->viewport()->installEventFilter(this);
+
+    const char* popisky10[] = {"PCI VID", "PCI DID", "PCI BUS", "PCI SLOT", "Card ID (stav DIP spínače)",
+                               "Typové označení", "Výrobní číslo", "Firmware mikropočítače", "Firmware FPGA",
+                               "Stav konfigurace FPGA"};
+    const char* popisky7[] = {"PCI VID", "PCI DID", "PCI BUS", "PCI SLOT", "Card ID (stav DIP spínače)",
+                              "Typové označení", "Firmware CPLD"};
+    for (int r = 0; r < n.radku; ++r) {
+        NastavBunku(StringGrid1, 0, r,
+                    rozlozeni == RozlozeniInfo::Mikropocitac ? popisky10[r] : popisky7[r]);
+    }
+    ZrusViditelnyVyber(StringGrid1);
+
+    StatusBar1 = VytvorStavovyRadek(this, 50);
+    StatusBar1->setGeometry(0, vyska - 20, sirka, 20);
+
+    Button1 = new QPushButton("Cancel", this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(sirka - 83, vyska - 50, 75, 25);
+    connect(Button1, &QPushButton::clicked, this, &OknoKarty::Button1Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+}
+
+QWidget* OknoKarty::PridejZalozku(const char* jmeno, const QString& text) {
+    auto* stranka = new QWidget();
+    stranka->setObjectName(jmeno);
+    const QSignalBlocker ticho(PageControl1);  // adding pages is not a user's tab change
+    PageControl1->addTab(stranka, text);
+    return stranka;
+}
+
+void OknoKarty::PridejZalozkuIRQ() {
+    QWidget* z = PridejZalozku("TabSheet9", "Test - IRQ");
+    auto* label12 = new QLabel("Obvody přerušení", z);
+    label12->setObjectName("Label12");
+    label12->setGeometry(8, 6, 200, 16);
+    NastaveniMrizky n;
+    n.sloupcu = 3;
+    n.radku = 2;
+    n.pevnychSloupcu = 1;
+    n.pevnychRadku = 1;
+    n.vyskaRadku = 17;
+    StringGrid11 = VytvorMrizku(z, "StringGrid11", n, {150, 150, 150});
+    StringGrid11->setGeometry(8, 24, 3 * 150 + 4, 2 * 17 + 4);
+    StringGrid11->setEnabled(false);
+    NastavBunku(StringGrid11, 1, 0, "Počet IRQ (perioda 250ms)");
+    NastavBunku(StringGrid11, 2, 0, "IRQ TimerReg (maximum)");
+    NastavBunku(StringGrid11, 0, 1, "Generátor časových značek");
+    NastavBunku(StringGrid11, 1, 1, "0");
+    NastavBunku(StringGrid11, 2, 1, "0");
+    ZrusViditelnyVyber(StringGrid11);
+    Button12 = new QPushButton("Start", z);
+    Button12->setObjectName("Button12");
+    Button12->setGeometry(8, 70, 75, 25);
+    connect(Button12, &QPushButton::clicked, this, &OknoKarty::Button12Click);
+}
+
+TThreadIRQ* OknoKarty::VlaknoIRQ() const { return ThreadIRQKarty(Karta).get(); }
+
+void OknoKarty::Panel0(const QString& text) { NastavPanel0(StatusBar1, text); }
+QString OknoKarty::Panel0Text() const { return ::Panel0Text(StatusBar1); }
+
+void OknoKarty::VyplnInfo() {
+    const TKarta& k = Karta;
+    NastavBunku(StringGrid1, 1, 0, kPciVid);
+    NastavBunku(StringGrid1, 1, 1, QString::fromStdString(TextPciDid(k.KodModelu)));
+    NastavBunku(StringGrid1, 1, 2, QString::number(k.Bus));
+    NastavBunku(StringGrid1, 1, 3, QString::number(k.Slot));
+    if (rozlozeni_ == RozlozeniInfo::Mikropocitac) {
+        NastavBunku(StringGrid1, 1, 4, TextKarty(k.CardIDText));
+        NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));
+        NastavBunku(StringGrid1, 1, 6, TextKarty(k.VyrobniCislo));
+        NastavBunku(StringGrid1, 1, 7, TextKarty(k.FirmwareMCU));
+        NastavBunku(StringGrid1, 1, 8, TextKarty(k.FirmwareFPGA));
+        const bool ok = !k.StavFPGA.empty() && k.StavFPGA[0] == '1';
+        NastavBunku(StringGrid1, 1, 9, ok ? "FPGA Boot Ok" : "FPGA Boot Error");
+    } else {
+        NastavBunku(StringGrid1, 1, 4, QString::number(k.CardID));
+        NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));
+        const auto hex = [](unsigned v, int cislic) {
+            return QString::number(v, 16).toUpper().rightJustified(cislic, '0');
+        };
+        NastavBunku(StringGrid1, 1, 6,
+                    "CPLD-" + hex(k.LogikaTyp, 2) + "-" + hex(k.LogikaVerze >> 4, 1) + "." +
+                        hex(k.LogikaVerze & 0x0F, 1));
+    }
+    ZrusViditelnyVyber(StringGrid1);
+}
+
+void OknoKarty::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!zobrazeno_) {
+        zobrazeno_ = true;
+        FormShow();
+    }
+}
+
+void OknoKarty::FormShow() {
+    VyplnInfo();
+    std::string zprava;
+    if (!OtevriKartu(Karta, zprava)) {
+        Panel0(QString::fromStdString(zprava));
+        return;
+    }
+    KrokyPoOtevreni();
+    if (SpustTestIRQ(zprava)) {
+        Timer1->start();
+    } else {
+        std::string z2;
+        ZavriKartu(Karta, z2);
+        Panel0(QString::fromStdString(zprava));
+    }
+}
+
+void OknoKarty::FormClose() {
+    if (zavreno_) return;
+    zavreno_ = true;
+    Timer1->stop();
+    platform::Sleep(100);
+    if (Karta.Otevrena != 0) {
+        ZastavTestIRQ();
+        std::string zprava;
+        ZavriKartu(Karta, zprava);  // the window is going away: nothing is shown
+    }
+}
+
+void OknoKarty::closeEvent(QCloseEvent* e) { QDialog::closeEvent(e); }
+
+void OknoKarty::done(int vysledek) {
+    FormClose();
+    QDialog::done(vysledek);
+}
+
+void OknoKarty::Button1Click() { reject(); }
+
+void OknoKarty::Button12Click() {
+    TThreadIRQ* v = VlaknoIRQ();
+    if (Button12->text() == "Start") {
+        if (v != nullptr) v->Povoleno.store(1, std::memory_order_relaxed);
+        Button12->setText("Stop");
+    } else {
+        if (v != nullptr) v->Povoleno.store(0, std::memory_order_relaxed);
+        Button12->setText("Start");
+    }
+    Panel0("Ok");
+}
+
+void OknoKarty::PageControl1Change() {
+    if (TThreadIRQ* v = VlaknoIRQ()) v->Povoleno.store(0, std::memory_order_relaxed);
+    if (Button12 != nullptr) Button12->setText("Start");
+    Panel0("Ok");
+}
+
+void OknoKarty::ObnovIRQ() {
+    TThreadIRQ* v = VlaknoIRQ();
+    if (Karta.Otevrena == 0 || v == nullptr || StringGrid11 == nullptr) return;
+    NastavBunku(StringGrid11, 1, 1, QString::number(v->PocetIRQ.load(std::memory_order_relaxed)));
+    NastavBunku(StringGrid11, 2, 1, QString::number(v->TimerRegMax.load(std::memory_order_relaxed)));
+}
+
+bool OknoKarty::eventFilter(QObject* objekt, QEvent* udalost) {
+    // The Info grid neither scrolls on the mouse wheel nor selects a cell.
+    if ((objekt == StringGrid1 || objekt == StringGrid1->viewport()) &&
+        (udalost->type() == QEvent::Wheel || udalost->type() == QEvent::MouseButtonPress ||
+         udalost->type() == QEvent::MouseButtonDblClick)) {
+        udalost->accept();
+        return true;
+    }
+    return QDialog::eventFilter(objekt, udalost);
 }

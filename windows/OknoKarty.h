@@ -1,22 +1,90 @@
-// What the overview needs of a card window: a modal dialog holding its own copy of
-// the card record, made for a model code by one factory.
+// The frame every card window stands on: the "Info" tab, status bar panel 0, "Cancel",
+// the 100 ms refresh timer, the "Test - IRQ" tab, and the life of the card connection
+// (opened when the window is shown, closed when it is closed). A family window adds
+// its own tabs and supplies its steps: what it does once the card is open, how its
+// interrupt test starts and stops, and its refresh.
 #pragma once
 
 #include <QDialog>
 #include <cstdint>
-#include <memory>
+#include <string>
 
 #include "access/U_KxType.h"
+
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class TThreadIRQ;
 
 class OknoKarty : public QDialog {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
     // The window's own copy of the card record, filled before it is shown and taken
     // back after it has closed.
     TKarta Karta;
+
+    // The maker's PCI vendor ID as row 0 of the Info tab shows it.
+    static constexpr const char* kPciVid = "1415";
+
+public slots:
+    void FormShow();
+    void FormClose();
+    void Button1Click();
+    void Button12Click();
+    void PageControl1Change();
+
+protected:
+    enum class RozlozeniInfo { Mikropocitac, DigitalniIO };
+
+    OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni, int sirkaHodnot);
+
+    // A new tab page after the ones added so far (the IRQ tab always comes last).
+    QWidget* PridejZalozku(const char* jmeno, const QString& text);
+    // Adds "Test - IRQ" as the last tab; family constructors call it once, last.
+    void PridejZalozkuIRQ();
+
+    // The family's steps once the connection is open (read the outputs' state ...).
+    virtual void KrokyPoOtevreni() {}
+    // The family's SpustIRQ / ZastavIRQ on the window's record and test state.
+    virtual bool SpustTestIRQ(std::string& zprava) = 0;
+    virtual void ZastavTestIRQ() = 0;
+    // One refresh of all test tabs (Timer1Timer of the family).
+    virtual void Timer1Timer() = 0;
+
+    // Column 1 of the Info grid from the card record.
+    void VyplnInfo();
+    // The IRQ tab's cells from the running thread (part of every refresh).
+    void ObnovIRQ();
+    TThreadIRQ* VlaknoIRQ() const;
+    void Panel0(const QString& text);
+    QString Panel0Text() const;
+
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void done(int vysledek) override;
+    bool eventFilter(QObject* objekt, QEvent* udalost) override;
+
+    QTabWidget* PageControl1;
+    QTableWidget* StringGrid1;
+    QLabel* Label6;
+    QStatusBar* StatusBar1;
+    QPushButton* Button1;
+    QTimer* Timer1;
+    QTableWidget* StringGrid11 = nullptr;
+    QPushButton* Button12 = nullptr;
+
+private:
+    RozlozeniInfo rozlozeni_;
+    bool zobrazeno_ = false;
+    bool zavreno_ = false;
 };
 
-// A new window for a card of that model, owned by `vlastnik`; nullptr while the
-// family's window does not exist.
+// A new window for a card of that model, owned by `vlastnik`; nullptr when the
+// model has no window.
 OknoKarty* VytvorOknoKarty(uint32_t kodModelu, QWidget* vlastnik);
+
+// Card texts (identity bytes) for display.
+QString TextKarty(const std::string& s);

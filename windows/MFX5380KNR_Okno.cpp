@@ -1,0 +1,308 @@
+#include "windows/MFX5380KNR_Okno.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "windows/Mrizka.h"
+#include "windows/Vstupy.h"
+
+namespace {
+
+QLabel* Popisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, rodic);
+    l->setObjectName(jmeno);
+    l->setGeometry(x, y, 250, 16);
+    return l;
+}
+
+QComboBox* Seznam(QWidget* rodic, int cislo, const QStringList& polozky, const QRect& kde) {
+    auto* c = new QComboBox(rodic);
+    c->setObjectName(QString("ComboBox%1").arg(cislo));
+    c->addItems(polozky);
+    c->setCurrentIndex(0);
+    c->setGeometry(kde);
+    c->raise();
+    return c;
+}
+
+// Where a control laid over a grid cell goes, in the grid's parent's coordinates.
+QRect NadBunkou(QTableWidget* m, int sloupec, int radek) {
+    const QRect b = m->visualItemRect(m->item(radek, sloupec));
+    return QRect(m->x() + m->frameWidth() + b.x(), m->y() + m->frameWidth() + b.y(), b.width(), b.height());
+}
+
+QString Bit(unsigned bajt, int n) { return (bajt >> n) & 1u ? "1" : "0"; }
+
+}  // namespace
+
+TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, false) {}
+
+TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
+    : OknoKarty(vlastnik, 608, 341, RozlozeniInfo::Mikropocitac, 365) {
+    setObjectName(sAOUT ? "FormMFX5380KP" : "FormMFX5380KNR");
+    // FormCreate: the test state at its defaults, then the tabs and their captions.
+    U_MFX5380K::VychoziStav(StavMF);
+    Firmware = VytvorZalozkuFirmware(PridejZalozku("TabSheet2", "Firmware FPGA"));
+    PocatecniStav = VytvorZalozkuPocatecniStavMF(PridejZalozku("TabSheet3", "Počáteční stav"));
+    VytvorTestovaciZalozky(sAOUT);
+    PridejZalozkuIRQ();
+    Panel0("Ok");
+}
+
+void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
+    NastaveniMrizky n9x2;
+    n9x2.sloupcu = 9;
+    n9x2.radku = 2;
+    n9x2.pevnychSloupcu = 1;
+    n9x2.pevnychRadku = 1;
+    n9x2.vyskaRadku = 17;
+    const std::initializer_list<int> sirky9 = {64, 60, 60, 60, 60, 60, 60, 60, 60};
+    const int sirka9 = 64 + 8 * 60 + 4;
+
+    // "Test - AIN"
+    TabSheet4 = PridejZalozku("TabSheet4", "Test - AIN");
+    Popisek(TabSheet4, "Label4", "Analogové vstupy", 8, 6);
+    NastaveniMrizky nAin = n9x2;
+    nAin.radku = 4;
+    StringGrid4 = VytvorMrizku(TabSheet4, "StringGrid4", nAin, sirky9);
+    StringGrid4->setRowHeight(1, 21);
+    StringGrid4->setGeometry(8, 24, sirka9, 17 + 21 + 17 + 17 + 4);
+    StringGrid4->setEnabled(false);
+    NastavBunku(StringGrid4, 0, 1, "Zesílení");
+    NastavBunku(StringGrid4, 0, 2, "Rozsah");
+    NastavBunku(StringGrid4, 0, 3, "Hodnota [V]");
+    for (int k = 1; k <= 8; ++k) {
+        NastavBunku(StringGrid4, k, 0, QString("AIN%1").arg(k - 1));
+        NastavBunku(StringGrid4, k, 2, QString::fromStdString(U_MFX5380K::NazevRozsahuAIN(0)));
+        NastavBunku(StringGrid4, k, 3, "0");
+        auto* c = Seznam(TabSheet4, k, {"1x", "2x", "4x", "8x", "16x", "32x"}, NadBunkou(StringGrid4, k, 1));
+        ComboBoxZesileni[static_cast<size_t>(k - 1)] = c;
+        connect(c, &QComboBox::currentIndexChanged, this, [this, k] { ComboBoxZesileniChange(k - 1); });
+    }
+    ZrusViditelnyVyber(StringGrid4);
+
+    if (sAOUT) PridejZalozku("TabSheet5", "Test - AOUT");
+
+    // "Test - DIN"
+    QWidget* din = PridejZalozku("TabSheet6", "Test - DIN");
+    Popisek(din, "Label9", "Digitální vstupy", 8, 6);
+    StringGrid9 = VytvorMrizku(din, "StringGrid9", n9x2, sirky9);
+    StringGrid9->setGeometry(8, 24, sirka9, 2 * 17 + 4);
+    StringGrid5 = VytvorMrizku(din, "StringGrid5", n9x2, sirky9);
+    StringGrid5->setGeometry(8, 24 + 2 * 17 + 10, sirka9, 2 * 17 + 4);
+    for (QTableWidget* m : {StringGrid9, StringGrid5}) {
+        m->setEnabled(false);
+        NastavBunku(m, 0, 1, "Stav");
+        for (int k = 1; k <= 8; ++k) {
+            NastavBunku(m, k, 0, QString("DIN%1").arg(m == StringGrid9 ? k - 1 : k + 7));
+            NastavBunku(m, k, 1, "0");
+        }
+        ZrusViditelnyVyber(m);
+    }
+
+    // "Test - DOUT"
+    QWidget* dout = PridejZalozku("TabSheet7", "Test - DOUT");
+    Popisek(dout, "Label10", "Digitální výstupy", 8, 6);
+    StringGrid10 = VytvorMrizku(dout, "StringGrid10", n9x2, sirky9);
+    StringGrid10->setGeometry(8, 24, sirka9, 2 * 17 + 4);
+    StringGrid10->setEnabled(false);
+    NastavBunku(StringGrid10, 0, 1, "Stav");
+    for (int k = 1; k <= 8; ++k) NastavBunku(StringGrid10, k, 0, QString("DOUT%1").arg(k - 1));
+    ZrusViditelnyVyber(StringGrid10);
+    CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 10);
+    Button9 = new QPushButton("Zapsat", dout);
+    Button9->setObjectName("Button9");
+    Button9->setGeometry(8, 72, 75, 25);
+    connect(Button9, &QPushButton::clicked, this, &TFormMFX5380KNR::Button9Click);
+
+    // "Test - CNT"
+    QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");
+    Popisek(cnt, "Label7", "Nastavení čítačů", 8, 6);
+    Popisek(cnt, "Label11", "Aktuální hodnoty čítačů", 320, 6);
+    NastaveniMrizky n7;
+    n7.sloupcu = 3;
+    n7.radku = 6;
+    n7.pevnychSloupcu = 1;
+    n7.pevnychRadku = 1;
+    n7.vyskaRadku = 17;
+    StringGrid7 = VytvorMrizku(cnt, "StringGrid7", n7, {84, 108, 108});
+    for (int r = 1; r <= 3; ++r) StringGrid7->setRowHeight(r, 21);
+    StringGrid7->setGeometry(8, 24, 84 + 2 * 108 + 4, 17 + 3 * 21 + 2 * 17 + 4);
+    StringGrid7->setEnabled(false);
+    QPalette bila = StringGrid7->palette();
+    bila.setColor(QPalette::Base, Qt::white);
+    StringGrid7->setPalette(bila);
+    const char* radky7[] = {"Režim čítače", "Filtr", "Nulovací puls", "Rozsah čítání", "Přednastavení"};
+    for (int r = 1; r <= 5; ++r) NastavBunku(StringGrid7, 0, r, radky7[r - 1]);
+    for (int c = 0; c < 2; ++c) {
+        NastavBunku(StringGrid7, c + 1, 0, QString("CNT%1").arg(c));
+        ComboBoxRezim[static_cast<size_t>(c)] =
+            Seznam(cnt, 9 + c,
+                   {"kvadraturní X1", "kvadraturní X2", "kvadraturní X4", "up / down", "count / dir",
+                    "count / gate"},
+                   NadBunkou(StringGrid7, c + 1, 1));
+        ComboBoxFiltr[static_cast<size_t>(c)] =
+            Seznam(cnt, 11 + c, {"vypnut", "aktivován"}, NadBunkou(StringGrid7, c + 1, 2));
+        ComboBoxReset[static_cast<size_t>(c)] =
+            Seznam(cnt, 13 + c, {"neaktivní", "aktivní L", "aktivní H"}, NadBunkou(StringGrid7, c + 1, 3));
+        auto edit = [&](const char* jmeno, const QString& text, int radek) {
+            auto* e = new QLineEdit(text, cnt);
+            e->setObjectName(jmeno);
+            e->setFrame(false);
+            e->setGeometry(NadBunkou(StringGrid7, c + 1, radek).adjusted(1, 1, -1, -1));
+            e->raise();
+            return e;
+        };
+        EditRozsah[static_cast<size_t>(c)] = edit(c == 0 ? "Edit2" : "Edit3", "4294967295", 4);
+        EditPredvolba[static_cast<size_t>(c)] = edit(c == 0 ? "Edit6" : "Edit7", "0", 5);
+    }
+    ZrusViditelnyVyber(StringGrid7);
+
+    NastaveniMrizky n6 = n7;
+    StringGrid6 = VytvorMrizku(cnt, "StringGrid6", n6, {82, 81, 82});
+    StringGrid6->setGeometry(320, 24, 82 + 81 + 82 + 4, 6 * 17 + 4);
+    StringGrid6->setEnabled(false);
+    const char* radky6[] = {"Hodnota", "Signál CNT_A", "Signál CNT_B", "Signál CNT_R", "Chyba"};
+    for (int r = 1; r <= 5; ++r) {
+        NastavBunku(StringGrid6, 0, r, radky6[r - 1]);
+        NastavBunku(StringGrid6, 1, r, "0");
+        NastavBunku(StringGrid6, 2, r, "0");
+    }
+    NastavBunku(StringGrid6, 1, 0, "CNT0");
+    NastavBunku(StringGrid6, 2, 0, "CNT1");
+    ZrusViditelnyVyber(StringGrid6);
+
+    Button8 = new QPushButton("Nastavit", cnt);
+    Button8->setObjectName("Button8");
+    Button8->setGeometry(8, 170, 75, 25);
+    connect(Button8, &QPushButton::clicked, this, &TFormMFX5380KNR::Button8Click);
+    Button10 = new QPushButton("Start", cnt);
+    Button10->setObjectName("Button10");
+    Button10->setGeometry(320, 170, 75, 25);
+    connect(Button10, &QPushButton::clicked, this, &TFormMFX5380KNR::Button10Click);
+}
+
+void TFormMFX5380KNR::KrokyPoOtevreni() {
+    StavMF.DOUT = U_MFX5380K::CtiDOUT(Karta);
+    for (int n = 0; n < 8; ++n) CheckBoxDOUT[static_cast<size_t>(n)]->setChecked((StavMF.DOUT >> n) & 1u);
+}
+
+bool TFormMFX5380KNR::SpustTestIRQ(std::string& zprava) { return U_MFX5380K::SpustIRQ(Karta, StavMF, zprava); }
+
+void TFormMFX5380KNR::ZastavTestIRQ() {
+    std::string zprava;
+    U_MFX5380K::ZastavIRQ(Karta, zprava);
+}
+
+void TFormMFX5380KNR::ComboBoxZesileniChange(int kanal) {
+    if (Karta.Otevrena == 0) return;
+    const int zesileni = ComboBoxZesileni[static_cast<size_t>(kanal)]->currentIndex();
+    StavMF.AIN[static_cast<size_t>(kanal)].Zesileni = zesileni;
+    NastavBunku(StringGrid4, kanal + 1, 2,
+                QString::fromStdString(U_MFX5380K::NazevRozsahuAIN(static_cast<uint8_t>(zesileni))));
+    std::string zprava;
+    U_MFX5380K::NastavAIN(Karta, StavMF, zprava);
+}
+
+void TFormMFX5380KNR::Button9Click() {
+    if (Karta.Otevrena == 0) return;
+    uint8_t bajt = 0;
+    for (int n = 0; n < 8; ++n) {
+        if (CheckBoxDOUT[static_cast<size_t>(n)]->isChecked()) bajt |= static_cast<uint8_t>(1u << n);
+    }
+    StavMF.DOUT = bajt;
+    StavMF.ZapsatDOUT = 1;
+    Panel0("Data zapsána");
+}
+
+void TFormMFX5380KNR::Button8Click() {
+    if (Karta.Otevrena == 0) return;
+    std::array<uint32_t, 2> rozsah{}, predvolba{};
+    bool ok = true;
+    for (size_t c = 0; c < 2; ++c) {
+        ok = ok && CtiCeleCislo32(EditRozsah[c]->text().toStdString(), rozsah[c]);
+        ok = ok && CtiCeleCislo32(EditPredvolba[c]->text().toStdString(), predvolba[c]);
+    }
+    if (!ok || rozsah[0] == 0 || rozsah[1] == 0) {
+        Panel0("Chyba zadaných hodnot");
+        return;
+    }
+    for (size_t c = 0; c < 2; ++c) {
+        auto& cit = StavMF.CNT[c];
+        cit.Rezim = ComboBoxRezim[c]->currentIndex();
+        cit.Filtr = ComboBoxFiltr[c]->currentIndex();
+        const int reset = ComboBoxReset[c]->currentIndex();
+        cit.ResetPovolen = reset > 0 ? 1 : 0;
+        cit.PolaritaResetu = reset > 0 ? reset - 1 : 0;
+        cit.Rozsah = rozsah[c];
+        cit.Prednastaveni = predvolba[c];
+    }
+    Panel0("Čítače nastaveny");
+}
+
+void TFormMFX5380KNR::Button10Click() {
+    if (Karta.Otevrena == 0) return;
+    if (Button10->text() == "Start") {
+        U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
+        Button10->setText("Stop");
+        Button8->setEnabled(false);
+        StavMF.CitaceBezi = 1;
+    } else {
+        U_MFX5380K::ZastavCitace(Karta);
+        Button10->setText("Start");
+        Button8->setEnabled(true);
+        StavMF.CitaceBezi = 0;
+    }
+    Panel0("Ok");
+}
+
+void TFormMFX5380KNR::Timer1Timer() {
+    if (Karta.Otevrena == 0) return;
+    Timer1->stop();
+    // The acquisition lets the window process events while it waits: the window may
+    // be closed meanwhile, and then nothing more touches the card.
+    const auto blok = U_MFX5380K::CtiBlokAIN(Karta);
+    if (!blok) {
+        Timer1->start();
+        return;
+    }
+    // Nothing between here and the counters lets the window process events, so the
+    // connection cannot close while the block is being stored and shown.
+    U_MFX5380K::UlozBlokAIN(*blok, StavMF);
+    for (int k = 0; k < 8; ++k) {
+        NastavBunku(StringGrid4, k + 1, 3,
+                    QString::fromStdString(TextDesetinny(StavMF.AIN[static_cast<size_t>(k)].Hodnota, 4)));
+    }
+    for (int n = 0; n < 8; ++n) {
+        NastavBunku(StringGrid9, n + 1, 1, Bit(StavMF.DINNizky, n));
+        NastavBunku(StringGrid5, n + 1, 1, Bit(StavMF.DINVysoky, n));
+    }
+    if (StavMF.CitaceBezi != 0) {
+        if (Karta.Otevrena == 0) {
+            Timer1->start();
+            return;
+        }
+        U_MFX5380K::CtiCitace(Karta, StavMF.CNT);
+        for (int c = 0; c < 2; ++c) {
+            const auto& cit = StavMF.CNT[static_cast<size_t>(c)];
+            NastavBunku(StringGrid6, c + 1, 1, QString::number(cit.Hodnota));
+            for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(cit.Stav, bit));
+        }
+    }
+    if (!ObnovDalsi()) {
+        Timer1->start();
+        return;
+    }
+    if (StavMF.ZapsatDOUT != 0) {
+        StavMF.ZapsatDOUT = 0;
+        U_MFX5380K::ZapisDOUT(Karta, StavMF.DOUT);
+    }
+    ObnovIRQ();
+    Timer1->start();
+}

@@ -1,0 +1,64 @@
+// The window of the MFX-5380KN and MFX-5380KR multifunction cards: analog inputs with
+// their gains, digital inputs and outputs, two counters and the interrupt test, all
+// refreshed every 100 ms, on the frame every card window shares.
+#pragma once
+
+#include <array>
+
+#include "drivers/U_MFX5380K.h"
+#include "windows/OknoKarty.h"
+#include "windows/SpolecneZalozky.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+class TFormMFX5380KNR : public OknoKarty {
+    Q_OBJECT
+public:
+    explicit TFormMFX5380KNR(QWidget* vlastnik);
+
+    // The window's test state.
+    U_MFX5380K::TStavMF StavMF;
+
+public slots:
+    void ComboBoxZesileniChange(int kanal);
+    void Button9Click();
+    void Button8Click();
+    void Button10Click();
+
+protected:
+    TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT);
+
+    void KrokyPoOtevreni() override;
+    bool SpustTestIRQ(std::string& zprava) override;
+    void ZastavTestIRQ() override;
+    void Timer1Timer() override;
+
+    // Extra work of a derived window inside the refresh (the analog outputs), after
+    // the counters and before the DOUT write; false ends the refresh (connection closed).
+    virtual bool ObnovDalsi() { return true; }
+
+    ZalozkaFirmware Firmware;
+    ZalozkaPocatecniStavMF PocatecniStav;
+    QWidget* TabSheet4;  // pages after which a derived window inserts its own
+    QTableWidget* StringGrid4;
+    std::array<QComboBox*, 8> ComboBoxZesileni{};  // ComboBox1 .. ComboBox8
+    QTableWidget* StringGrid9;
+    QTableWidget* StringGrid5;
+    QTableWidget* StringGrid10;
+    std::array<QCheckBox*, 8> CheckBoxDOUT{};       // CheckBox10 .. CheckBox17
+    QPushButton* Button9;
+    QTableWidget* StringGrid7;
+    QTableWidget* StringGrid6;
+    std::array<QComboBox*, 2> ComboBoxRezim{};      // ComboBox9, ComboBox10
+    std::array<QComboBox*, 2> ComboBoxFiltr{};      // ComboBox11, ComboBox12
+    std::array<QComboBox*, 2> ComboBoxReset{};      // ComboBox13, ComboBox14
+    std::array<QLineEdit*, 2> EditRozsah{};         // Edit2, Edit3
+    std::array<QLineEdit*, 2> EditPredvolba{};      // Edit6, Edit7
+    QPushButton* Button8;
+    QPushButton* Button10;
+
+private:
+    void VytvorTestovaciZalozky(bool sAOUT);
+};

@@ -1,0 +1,89 @@
+#include "windows/SpolecneZalozky.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "windows/Mrizka.h"
+
+namespace {
+
+QPushButton* Tlacitko(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka = 75) {
+    auto* b = new QPushButton(text, rodic);
+    b->setObjectName(jmeno);
+    b->setGeometry(x, y, sirka, 25);
+    return b;
+}
+
+QLabel* Popisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, rodic);
+    l->setObjectName(jmeno);
+    l->setGeometry(x, y, 250, 16);
+    return l;
+}
+
+}  // namespace
+
+ZalozkaFirmware VytvorZalozkuFirmware(QWidget* s) {
+    ZalozkaFirmware z;
+    z.Label1 = Popisek(s, "Label1", "Firmware FPGA", 8, 6);
+    z.Edit1 = new QLineEdit(s);
+    z.Edit1->setObjectName("Edit1");
+    z.Edit1->setGeometry(8, 24, 440, 21);
+    z.Edit1->clear();
+    z.Button2 = Tlacitko(s, "Button2", "Procházet", 456, 22);
+    z.CheckBox1 = new QCheckBox("zálohovat stávající firmware", s);
+    z.CheckBox1->setObjectName("CheckBox1");
+    z.CheckBox1->setGeometry(8, 54, 250, 17);
+    z.CheckBox1->setChecked(false);
+    z.Button3 = Tlacitko(s, "Button3", "Programovat", 8, 80, 90);
+    z.OpenDialog1 = new QFileDialog(s);
+    z.OpenDialog1->setObjectName("OpenDialog1");
+    z.OpenDialog1->setDefaultSuffix("rbf");
+    z.OpenDialog1->setNameFilters({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"});
+    z.OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    return z;
+}
+
+std::array<QCheckBox*, 8> PolozZaskrtavaciPole(QTableWidget* m, int prvniCislo) {
+    std::array<QCheckBox*, 8> pole{};
+    // The grid is a disabled display control: the boxes are its siblings, laid over
+    // the cells, so that they stay usable.
+    QWidget* rodic = m->parentWidget();
+    for (int n = 0; n < 8; ++n) {
+        auto* c = new QCheckBox(rodic);
+        c->setObjectName(QString("CheckBox%1").arg(prvniCislo + n));
+        const QRect bunka = m->visualItemRect(m->item(1, n + 1));
+        c->setGeometry(m->x() + m->frameWidth() + bunka.x() + bunka.width() / 2 - 7,
+                       m->y() + m->frameWidth() + bunka.y() + 1, 16, 15);
+        c->raise();
+        pole[static_cast<size_t>(n)] = c;
+    }
+    return pole;
+}
+
+ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
+    ZalozkaPocatecniStavMF z;
+    z.Label2 = Popisek(s, "Label2", "Konfigurace DOUT", 8, 6);
+    NastaveniMrizky n;
+    n.sloupcu = 9;
+    n.radku = 2;
+    n.pevnychSloupcu = 1;
+    n.pevnychRadku = 1;
+    n.vyskaRadku = 17;
+    z.StringGrid2 = VytvorMrizku(s, "StringGrid2", n, {64, 48, 48, 48, 48, 48, 48, 48, 48});
+    z.StringGrid2->setGeometry(8, 24, 64 + 8 * 48 + 4, 2 * 17 + 4);
+    z.StringGrid2->setEnabled(false);
+    for (int k = 1; k <= 8; ++k) NastavBunku(z.StringGrid2, k, 0, QString("DOUT%1").arg(k - 1));
+    NastavBunku(z.StringGrid2, 0, 1, "Stav");
+    ZrusViditelnyVyber(z.StringGrid2);
+    z.CheckBox = PolozZaskrtavaciPole(z.StringGrid2, 2);
+    z.Button4 = Tlacitko(s, "Button4", "Přečíst konfiguraci", 8, 200, 130);
+    z.Button5 = Tlacitko(s, "Button5", "Zapsat konfiguraci", 144, 200, 130);
+    z.Button6 = Tlacitko(s, "Button6", "Výchozí nastavení", 280, 200, 130);
+    z.Button11 = Tlacitko(s, "Button11", "Restart", 416, 200, 90);
+    return z;
+}

@@ -1,0 +1,38 @@
+// Tabs that several card windows carry: "Firmware FPGA" (multifunction and counter
+// windows) and the digital-output part of "Počáteční stav" (multifunction windows).
+#pragma once
+
+#include <array>
+
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+struct ZalozkaFirmware {
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QPushButton* Button2;  // "Procházet"
+    QPushButton* Button3;  // "Programovat"
+    QCheckBox* CheckBox1;
+    QFileDialog* OpenDialog1;
+};
+ZalozkaFirmware VytvorZalozkuFirmware(QWidget* stranka);
+
+struct ZalozkaPocatecniStavMF {
+    QLabel* Label2;
+    QTableWidget* StringGrid2;
+    std::array<QCheckBox*, 8> CheckBox;  // CheckBox2 .. CheckBox9: DOUT0 .. DOUT7
+    QPushButton* Button4;   // "Přečíst konfiguraci"
+    QPushButton* Button5;   // "Zapsat konfiguraci"
+    QPushButton* Button6;   // "Výchozí nastavení"
+    QPushButton* Button11;  // "Restart"
+};
+ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* stranka);
+
+// A row of eight check boxes laid over row 1, columns 1-8 of a 9-column grid, named
+// CheckBox<prvniCislo> ... CheckBox<prvniCislo + 7>.
+std::array<QCheckBox*, 8> PolozZaskrtavaciPole(QTableWidget* mrizka, int prvniCislo);
