@@ -26,6 +26,7 @@ public slots:
     void Button9Click();
     void Button8Click();
     void Button10Click();
+    void Timer1Timer() override;
 
 protected:
     TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT);
@@ -33,7 +34,6 @@ protected:
     void KrokyPoOtevreni() override;
     bool SpustTestIRQ(std::string& zprava) override;
     void ZastavTestIRQ() override;
-    void Timer1Timer() override;
 
     // Extra work of a derived window inside the refresh (the analog outputs), after
     // the counters and before the DOUT write; false ends the refresh (connection closed).

@@ -35,6 +35,8 @@ public slots:
     void Button1Click();
     void Button12Click();
     void PageControl1Change();
+    // One refresh of all test tabs (Timer1Timer of the family).
+    virtual void Timer1Timer() = 0;
 
 protected:
     enum class RozlozeniInfo { Mikropocitac, DigitalniIO };
@@ -51,8 +53,6 @@ protected:
     // The family's SpustIRQ / ZastavIRQ on the window's record and test state.
     virtual bool SpustTestIRQ(std::string& zprava) = 0;
     virtual void ZastavTestIRQ() = 0;
-    // One refresh of all test tabs (Timer1Timer of the family).
-    virtual void Timer1Timer() = 0;
 
     // Column 1 of the Info grid from the card record.
     void VyplnInfo();

@@ -1,0 +1,258 @@
+// The MFX-5380KN/KR window driven through its real widgets on the in-process
+// simulator, with every register access of the program recorded on the way.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "access/U_Kx.h"
+#include "sim/Simulator.h"
+#include "windows/MFX5380KNR_Okno.h"
+#include "windows/Mrizka.h"
+
+namespace {
+
+struct Pristup {
+    bool zapis;
+    uint32_t offset;
+    uint8_t hodnota;
+};
+
+// The simulator's functions, with the two register accessors wrapped by a recorder.
+std::mutex zamek;
+std::vector<Pristup> zaznam;
+OX952_BAR_Read8_t simCti = nullptr;
+OX952_BAR_Write8_t simZapis = nullptr;
+platform::TabulkaFunkci knihovna;
+
+extern "C" uint8_t CtiZaznam(void* baze, uint32_t offset) {
+    const uint8_t v = simCti(baze, offset);
+    std::lock_guard<std::mutex> l(zamek);
+    zaznam.push_back({false, offset, v});
+    return v;
+}
+extern "C" void ZapisZaznam(void* baze, uint32_t offset, uint8_t hodnota) {
+    simZapis(baze, offset, hodnota);
+    std::lock_guard<std::mutex> l(zamek);
+    zaznam.push_back({true, offset, hodnota});
+}
+
+std::vector<Pristup> Zaznam() {
+    std::lock_guard<std::mutex> l(zamek);
+    return zaznam;
+}
+size_t PocetZapisu(uint32_t offset) {
+    size_t n = 0;
+    for (const auto& p : Zaznam()) n += p.zapis && p.offset == offset;
+    return n;
+}
+
+[[maybe_unused]] bool CekejNa(const std::function<bool()>& podminka, int mezMs = 5000) {
+    for (int t = 0; t < mezMs && !podminka(); t += 5) QTest::qWait(5);
+    return podminka();
+}
+
+class OknoMFX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sim::NahrajText(Konfigurace()), "");
+        const platform::Knihovna& s = sim::KnihovnaVProcesu();
+        for (const char* jmeno :
+             {"OX952_InterfaceVersion", "OX952_DriverVersion", "OX952_CardsInSystem", "OX952_Card_DID",
+              "OX952_Card_BUS", "OX952_Card_SLOT", "OX952_Open", "OX952_Close", "OX952_BAR05_BaseAdr",
+              "OX952_BAR11_BaseAdr", "OX952_BAR13_BaseAdr", "OX952_IRQ_SetTimeout", "OX952_IRQ_Wait",
+              "OX952_IRQ_Count", "OX952_EEPROM_RD", "OX952_EEPROM_WR"}) {
+            knihovna.Pridej(jmeno, s.NajdiFunkci(jmeno));
+        }
+        simCti = reinterpret_cast<OX952_BAR_Read8_t>(s.NajdiFunkci("OX952_BAR_Read8"));
+        simZapis = reinterpret_cast<OX952_BAR_Write8_t>(s.NajdiFunkci("OX952_BAR_Write8"));
+        knihovna.Pridej("OX952_BAR_Read8", reinterpret_cast<void*>(&CtiZaznam));
+        knihovna.Pridej("OX952_BAR_Write8", reinterpret_cast<void*>(&ZapisZaznam));
+        {
+            std::lock_guard<std::mutex> l(zamek);
+            zaznam.clear();
+        }
+        std::string z;
+        ASSERT_TRUE(NactiUdajeKarty(0, &knihovna, karta, z)) << z;
+        karta.TypoveOznaceni = "MFX-5380KN      ";
+        karta.StavFPGA = "1";
+        karta.CardIDText = "1";
+    }
+    void TearDown() override { sim::Obnov(); }
+
+    virtual std::string Konfigurace() const {
+        return R"({"cards": [{"model": 576, "bus": 2, "slot": 4}]})";
+    }
+
+    // A shown window with its connection open and its refresh running.
+    std::unique_ptr<TFormMFX5380KNR> Otevri() {
+        auto okno = std::make_unique<TFormMFX5380KNR>(nullptr);
+        okno->Karta = karta;
+        okno->show();
+        return okno;
+    }
+
+    template <typename T>
+    static T* Najdi(QWidget& okno, const char* jmeno) {
+        T* w = okno.findChild<T*>(jmeno);
+        EXPECT_NE(w, nullptr) << jmeno;
+        return w;
+    }
+    static QString Panel(QWidget& okno) { return Panel0Text(okno.findChild<QStatusBar*>("StatusBar1")); }
+
+    TKarta karta;
+};
+
+TEST_F(OknoMFX, InfoTabAndTabsOfTheWindow) {
+    auto okno = Otevri();
+    auto* tabs = Najdi<QTabWidget>(*okno, "PageControl1");
+    QStringList nazvy;
+    for (int i = 0; i < tabs->count(); ++i) nazvy << tabs->tabText(i);
+    EXPECT_EQ(nazvy, QStringList({"Info", "Firmware FPGA", "Počáteční stav", "Test - AIN", "Test - DIN",
+                                  "Test - DOUT", "Test - CNT", "Test - IRQ"}));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    auto* info = Najdi<QTableWidget>(*okno, "StringGrid1");
+    EXPECT_EQ(Bunka(info, 0, 4), "Card ID (stav DIP spínače)");
+    EXPECT_EQ(Bunka(info, 1, 0), "1415");
+    EXPECT_EQ(Bunka(info, 1, 1), "0240 / 0241");
+    EXPECT_EQ(Bunka(info, 1, 2), "2");
+    EXPECT_EQ(Bunka(info, 1, 9), "FPGA Boot Ok");
+    EXPECT_FALSE(info->isEnabled());
+    EXPECT_EQ(okno->Karta.Otevrena, 1);
+    EXPECT_NE(okno->Karta.VlaknoIRQ, nullptr);
+    okno->close();
+    EXPECT_EQ(okno->Karta.Otevrena, 0);
+    EXPECT_EQ(okno->Karta.VlaknoIRQ, nullptr);
+}
+
+TEST_F(OknoMFX, GainChangeShowsTheRangeAndReprogramsTheScan) {
+    auto okno = Otevri();
+    const size_t zapisuPred = PocetZapisu(0x1F8);
+    Najdi<QComboBox>(*okno, "ComboBox4")->setCurrentIndex(5);  // AIN3: 32x
+    EXPECT_EQ(Bunka(Najdi<QTableWidget>(*okno, "StringGrid4"), 4, 2), "±0,3125V");
+    EXPECT_EQ(Bunka(Najdi<QTableWidget>(*okno, "StringGrid4"), 3, 2), "±10V");
+    EXPECT_EQ(okno->StavMF.AIN[3].Zesileni, 5);
+    // The whole scan table went out again, AIN3's entry with its new gain.
+    std::vector<uint8_t> vstupy;
+    const auto z = Zaznam();
+    for (size_t i = 0; i < z.size(); ++i) {
+        if (z[i].zapis && z[i].offset == 0x1F8 && z[i].hodnota >= 0x80) vstupy.push_back(z[i].hodnota);
+    }
+    EXPECT_EQ(PocetZapisu(0x1F8), zapisuPred + 14);
+    ASSERT_GE(vstupy.size(), 16u);
+    EXPECT_EQ(std::vector<uint8_t>(vstupy.end() - 8, vstupy.end()),
+              (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x85, 0x80, 0x80, 0x80, 0x80}));
+    okno->close();
+}
+
+TEST_F(OknoMFX, CounterSettingsAreCheckedBeforeAnythingIsStored) {
+    auto okno = Otevri();
+    auto* rozsah = Najdi<QLineEdit>(*okno, "Edit2");
+    auto* predvolba = Najdi<QLineEdit>(*okno, "Edit6");
+    auto* nastavit = Najdi<QPushButton>(*okno, "Button8");
+    const struct {
+        const char* rozsah;
+        const char* predvolba;
+        bool prijato;
+        uint32_t ulozenyRozsah;
+    } pripady[] = {
+        {"4294967295", "0", true, 4294967295u}, {"0", "0", false, 0},    {"4294967296", "0", false, 0},
+        {"-1", "7", true, 4294967295u},         {"12x", "0", false, 0},  {"", "0", false, 0},
+        {"1000", "abc", false, 0},              {"1000", "", false, 0}, {"4294967297", "5", true, 1u},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.rozsah);
+        okno->StavMF.CNT[0].Rozsah = 77;
+        rozsah->setText(p.rozsah);
+        predvolba->setText(p.predvolba);
+        nastavit->click();
+        EXPECT_EQ(Panel(*okno), p.prijato ? "Čítače nastaveny" : "Chyba zadaných hodnot");
+        EXPECT_EQ(okno->StavMF.CNT[0].Rozsah, p.prijato ? p.ulozenyRozsah : 77u);
+    }
+    // The reset pulse list sets enable and polarity together.
+    Najdi<QComboBox>(*okno, "ComboBox14")->setCurrentIndex(2);
+    rozsah->setText("100");
+    predvolba->setText("0");
+    nastavit->click();
+    EXPECT_EQ(okno->StavMF.CNT[1].ResetPovolen, 1);
+    EXPECT_EQ(okno->StavMF.CNT[1].PolaritaResetu, 1);
+    okno->close();
+}
+
+TEST_F(OknoMFX, CountersStartAndStop) {
+    auto okno = Otevri();
+    auto* start = Najdi<QPushButton>(*okno, "Button10");
+    start->click();
+    EXPECT_EQ(start->text(), "Stop");
+    EXPECT_FALSE(Najdi<QPushButton>(*okno, "Button8")->isEnabled());
+    EXPECT_EQ(okno->StavMF.CitaceBezi, 1);
+    EXPECT_EQ(PocetZapisu(0x304), 2u + 1u);  // SpustIRQ stopped them; now they run
+    start->click();
+    EXPECT_EQ(start->text(), "Start");
+    EXPECT_TRUE(Najdi<QPushButton>(*okno, "Button8")->isEnabled());
+    EXPECT_EQ(Panel(*okno), "Ok");
+    okno->close();
+}
+
+TEST_F(OknoMFX, TabChangeSwitchesTheInterruptTestOff) {
+    auto okno = Otevri();
+    auto* tabs = Najdi<QTabWidget>(*okno, "PageControl1");
+    tabs->setCurrentIndex(7);
+    auto* irq = Najdi<QPushButton>(*okno, "Button12");
+    irq->click();
+    EXPECT_EQ(irq->text(), "Stop");
+    auto vlakno = ThreadIRQKarty(okno->Karta);
+    ASSERT_NE(vlakno, nullptr);
+    EXPECT_EQ(vlakno->Povoleno.load(), 1);
+    NastavPanel0(okno->findChild<QStatusBar*>("StatusBar1"), "x");
+    tabs->setCurrentIndex(3);
+    EXPECT_EQ(irq->text(), "Start");
+    EXPECT_EQ(vlakno->Povoleno.load(), 0);
+    EXPECT_EQ(Panel(*okno), "Ok");
+    okno->close();
+}
+
+// A card that cannot be opened: the Info tab is readable, every command does nothing.
+class OknoMFXBezSpojeni : public OknoMFX {
+protected:
+    std::string Konfigurace() const override {
+        return R"({"cards": [{"model": 576}], "faults": [{"function": "OX952_Open", "return": 7}]})";
+    }
+};
+
+TEST_F(OknoMFXBezSpojeni, CommandsDoNothingWithoutAConnection) {
+    auto okno = Otevri();
+    EXPECT_EQ(Panel(*okno), "Chyba volání funkce OX952_Open (návratový kód=0x00000007)");
+    EXPECT_EQ(Bunka(Najdi<QTableWidget>(*okno, "StringGrid1"), 1, 1), "0240 / 0241");
+    Najdi<QPushButton>(*okno, "Button9")->click();
+    Najdi<QPushButton>(*okno, "Button8")->click();
+    Najdi<QPushButton>(*okno, "Button10")->click();
+    Najdi<QComboBox>(*okno, "ComboBox1")->setCurrentIndex(3);
+    okno->Timer1Timer();
+    EXPECT_EQ(Panel(*okno), "Chyba volání funkce OX952_Open (návratový kód=0x00000007)");
+    EXPECT_EQ(Najdi<QPushButton>(*okno, "Button10")->text(), "Start");
+    EXPECT_EQ(okno->StavMF.AIN[0].Zesileni, 0);
+    okno->close();
+    EXPECT_TRUE(Zaznam().empty());  // no register was touched, not even on close
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
