@@ -485,8 +485,9 @@ void Uart16C950::Zapis(uint32_t offset, uint8_t h) {
     }
 }
 
-Uart16C950::Statistika Uart16C950::Statistiky() const {
+Uart16C950::Statistika Uart16C950::Statistiky() {
     std::lock_guard<std::mutex> z(zamek_);
+    Dopocitej(AktualniHodiny().Ns());
     return stat_;
 }
 

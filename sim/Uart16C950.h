@@ -74,7 +74,8 @@ public:
     uint8_t Cti(uint32_t offset) override;
     void Zapis(uint32_t offset, uint8_t hodnota) override;
 
-    Statistika Statistiky() const;
+    // Counters as of now (the model is advanced to the clock first).
+    Statistika Statistiky();
     // The first unknown accesses (at most 64 kept; the count goes on in Statistiky).
     std::vector<NeznamyPristup> NeznamePristupy() const;
     // The RTS line as the far end sees it now.
