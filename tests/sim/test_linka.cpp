@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -83,9 +84,12 @@ struct Program {
         sim::AktualniHodiny().PristupNaSbernici();
         uart.Zapis(offset, hodnota);
     }
-    void Init(const std::set<int>& vynechane = {}) {
+    // The initialisation with some steps left out or written with another value.
+    void Init(const std::set<int>& vynechane = {}, const std::map<int, uint8_t>& jinak = {}) {
         for (size_t i = 0; i < INIT.size(); ++i) {
-            if (!vynechane.contains(int(i) + 1)) Zapis(INIT[i].first, INIT[i].second);
+            const int krok = int(i) + 1;
+            if (vynechane.contains(krok)) continue;
+            Zapis(INIT[i].first, jinak.contains(krok) ? jinak.at(krok) : INIT[i].second);
         }
     }
     void FlushRx() {
@@ -197,23 +201,26 @@ TEST_F(Linka, SkippedInitStepsLoseBlockReadCharacters) {
     struct Pripad {
         const char* popis;
         std::set<int> vynechane;
+        std::map<int, uint8_t> jinak;
         uint32_t spankMs;
         bool neporuseno;
     };
     const Pripad pripady[] = {
-        {"complete init, 1 ms sleeps", {}, 1, true},
-        {"complete init, 16 ms sleeps", {}, 16, true},
-        {"no deep FIFOs (step 5)", {5}, 1, false},
-        {"no automatic RTS (step 23)", {23}, 16, false},
-        {"no 950 trigger levels (step 12): FCH 120 ignored, RTS at the FCR level", {12}, 16, true},
-        {"no FCH (steps 18-20): high mark 0 keeps RTS released", {18, 19, 20}, 1, false},
-        {"no divisor (steps 3-4): wrong line rate", {3, 4}, 1, false},
+        {"complete init, 1 ms sleeps", {}, {}, 1, true},
+        {"complete init, 16 ms sleeps", {}, {}, 16, true},
+        {"no FIFOs at all (step 5): 1-byte holding register", {5}, {}, 1, false},
+        {"FIFOs without the deep bit (step 5 = 0x01): 16 bytes", {}, {{5, 0x01}}, 1, false},
+        {"no automatic RTS (step 23)", {23}, {}, 16, false},
+        {"no 950 trigger levels (step 12): RTS at the FCR trigger level", {12}, {}, 1, true},
+        {"no FCH (steps 18-20): high mark 0 keeps RTS released", {18, 19, 20}, {}, 1, false},
+        {"no divisor (steps 3-4): wrong line rate", {3, 4}, {}, 1, false},
+        {"divisor 4: half the microcontroller's rate", {}, {{3, 0x04}}, 1, false},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.popis);
         Karta();
         program->spankMs = p.spankMs;
-        program->Init(p.vynechane);
+        program->Init(p.vynechane, p.jinak);
         const std::string r = program->Vymena(PozadavekCteni(256), 522, 1);
         const auto blok = mcu->Blok(256);
         const bool neporuseno = r.size() == 522 && Dekoduj(r, 7, 256) == std::vector<uint8_t>(blok.begin(), blok.end());
