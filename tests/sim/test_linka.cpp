@@ -204,12 +204,14 @@ TEST_F(Linka, SkippedInitStepsLoseBlockReadCharacters) {
         std::map<int, uint8_t> jinak;
         uint32_t spankMs;
         bool neporuseno;
+        std::vector<std::pair<uint32_t, uint8_t>> navic = {};  // writes after the init
     };
     const Pripad pripady[] = {
         {"complete init, 1 ms sleeps", {}, {}, 1, true},
         {"complete init, 16 ms sleeps", {}, {}, 16, true},
         {"no FIFOs at all (step 5): 1-byte holding register", {5}, {}, 1, false},
         {"FIFOs without the deep bit (step 5 = 0x01): 16 bytes", {}, {{5, 0x01}}, 1, false},
+        {"deep bit written after the init, LCR bit 7 clear", {}, {{5, 0x01}}, 1, false, {{0x08, 0x21}}},
         {"no automatic RTS (step 23)", {23}, {}, 16, false},
         {"no 950 trigger levels (step 12): RTS at the FCR trigger level", {12}, {}, 1, true},
         {"no FCH (steps 18-20): high mark 0 keeps RTS released", {18, 19, 20}, {}, 1, false},
@@ -221,6 +223,7 @@ TEST_F(Linka, SkippedInitStepsLoseBlockReadCharacters) {
         Karta();
         program->spankMs = p.spankMs;
         program->Init(p.vynechane, p.jinak);
+        for (const auto& [offset, hodnota] : p.navic) program->Zapis(offset, hodnota);
         const std::string r = program->Vymena(PozadavekCteni(256), 522, 1);
         const auto blok = mcu->Blok(256);
         const bool neporuseno = r.size() == 522 && Dekoduj(r, 7, 256) == std::vector<uint8_t>(blok.begin(), blok.end());
@@ -315,6 +318,7 @@ TEST_F(Linka, MicrocontrollerAnswersOnlyWellFormedFrames) {
         {"lower-case hex", "{0a0001f5}", 522},
         {"bad checksum", "{0001}", 0},
         {"bad hex pair", "{0X00}", 0},
+        {"bad hex pair that would sum right as 0xFF", "{0A0X02F5}", 0},
         {"odd number of digits", "{000}", 0},
         {"read without block high byte", "{0A00F6}", 0},
         {"identify with an argument", "{0000FF01}", 0},
@@ -328,7 +332,7 @@ TEST_F(Linka, MicrocontrollerAnswersOnlyWellFormedFrames) {
         SCOPED_TRACE(p.popis);
         EXPECT_EQ(program->Vymena(p.pozadavek, p.odpoved == 0 ? 1 : p.odpoved, 1).size(), p.odpoved);
     }
-    EXPECT_EQ(mcu->OdmitnuteRamce(), 6u);
+    EXPECT_EQ(mcu->OdmitnuteRamce(), 7u);
 }
 
 TEST_F(Linka, BlockWriteIsStoredPersistedAndReadBack) {
