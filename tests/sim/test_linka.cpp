@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -417,8 +418,8 @@ TEST(ObrazFpga, OnlyAnImageWithSyncLengthAndCrcBoots) {
     EXPECT_EQ(sim::BootujFpga(platny).verze, "V1              ");
     EXPECT_FALSE(sim::BootujFpga(std::vector<uint8_t>(sim::VELIKOST_OBRAZU_FPGA, 0xFF)).nabehlo);
     EXPECT_FALSE(sim::BootujFpga(std::vector<uint8_t>(sim::VELIKOST_OBRAZU_FPGA, 0x00)).nabehlo);
-    auto useknuty = sim::SestavObrazFpga("V1", 1000);
-    useknuty.resize(useknuty.size() - 1);
+    const auto cely = sim::SestavObrazFpga("V1", 1000);
+    const std::span<const uint8_t> useknuty(cely.data(), cely.size() - 1);
     EXPECT_FALSE(sim::BootujFpga(useknuty).nabehlo) << "the length points past the end";
 }
 
