@@ -1,0 +1,403 @@
+// Models the microcontroller of the multifunction and counter cards: the firmware's
+// frame reception and checking, its four commands, its memory (configuration block and
+// FPGA image, persisted per card), the FPGA boot, and the faults a test can ask for.
+// It is the far end of the bridge UART's line and runs only when the UART hands it a
+// character or asks for its next one, all on the simulator's clock.
+#include "sim/Mikropocitac.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/KontrolaJson.h"
+#include "sim/ObrazFpga.h"
+
+namespace sim {
+namespace {
+
+constexpr size_t DELKA_IDENTITY = 96;
+constexpr size_t DELKA_POLE = 16;
+// The longest frame the firmware accepts: a block write, 259 bytes and the checksum.
+constexpr size_t MAX_RAMEC = 2 * (3 + 256 + 1) + 2;
+constexpr size_t VELIKOST_STAVU = 256 + VELIKOST_OBRAZU_FPGA;
+constexpr uint64_t US = 1000;
+
+int HexHodnota(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// '{', the bytes and their checksum as upper-case hex pairs, '}'.
+std::string Ramec(const std::vector<uint8_t>& zprava) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string s = "{";
+    uint8_t soucet = 0;
+    auto pridej = [&](uint8_t b) {
+        s += hex[b >> 4];
+        s += hex[b & 0x0F];
+    };
+    for (uint8_t b : zprava) {
+        pridej(b);
+        soucet = static_cast<uint8_t>(soucet + b);
+    }
+    pridej(static_cast<uint8_t>(0u - soucet));
+    s += '}';
+    return s;
+}
+
+std::string Pole(const std::string& s) {
+    std::string p = s.substr(0, DELKA_POLE);
+    p.resize(DELKA_POLE, ' ');
+    return p;
+}
+
+void OverKonfiguraci(const MikropocitacKonfigurace& k) {
+    for (const std::string* s : {&k.typoveOznaceni, &k.vyrobniCislo, &k.firmwareMcu, &k.firmwareFpga}) {
+        if (s->size() > DELKA_POLE) throw std::invalid_argument("mcu: text \"" + *s + "\" je delší než 16 znaků");
+    }
+}
+
+PoruchaMikropocitace PoruchaZJson(const nlohmann::json& j) {
+    const std::string kde = "mcu.porucha";
+    json::OverKlice(j, kde, {"druh", "pocet", "pozice", "znak", "stav", "zpozdeni_ms", "prvnich", "povely"});
+    PoruchaMikropocitace p;
+    const std::string druh = json::Text(j, kde, "druh", "", 0, 32);
+    using D = PoruchaMikropocitace::Druh;
+    static const std::pair<const char*, D> druhy[] = {
+        {"zadna", D::Zadna},   {"ticho", D::Ticho},         {"kratka", D::Kratka}, {"dlouha", D::Dlouha},
+        {"nehex", D::Nehex},   {"stav_zapisu", D::StavZapisu}, {"pomala", D::Pomala},
+    };
+    bool nalezen = false;
+    for (const auto& [jmeno, d] : druhy) {
+        if (druh == jmeno) {
+            p.druh = d;
+            nalezen = true;
+        }
+    }
+    if (!nalezen) {
+        throw std::invalid_argument(kde + ".druh: \"" + druh +
+                                    "\" není zadna, ticho, kratka, dlouha, nehex, stav_zapisu ani pomala");
+    }
+    p.pocet = static_cast<uint32_t>(json::Cislo(j, kde, "pocet", p.pocet, 1, 10'000));
+    p.pozice = static_cast<uint32_t>(json::Cislo(j, kde, "pozice", p.pozice, 0, MAX_RAMEC));
+    p.znak = json::Text(j, kde, "znak", std::string(1, p.znak), 1, 1)[0];
+    p.stav = static_cast<uint8_t>(json::Cislo(j, kde, "stav", p.stav, 0, 255));
+    p.zpozdeniMs = static_cast<uint32_t>(json::Cislo(j, kde, "zpozdeni_ms", p.zpozdeniMs, 0, 600'000));
+    p.prvnich = static_cast<uint32_t>(json::Cislo(j, kde, "prvnich", p.prvnich, 0, 1'000'000));
+    if (auto it = j.find("povely"); it != j.end()) {
+        if (!it->is_array()) throw std::invalid_argument(kde + ".povely: očekáváno pole kódů povelů");
+        for (const auto& kod : *it) {
+            if (!kod.is_number_unsigned() || kod.get<uint64_t>() > 255) {
+                throw std::invalid_argument(kde + ".povely: kód povelu musí být číslo 0 až 255");
+            }
+            p.povely.push_back(kod.get<uint8_t>());
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+MikropocitacKonfigurace MikropocitacKonfiguraceZJson(const nlohmann::json& j) {
+    const std::string kde = "mcu";
+    json::OverKlice(j, kde,
+                    {"typove_oznaceni", "vyrobni_cislo", "firmware_mcu", "firmware_fpga", "card_id", "selektor",
+                     "latence_us", "programovani_bloku_us", "porucha"});
+    MikropocitacKonfigurace k;
+    k.typoveOznaceni = json::Text(j, kde, "typove_oznaceni", k.typoveOznaceni, 0, DELKA_POLE);
+    k.vyrobniCislo = json::Text(j, kde, "vyrobni_cislo", k.vyrobniCislo, 0, DELKA_POLE);
+    k.firmwareMcu = json::Text(j, kde, "firmware_mcu", k.firmwareMcu, 0, DELKA_POLE);
+    k.firmwareFpga = json::Text(j, kde, "firmware_fpga", k.firmwareFpga, 0, DELKA_POLE);
+    k.cardId = json::Text(j, kde, "card_id", std::string(1, k.cardId), 1, 1)[0];
+    k.selektor = json::Text(j, kde, "selektor", std::string(1, k.selektor), 1, 1)[0];
+    if (auto it = j.find("latence_us"); it != j.end()) {
+        const std::string kdeL = kde + ".latence_us";
+        json::OverKlice(*it, kdeL, {"identifikace", "reboot", "cteni", "zapis"});
+        constexpr uint64_t MAX = 600'000'000;
+        k.latenceIdentifikaceUs = uint32_t(json::Cislo(*it, kdeL, "identifikace", k.latenceIdentifikaceUs, 0, MAX));
+        k.latenceRebootuUs = uint32_t(json::Cislo(*it, kdeL, "reboot", k.latenceRebootuUs, 0, MAX));
+        k.latenceCteniUs = uint32_t(json::Cislo(*it, kdeL, "cteni", k.latenceCteniUs, 0, MAX));
+        k.latenceZapisuUs = uint32_t(json::Cislo(*it, kdeL, "zapis", k.latenceZapisuUs, 0, MAX));
+    }
+    k.programovaniBlokuUs =
+        uint32_t(json::Cislo(j, kde, "programovani_bloku_us", k.programovaniBlokuUs, 0, 600'000'000));
+    if (auto it = j.find("porucha"); it != j.end()) k.porucha = PoruchaZJson(*it);
+    return k;
+}
+
+Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, std::filesystem::path souborStavu)
+    : konf_(konfigurace), soubor_(std::move(souborStavu)) {
+    OverKonfiguraci(konf_);
+    std::error_code ec;
+    if (!soubor_.empty() && std::filesystem::exists(soubor_, ec)) {
+        std::ifstream f(soubor_, std::ios::binary);
+        std::vector<char> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (!f.good() && !f.eof()) throw std::runtime_error("paměť karty " + soubor_.string() + ": nelze číst");
+        if (data.size() != VELIKOST_STAVU) {
+            throw std::runtime_error("paměť karty " + soubor_.string() + ": čekáno " +
+                                     std::to_string(VELIKOST_STAVU) + " bajtů, soubor má " +
+                                     std::to_string(data.size()));
+        }
+        std::copy_n(data.begin(), 256, konfigurace_.begin());
+        obraz_.assign(data.begin() + 256, data.end());
+    } else {
+        // A fresh card: power-up defaults in the configuration block (all digital
+        // outputs off; analog output codes 0 V for the unipolar ranges and mid-scale,
+        // 0 V, for the bipolar one), the rest erased; a bootable FPGA image.
+        konfigurace_.fill(0xFF);
+        for (size_t aout : {size_t{128}, size_t{136}}) {
+            const uint16_t kody[3] = {0, 32768, 0};
+            for (size_t r = 0; r < 3; ++r) {
+                konfigurace_[aout + 2 * r] = static_cast<uint8_t>(kody[r]);
+                konfigurace_[aout + 2 * r + 1] = static_cast<uint8_t>(kody[r] >> 8);
+            }
+        }
+        konfigurace_[144] = 0x00;
+        obraz_ = SestavObrazFpga(konf_.firmwareFpga, 64 * 1024);
+        obraz_.resize(VELIKOST_OBRAZU_FPGA, 0xFF);
+    }
+    Reboot();  // power-up: the FPGA loads its image
+}
+
+void Mikropocitac::Reboot() {
+    const VysledekBootuFpga v = BootujFpga(obraz_);
+    fpgaBezi_ = v.nabehlo;
+    verzeFpga_ = v.nabehlo ? v.verze : std::string(DELKA_POLE, ' ');
+}
+
+bool Mikropocitac::BlokExistuje(uint16_t cislo) const {
+    return cislo == BLOK_KONFIGURACE || (cislo >= PRVNI_BLOK_FPGA && cislo <= POSLEDNI_BLOK_FPGA);
+}
+
+uint8_t* Mikropocitac::AdresaBloku(uint16_t cislo) {
+    if (cislo == BLOK_KONFIGURACE) return konfigurace_.data();
+    return obraz_.data() + size_t(cislo - PRVNI_BLOK_FPGA) * 256;
+}
+
+// Writes the whole memory to a temporary file beside the state file and renames it
+// over the old one, so that the file always holds one complete memory.
+void Mikropocitac::UlozStav() const {
+    if (soubor_.empty()) return;
+    std::filesystem::path docasny = soubor_;
+    docasny += ".tmp";
+    {
+        std::ofstream f(docasny, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(konfigurace_.data()), 256);
+        f.write(reinterpret_cast<const char*>(obraz_.data()), std::streamsize(obraz_.size()));
+        f.flush();
+        if (!f) throw std::runtime_error("paměť karty " + docasny.string() + ": zápis selhal");
+    }
+    std::filesystem::rename(docasny, soubor_);
+}
+
+std::string Mikropocitac::SestavIdentitu() const {
+    std::string s;
+    s += Pole(konf_.typoveOznaceni);
+    s += Pole(konf_.vyrobniCislo);
+    s += Pole(konf_.firmwareMcu);
+    s += verzeFpga_;
+    s.resize(DELKA_IDENTITY, ' ');
+    s[78 - 1] = fpgaBezi_ ? '1' : '0';
+    s[81 - 1] = konf_.selektor;
+    s[(konf_.selektor == 'C' ? 89 : 91) - 1] = konf_.cardId;
+    return s;
+}
+
+// ---- the line ----
+
+void Mikropocitac::PrijmiZnak(uint8_t znak, uint64_t t, bool poskozeny) {
+    std::lock_guard<std::mutex> z(zamek_);
+    if (poskozeny) {  // a garbled character spoils the frame it belongs to
+        if (vRamci_) ++odmitnute_;
+        vRamci_ = false;
+        ramec_.clear();
+        return;
+    }
+    if (znak == '{') {
+        if (vRamci_) ++odmitnute_;  // an unfinished frame is abandoned
+        vRamci_ = true;
+        ramec_.clear();
+        return;
+    }
+    if (!vRamci_) return;  // noise between frames
+    if (znak == '}') {
+        vRamci_ = false;
+        ZpracujRamec(ramec_, t);
+        ramec_.clear();
+        return;
+    }
+    ramec_ += static_cast<char>(znak);
+    if (ramec_.size() > MAX_RAMEC) {
+        ++odmitnute_;
+        vRamci_ = false;
+        ramec_.clear();
+    }
+}
+
+std::optional<ProtistranaUart::Znak> Mikropocitac::DalsiZnak(uint64_t t) {
+    std::lock_guard<std::mutex> z(zamek_);
+    if (odpovedi_.empty()) return std::nullopt;
+    const Odpoved& o = odpovedi_.front();
+    return Znak{static_cast<uint8_t>(o.text[o.odeslano]), std::max(t, o.pripravenaOd)};
+}
+
+void Mikropocitac::ZnakOdeslan(uint64_t /*zacatek*/) {
+    std::lock_guard<std::mutex> z(zamek_);
+    if (odpovedi_.empty()) return;
+    if (++odpovedi_.front().odeslano >= odpovedi_.front().text.size()) odpovedi_.pop_front();
+}
+
+// Judges a frame (the characters between the braces) and carries out its command.
+// The firmware answers nothing to a frame with an odd number of characters, a bad hex
+// pair, a wrong checksum, an unknown command or the wrong length for its command.
+void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
+    if (obsah.size() < 4 || obsah.size() % 2 != 0) {
+        ++odmitnute_;
+        return;
+    }
+    std::vector<uint8_t> b;
+    uint8_t soucet = 0;
+    for (size_t i = 0; i < obsah.size(); i += 2) {
+        const int h = HexHodnota(obsah[i]), l = HexHodnota(obsah[i + 1]);
+        if (h < 0 || l < 0) {
+            ++odmitnute_;
+            return;
+        }
+        b.push_back(static_cast<uint8_t>(h << 4 | l));
+        soucet = static_cast<uint8_t>(soucet + b.back());
+    }
+    b.pop_back();  // the checksum
+    const uint8_t povel = b[0];
+    size_t delka = 0;
+    switch (povel) {
+        case POVEL_IDENTIFIKACE:
+        case POVEL_REBOOT_FPGA: delka = 1; break;
+        case POVEL_CTENI_BLOKU: delka = 3; break;
+        case POVEL_ZAPIS_BLOKU: delka = 3 + 256; break;
+        default: delka = 0; break;
+    }
+    if (soucet != 0 || delka == 0 || b.size() != delka) {
+        ++odmitnute_;
+        return;
+    }
+    ++prijate_;
+
+    // Does the configured fault hit this command?
+    const PoruchaMikropocitace& p = konf_.porucha;
+    using D = PoruchaMikropocitace::Druh;
+    bool porucha = p.druh != D::Zadna && (p.druh != D::StavZapisu || povel == POVEL_ZAPIS_BLOKU) &&
+                   (p.povely.empty() || std::find(p.povely.begin(), p.povely.end(), povel) != p.povely.end()) &&
+                   (p.prvnich == 0 || postizenych_ < p.prvnich);
+    if (porucha) ++postizenych_;
+    if (porucha && p.druh == D::Ticho) return;  // a hung firmware neither acts nor answers
+
+    const uint16_t blok = delka >= 3 ? static_cast<uint16_t>(b[1] | b[2] << 8) : 0;
+    std::vector<uint8_t> zprava(b.begin(), b.begin() + std::min<size_t>(delka, 3));  // the echo
+    uint64_t latence = 0;
+    switch (povel) {
+        case POVEL_IDENTIFIKACE: {
+            const std::string text = SestavIdentitu();
+            zprava.insert(zprava.end(), text.begin(), text.end());
+            latence = konf_.latenceIdentifikaceUs * US;
+            break;
+        }
+        case POVEL_REBOOT_FPGA:
+            Reboot();
+            latence = konf_.latenceRebootuUs * US;
+            break;
+        case POVEL_CTENI_BLOKU:
+            if (!BlokExistuje(blok)) return;  // no such memory: no answer
+            {
+                const uint8_t* a = AdresaBloku(blok);
+                zprava.insert(zprava.end(), a, a + 256);
+            }
+            latence = konf_.latenceCteniUs * US;
+            break;
+        case POVEL_ZAPIS_BLOKU: {
+            uint8_t stav = STAV_ZAPISU_OK;
+            if (!BlokExistuje(blok)) {
+                stav = STAV_ZAPISU_MIMO_PAMET;
+            } else if (porucha && p.druh == D::StavZapisu) {
+                stav = p.stav;  // the verify failed: the block is not taken
+            } else {
+                uint8_t* cil = AdresaBloku(blok);
+                std::array<uint8_t, 256> puvodni;
+                std::copy_n(cil, 256, puvodni.begin());
+                std::copy_n(b.begin() + 3, 256, cil);
+                try {
+                    UlozStav();
+                } catch (const std::exception&) {
+                    // Memory and file stay alike: the block is not taken, and says so.
+                    std::copy(puvodni.begin(), puvodni.end(), cil);
+                    stav = STAV_ZAPISU_CHYBA_ULOZENI;
+                }
+            }
+            zprava.push_back(stav);
+            latence = uint64_t{konf_.latenceZapisuUs} * US + uint64_t{konf_.programovaniBlokuUs} * US;
+            break;
+        }
+    }
+
+    Odpoved o;
+    o.text = Ramec(zprava);
+    o.pripravenaOd = t + latence;
+    if (porucha) {
+        switch (p.druh) {
+            case D::Kratka: o.text.resize(o.text.size() - std::min<size_t>(p.pocet, o.text.size())); break;
+            case D::Dlouha: o.text.append(p.pocet, '0'); break;
+            case D::Nehex:
+                if (p.pozice < o.text.size()) o.text[p.pozice] = p.znak;
+                break;
+            case D::Pomala: o.pripravenaOd += uint64_t{p.zpozdeniMs} * 1'000'000; break;
+            default: break;
+        }
+    }
+    // A new request supersedes replies not yet begun; one already on the line is
+    // finished first.
+    while (!odpovedi_.empty() && odpovedi_.back().odeslano == 0) odpovedi_.pop_back();
+    if (!o.text.empty()) odpovedi_.push_back(std::move(o));
+}
+
+// ---- inspection ----
+
+std::array<uint8_t, 256> Mikropocitac::Blok(uint16_t cislo) const {
+    std::lock_guard<std::mutex> z(zamek_);
+    if (!BlokExistuje(cislo)) throw std::out_of_range("blok " + std::to_string(cislo) + " není v paměti");
+    std::array<uint8_t, 256> a{};
+    const uint8_t* zdroj = cislo == BLOK_KONFIGURACE ? konfigurace_.data()
+                                                     : obraz_.data() + size_t(cislo - PRVNI_BLOK_FPGA) * 256;
+    std::copy_n(zdroj, 256, a.begin());
+    return a;
+}
+
+bool Mikropocitac::FpgaBezi() const {
+    std::lock_guard<std::mutex> z(zamek_);
+    return fpgaBezi_;
+}
+
+std::string Mikropocitac::FirmwareFpga() const {
+    std::lock_guard<std::mutex> z(zamek_);
+    return verzeFpga_;
+}
+
+std::string Mikropocitac::IdentitniText() const {
+    std::lock_guard<std::mutex> z(zamek_);
+    return SestavIdentitu();
+}
+
+uint64_t Mikropocitac::PrijateRamce() const {
+    std::lock_guard<std::mutex> z(zamek_);
+    return prijate_;
+}
+
+uint64_t Mikropocitac::OdmitnuteRamce() const {
+    std::lock_guard<std::mutex> z(zamek_);
+    return odmitnute_;
+}
+
+}  // namespace sim

@@ -1,0 +1,128 @@
+// The microcontroller of the simulated multifunction and counter cards, sitting at the
+// far end of the bridge UART's line: it receives framed commands ('{', hex pairs,
+// checksum pair, '}'), judges them as its firmware does, answers identify, FPGA reboot,
+// block read and block write, keeps the configuration block (256) and the FPGA image
+// (blocks 512 to 2047), and boots the FPGA from that image. Faults are configuration.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "sim/Uart16C950.h"
+
+namespace sim {
+
+inline constexpr uint8_t POVEL_IDENTIFIKACE = 0x00;
+inline constexpr uint8_t POVEL_REBOOT_FPGA = 0x02;
+inline constexpr uint8_t POVEL_CTENI_BLOKU = 0x0A;
+inline constexpr uint8_t POVEL_ZAPIS_BLOKU = 0x0B;
+
+inline constexpr uint16_t BLOK_KONFIGURACE = 256;
+inline constexpr uint16_t PRVNI_BLOK_FPGA = 512;
+inline constexpr uint16_t POSLEDNI_BLOK_FPGA = 2047;
+
+// Write status the firmware gives for a block outside its memory map.
+inline constexpr uint8_t STAV_ZAPISU_OK = 0x00;
+inline constexpr uint8_t STAV_ZAPISU_MIMO_PAMET = 0x02;
+// Write status when the card's memory file could not be updated.
+inline constexpr uint8_t STAV_ZAPISU_CHYBA_ULOZENI = 0x03;
+
+struct PoruchaMikropocitace {
+    enum class Druh {
+        Zadna,
+        Ticho,       // no reply at all (the command is not carried out)
+        Kratka,      // reply short by `pocet` characters
+        Dlouha,      // `pocet` surplus characters after the reply
+        Nehex,       // character at reply position `pozice` replaced by `znak`
+        StavZapisu,  // block writes answer status `stav` and store nothing
+        Pomala,      // replies start `zpozdeniMs` later
+    };
+    Druh druh = Druh::Zadna;
+    uint32_t pocet = 1;
+    uint32_t pozice = 7;
+    char znak = 'G';
+    uint8_t stav = 0x01;
+    uint32_t zpozdeniMs = 600;
+    uint32_t prvnich = 0;          // only the first K affected commands; 0 = all of them
+    std::vector<uint8_t> povely;   // commands it affects; empty = all
+};
+
+struct MikropocitacKonfigurace {
+    std::string typoveOznaceni = "MFX-5380KN";  // identity positions 1-16
+    std::string vyrobniCislo = "00000001";      // 17-32
+    std::string firmwareMcu = "MCU 2.04";       // 33-48
+    std::string firmwareFpga = "FPGA 1.07";     // version text of the fresh card's image
+    char cardId = '1';                          // position 89 or 91
+    char selektor = 'C';                        // position 81: 'C' puts the Card ID at 89
+    // Time from the end of a request to the first character of the reply.
+    uint32_t latenceIdentifikaceUs = 300;
+    uint32_t latenceRebootuUs = 50'000;
+    uint32_t latenceCteniUs = 300;
+    uint32_t latenceZapisuUs = 300;
+    uint32_t programovaniBlokuUs = 2'000;       // write + verify of one block, before the reply
+    PoruchaMikropocitace porucha;
+};
+
+// Reads the microcontroller keys of a card's configuration (object "mcu"); unknown
+// keys or bad values throw std::invalid_argument with a text naming them.
+MikropocitacKonfigurace MikropocitacKonfiguraceZJson(const nlohmann::json& objekt);
+
+class Mikropocitac : public ProtistranaUart {
+public:
+    // `souborStavu`: where this card's memory persists (empty: memory only). An
+    // existing file is loaded; a missing one means a fresh card. Throws
+    // std::runtime_error for a file that is not a card memory, and
+    // std::invalid_argument for a bad configuration.
+    explicit Mikropocitac(const MikropocitacKonfigurace& konfigurace = {},
+                          std::filesystem::path souborStavu = {});
+
+    void PrijmiZnak(uint8_t znak, uint64_t t, bool poskozeny) override;
+    std::optional<Znak> DalsiZnak(uint64_t t) override;
+    void ZnakOdeslan(uint64_t zacatek) override;
+
+    // For the card's other models and for tests.
+    std::array<uint8_t, 256> Blok(uint16_t cislo) const;  // 256 or 512-2047
+    bool FpgaBezi() const;
+    std::string FirmwareFpga() const;       // 16 characters; blanks when the FPGA is down
+    std::string IdentitniText() const;      // the 96 characters of the identify reply
+    uint64_t PrijateRamce() const;          // well-formed frames received
+    uint64_t OdmitnuteRamce() const;        // frames dropped by the frame check
+
+private:
+    struct Odpoved {
+        std::string text;
+        size_t odeslano = 0;
+        uint64_t pripravenaOd = 0;
+    };
+
+    void ZpracujRamec(const std::string& obsah, uint64_t t);
+    std::string SestavIdentitu() const;
+    void Reboot();
+    void UlozStav() const;
+    bool BlokExistuje(uint16_t cislo) const;
+    uint8_t* AdresaBloku(uint16_t cislo);
+
+    mutable std::mutex zamek_;
+    MikropocitacKonfigurace konf_;
+    std::filesystem::path soubor_;
+    std::array<uint8_t, 256> konfigurace_{};
+    std::vector<uint8_t> obraz_;
+    bool fpgaBezi_ = false;
+    std::string verzeFpga_;
+
+    std::string ramec_;
+    bool vRamci_ = false;
+    std::deque<Odpoved> odpovedi_;
+    uint32_t postizenych_ = 0;  // commands the configured fault has hit so far
+    uint64_t prijate_ = 0, odmitnute_ = 0;
+};
+
+}  // namespace sim
