@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/Katalog.h"
+#include "sim/KonfiguraceJson.h"
+#include "sim/KonfiguraceMFX.h"
 
 namespace sim {
 namespace {
@@ -28,6 +30,13 @@ constexpr std::array<const char*, POCET_FUNKCI> jmenaFunkci{
 constexpr size_t MAX_KARET = 65535;
 constexpr size_t DELKA_TEXTU = 16;
 constexpr uint32_t POCET_SLOV_EEPROM = 64;
+
+}  // namespace
+
+// Helpers shared by the readers of the configuration's parts (KonfiguraceJson.h).
+namespace konf {
+
+using nlohmann::json;
 
 [[noreturn]] void Chyba(const std::string& cesta, const std::string& co) {
     throw ChybaKonfigurace(cesta + ": " + co);
@@ -79,6 +88,23 @@ std::string Text(const json& j, const std::string& cesta) {
     if (!j.is_string()) Chyba(cesta, std::string("expected a text, found ") + Typ(j));
     return j.get<std::string>();
 }
+
+double Realne(const json& j, const std::string& cesta, double min, double max) {
+    if (!j.is_number()) Chyba(cesta, std::string("expected a number, found ") + Typ(j));
+    const double v = j.get<double>();
+    if (!(v >= min && v <= max)) {
+        char s[96];
+        std::snprintf(s, sizeof s, "%g is out of range (%g to %g)", v, min, max);
+        Chyba(cesta, s);
+    }
+    return v;
+}
+
+}  // namespace konf
+
+namespace {
+
+using namespace konf;
 
 // Identity texts travel as ASCII in the microcontroller's 16-character fields.
 std::string TextIdentity(const json& j, const std::string& cesta) {
@@ -185,7 +211,8 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
                           const std::string& zaklad, std::vector<Porucha>& poruchy) {
     JenZnameKlice(j, cesta,
                   {"model", "bus", "slot", "cardId", "logicId", "logicVersion", "typeDesignation", "serialNumber",
-                   "firmwareMcu", "firmwareFpga", "fpgaBooted", "uartClock", "stateDir", "eeprom", "faults"});
+                   "firmwareMcu", "firmwareFpga", "fpgaBooted", "uartClock", "stateDir", "eeprom", "faults",
+                   "irqLatencyUs", "ain", "din", "counters", "conversionTimeUs", "aoutRanges"});
     KonfiguraceKarty k;
     if (!j.contains("model")) Chyba(cesta, "missing key \"model\"");
     k.model = static_cast<uint32_t>(Cislo(j["model"], Pod(cesta, "model"), 0xFFFFFFFFu));
@@ -219,6 +246,9 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     }
     k.adresarStavu = j.contains("stateDir") ? Adresar(j["stateDir"], Pod(cesta, "stateDir"), zaklad) : vychoziAdresar;
     if (j.contains("eeprom")) k.eeprom = CtiEeprom(j["eeprom"], Pod(cesta, "eeprom"));
+    if (j.contains("irqLatencyUs"))
+        k.latencePreruseniUs = static_cast<uint32_t>(Cislo(j["irqLatencyUs"], Pod(cesta, "irqLatencyUs"), 100000));
+    CtiVstupyMFX(j, cesta, *m, k.mfx);
     if (j.contains("faults")) {
         const json& f = j["faults"];
         const std::string c = Pod(cesta, "faults");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/KonfiguraceMFX.h"
+
 namespace sim {
 
 // The sixteen functions of the driver library, in the order of the ABI.
@@ -75,6 +77,10 @@ struct KonfiguraceKarty {
     uint32_t hodinyUart = 14745600;  // UART input clock, Hz
     std::string adresarStavu;        // empty: memories live only as long as the process
     KonfiguraceEeprom eeprom;
+    // Longest delay of a time-mark interrupt on its way to the driver.
+    uint32_t latencePreruseniUs = 2500;
+    // Inputs and jumpers of a multifunction card (keys allowed only for that family).
+    KonfiguraceMFX mfx = KonfiguraceMFX::Vychozi();
 };
 
 struct KonfiguraceSimulatoru {

@@ -12,6 +12,15 @@ namespace {
 // thread or for a cancel request.
 constexpr uint64_t KROK_CEKANI_NS = 1'000'000;
 
+// A well-mixed 64-bit number from a mark's clock reading, so that each mark gets its
+// own delivery delay and a virtual clock repeats them run after run.
+uint64_t Promichej(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
 }  // namespace
 
 void LiniePreruseni::Vyvolej() {
@@ -22,10 +31,17 @@ void LiniePreruseni::Vyvolej() {
 
 void LiniePreruseni::ZapniGenerator(uint64_t periodaNs) {
     const uint64_t ted = AktualniHodiny().Ns();
+    ZapniGenerator(periodaNs, ted + std::max<uint64_t>(periodaNs, 1), 0);
+}
+
+void LiniePreruseni::ZapniGenerator(uint64_t periodaNs, uint64_t prvniZnackaNs, uint64_t latenceNs) {
+    const uint64_t ted = AktualniHodiny().Ns();
     std::lock_guard<std::mutex> z(zamek_);
     Dobeh(ted);
     perioda_ = std::max<uint64_t>(periodaNs, 1);
-    dalsiZnacka_ = ted + perioda_;
+    // A delay shorter than the period keeps the marks in order.
+    latence_ = std::min(latenceNs, perioda_ - 1);
+    dalsiZnacka_ = prvniZnackaNs;
 }
 
 void LiniePreruseni::VypniGenerator() {
@@ -61,14 +77,31 @@ void LiniePreruseni::ZahodCekajici() {
     cekajici_ = false;
 }
 
-void LiniePreruseni::Dobeh(uint64_t ted) {
-    if (perioda_ == 0 || ted < dalsiZnacka_) return;
-    // All marks due by now at once, however long nobody looked.
-    const uint64_t znacek = (ted - dalsiZnacka_) / perioda_ + 1;
-    pocet_ += static_cast<uint32_t>(znacek);
-    posledniZnacka_ = dalsiZnacka_ + (znacek - 1) * perioda_;
-    dalsiZnacka_ = posledniZnacka_ + perioda_;
+uint64_t LiniePreruseni::Doruceni(uint64_t znackaNs) const {
+    return latence_ == 0 ? znackaNs : znackaNs + Promichej(znackaNs) % (latence_ + 1);
+}
+
+void LiniePreruseni::Doruc() {
+    ++pocet_;
+    posledniZnacka_ = dalsiZnacka_;
+    dalsiZnacka_ += perioda_;
     cekajici_ = true;
+}
+
+void LiniePreruseni::Dobeh(uint64_t ted) {
+    if (perioda_ == 0) return;
+    // Marks whose latest delivery is past are all delivered at once, however long
+    // nobody looked; the last one or two depend on their own delay.
+    if (ted >= dalsiZnacka_ + latence_) {
+        const uint64_t znacek = (ted - dalsiZnacka_ - latence_) / perioda_;
+        if (znacek > 0) {
+            pocet_ += static_cast<uint32_t>(znacek);
+            posledniZnacka_ = dalsiZnacka_ + (znacek - 1) * perioda_;
+            dalsiZnacka_ = posledniZnacka_ + perioda_;
+            cekajici_ = true;
+        }
+    }
+    while (Doruceni(dalsiZnacka_) <= ted) Doruc();
 }
 
 LiniePreruseni::Vysledek LiniePreruseni::Cekej(uint64_t limitNs, const std::function<bool()>& zruseno) {
@@ -86,7 +119,7 @@ LiniePreruseni::Vysledek LiniePreruseni::Cekej(uint64_t limitNs, const std::func
             }
             if (ted >= konec) return Vysledek::CasovyLimit;
             cil = std::min(konec, ted + KROK_CEKANI_NS);
-            if (perioda_ != 0) cil = std::min(cil, dalsiZnacka_);
+            if (perioda_ != 0) cil = std::min(cil, Doruceni(dalsiZnacka_));
         }
         if (zruseno && zruseno()) return Vysledek::Zruseno;
         hodiny.CekejDo(cil);

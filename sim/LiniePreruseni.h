@@ -19,9 +19,14 @@ public:
     // Time marks every `periodaNs` from now on, each an interrupt; replaces a running
     // generator. Marks are due by the clock, so a virtual clock delivers them exactly.
     void ZapniGenerator(uint64_t periodaNs);
+    // The same with the phase and delivery given: the first mark at `prvniZnackaNs`
+    // (the card's generator keeps its own phase), and each mark reaching the driver
+    // up to `latenceNs` after it, a different delay per mark as an interrupt's path
+    // through the bridge and the driver's handler would take (at most one period).
+    void ZapniGenerator(uint64_t periodaNs, uint64_t prvniZnackaNs, uint64_t latenceNs);
     void VypniGenerator();
     bool GeneratorBezi();
-    // Clock reading of the last time mark (0 when there has been none).
+    // Clock reading of the last time mark delivered (0 when there has been none).
     uint64_t PosledniZnackaNs();
 
     // Interrupts so far.
@@ -39,6 +44,9 @@ public:
 private:
     // Delivers the time marks due by `ted`. Called with zamek_ held.
     void Dobeh(uint64_t ted);
+    void Doruc();
+    // When the mark at `znackaNs` reaches the driver.
+    uint64_t Doruceni(uint64_t znackaNs) const;
 
     std::mutex zamek_;
     uint32_t pocet_ = 0;
@@ -46,6 +54,7 @@ private:
     uint64_t perioda_ = 0;  // 0: generator off
     uint64_t dalsiZnacka_ = 0;
     uint64_t posledniZnacka_ = 0;
+    uint64_t latence_ = 0;  // longest delivery delay of a mark
 };
 
 }  // namespace sim

@@ -2,7 +2,11 @@
 // factories that choose each window's model.
 #include "sim/ModelyMostu.h"
 
+#include "sim/Katalog.h"
+#include "sim/ModelGDV.h"
 #include "sim/ModelKarty.h"
+#include "sim/ModelLXR.h"
+#include "sim/ModelMFX.h"
 
 namespace sim {
 
@@ -33,7 +37,20 @@ std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta) {
     return std::make_unique<ModelZaznamovy>(karta, Okno::BAR05, DELKA_BAR05);
 }
 
-std::unique_ptr<ModelOkna> VytvorModelBAR11(KartaSim& karta) { return std::make_unique<ModelKarty>(karta); }
+// The card logic of the card's family; a model without a family has the identity bytes
+// and the recorded register file only.
+std::unique_ptr<ModelOkna> VytvorModelBAR11(KartaSim& karta) {
+    const ModelKatalogu* m = NajdiModel(karta.Konfigurace().model);
+    switch (m != nullptr ? m->rodina : Rodina::Jina) {
+    case Rodina::MFX5380K: return std::make_unique<ModelMFX>(karta);
+    case Rodina::GDV5830S:
+    case Rodina::GDV5930S: return std::make_unique<ModelGDV>(karta);
+    case Rodina::LXR5120:
+    case Rodina::LXR5260: return std::make_unique<ModelLXR>(karta);
+    case Rodina::Jina: break;
+    }
+    return std::make_unique<ModelKarty>(karta);
+}
 
 std::unique_ptr<ModelOkna> VytvorModelBAR13(KartaSim& /*karta*/) { return std::make_unique<ModelPametovy>(DELKA_BAR13); }
 

@@ -102,6 +102,31 @@ TEST(Konfigurace, AllKeysAreReadAndMissingOnesTakeDefaults) {
     EXPECT_EQ(k.poruchy[1].text, "boom");
 }
 
+TEST(Konfigurace, MultifunctionInputsReplaceTheDefaultsTheyName) {
+    const auto k = sim::CtiKonfiguraci(R"({"cards": [{"model": 579, "irqLatencyUs": 0,
+        "ain": [{"signal": "ramp", "amplitude": 2, "offset": -1.5, "frequency": 0.5}, {"signal": "noise", "amplitude": 0.1}],
+        "din": {"pattern": "constant", "value": "0xA5C3"},
+        "counters": [{"rate": 2.5}, {"source": "encoder", "direction": "up", "index": 7}],
+        "conversionTimeUs": 800, "aoutRanges": [3, 0]}]})");
+    const auto& m = k.karty[0].mfx;
+    const auto v = sim::KonfiguraceMFX::Vychozi();
+    EXPECT_EQ(k.karty[0].latencePreruseniUs, 0u);
+    EXPECT_EQ(m.ain[0].druh, sim::ZdrojSignalu::Druh::Pila);
+    EXPECT_EQ(m.ain[0].offset, -1.5);
+    EXPECT_EQ(m.ain[0].frekvence, 0.5);
+    EXPECT_EQ(m.ain[1].druh, sim::ZdrojSignalu::Druh::Sum);
+    EXPECT_EQ(m.ain[2].offset, v.ain[2].offset);  // not named: the default
+    EXPECT_EQ(m.din.druh, sim::VzorDIN::Druh::Konstanta);
+    EXPECT_EQ(m.din.hodnota, 0xA5C3);
+    EXPECT_EQ(m.citace[0].rychlost, 2.5);
+    EXPECT_EQ(m.citace[0].druh, v.citace[0].druh);  // keys not given keep the counter's default
+    EXPECT_EQ(m.citace[1].druh, sim::ZdrojCitace::Druh::Enkoder);
+    EXPECT_FALSE(m.citace[1].dolu);
+    EXPECT_EQ(m.citace[1].index, 7u);
+    EXPECT_EQ(m.dobaPrevoduUs, 800u);
+    EXPECT_EQ(m.rozsahyAOUT, (std::array<uint8_t, 2>{3, 0}));
+}
+
 TEST(Konfigurace, ProblemsAreErrorsThatSayWhere) {
     const struct {
         const char* json;
@@ -130,6 +155,20 @@ TEST(Konfigurace, ProblemsAreErrorsThatSayWhere) {
          "/faults/0/card: no card with index 1"},
         {R"({"cards": [{"model": 576, "stateDir": "/s", "serialNumber": "A"},
                        {"model": 578, "stateDir": "/s", "serialNumber": "A"}]})", "same file /s/A.eeprom"},
+        {R"({"cards": [{"model": 770, "ain": []}]})", "/cards/0/ain: only a multifunction card"},
+        {R"({"cards": [{"model": 576, "aoutRanges": [0, 1]}]})", "/cards/0/aoutRanges: only the MFX-5380KP"},
+        {R"({"cards": [{"model": 578, "aoutRanges": [0, 4]}]})", "/cards/0/aoutRanges/1: 4 is out of range"},
+        {R"({"cards": [{"model": 576, "ain": [{"signal": "square"}]}]})", "/cards/0/ain/0/signal: unknown signal"},
+        {R"({"cards": [{"model": 576, "ain": [{"signal": "constant", "amplitude": 1}]}]})",
+         "/cards/0/ain/0: unknown key \"amplitude\""},
+        {R"({"cards": [{"model": 576, "ain": [{"signal": "sine", "amplitude": 1000}]}]})",
+         "/cards/0/ain/0/amplitude: 1000 is out of range"},
+        {R"({"cards": [{"model": 576, "din": {"pattern": "walking", "periodMs": 0}}]})",
+         "/cards/0/din/periodMs: must be above 0"},
+        {R"({"cards": [{"model": 576, "counters": [{}, {}, {}]}]})", "/cards/0/counters: more than 2 counters"},
+        {R"({"cards": [{"model": 576, "counters": [{"direction": "left"}]}]})",
+         "/cards/0/counters/0/direction: expected \"up\" or \"down\""},
+        {R"({"cards": [{"model": 576, "conversionTimeUs": 0}]})", "/cards/0/conversionTimeUs: must be above 0"},
         {R"({})", "missing key \"cards\""},
         {R"([])", "/: expected an object, found array"},
     };
