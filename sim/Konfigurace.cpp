@@ -212,7 +212,7 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     JenZnameKlice(j, cesta,
                   {"model", "bus", "slot", "cardId", "logicId", "logicVersion", "typeDesignation", "serialNumber",
                    "firmwareMcu", "firmwareFpga", "fpgaBooted", "uartClock", "stateDir", "eeprom", "faults",
-                   "irqLatencyUs", "ain", "din", "counters", "conversionTimeUs", "aoutRanges"});
+                   "irqLatencyUs", "ain", "din", "counters", "conversionTimeUs", "aoutRanges", "mcu"});
     KonfiguraceKarty k;
     if (!j.contains("model")) Chyba(cesta, "missing key \"model\"");
     k.model = static_cast<uint32_t>(Cislo(j["model"], Pod(cesta, "model"), 0xFFFFFFFFu));
@@ -256,6 +256,24 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
         for (size_t i = 0; i < f.size(); ++i)
             poruchy.push_back(CtiPoruchu(f[i], Pod(c, i), static_cast<int32_t>(index), SIZE_MAX));
     }
+
+    const json prazdny = json::object();
+    const json& mcu = j.contains("mcu") ? j["mcu"] : prazdny;
+    if (j.contains("mcu") && m->rodina != Rodina::MFX5380K && m->rodina != Rodina::LXR5120 &&
+        m->rodina != Rodina::LXR5260) {
+        Chyba(Pod(cesta, "mcu"), "this model has no microcontroller");
+    }
+    try {
+        k.mcu = MikropocitacKonfiguraceZJson(mcu);
+    } catch (const std::exception& e) {
+        Chyba(Pod(cesta, "mcu"), e.what());
+    }
+    if (!mcu.contains("typove_oznaceni")) k.mcu.typoveOznaceni = k.typoveOznaceni;
+    if (!mcu.contains("vyrobni_cislo")) k.mcu.vyrobniCislo = k.vyrobniCislo;
+    if (!mcu.contains("firmware_mcu")) k.mcu.firmwareMcu = k.firmwareMcu;
+    if (!mcu.contains("firmware_fpga")) k.mcu.firmwareFpga = k.firmwareFpga;
+    if (!mcu.contains("card_id")) k.mcu.cardId = static_cast<char>('0' + k.cardId % 10);
+    k.mcu.obrazPlatny = k.fpgaNabootovana;
     return k;
 }
 

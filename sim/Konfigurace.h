@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/KonfiguraceMFX.h"
+#include "sim/Mikropocitac.h"
 
 namespace sim {
 
@@ -81,6 +82,9 @@ struct KonfiguraceKarty {
     uint32_t latencePreruseniUs = 2500;
     // Inputs and jumpers of a multifunction card (keys allowed only for that family).
     KonfiguraceMFX mfx = KonfiguraceMFX::Vychozi();
+    // The card's microcontroller (multifunction and counter families): its identity
+    // follows the card's keys above unless the "mcu" object sets it.
+    MikropocitacKonfigurace mcu;
 };
 
 struct KonfiguraceSimulatoru {

@@ -158,8 +158,12 @@ Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, std::file
             }
         }
         konfigurace_[144] = 0x00;
-        obraz_ = SestavObrazFpga(konf_.firmwareFpga, 64 * 1024);
-        obraz_.resize(VELIKOST_OBRAZU_FPGA, 0xFF);
+        if (konf_.obrazPlatny) {
+            obraz_ = SestavObrazFpga(konf_.firmwareFpga, 64 * 1024);
+            obraz_.resize(VELIKOST_OBRAZU_FPGA, 0xFF);
+        } else {
+            obraz_.assign(VELIKOST_OBRAZU_FPGA, 0xFF);
+        }
     }
     Reboot();  // power-up: the FPGA loads its image
 }

@@ -69,6 +69,8 @@ struct MikropocitacKonfigurace {
     uint32_t latenceZapisuUs = 300;
     uint32_t programovaniBlokuUs = 2'000;       // write + verify of one block, before the reply
     PoruchaMikropocitace porucha;
+    // A fresh card's FPGA image: a bootable one, or erased (the FPGA does not boot).
+    bool obrazPlatny = true;
 };
 
 // Reads the microcontroller keys of a card's configuration (object "mcu"); unknown

@@ -2,7 +2,11 @@
 // factories that choose each window's model.
 #include "sim/ModelyMostu.h"
 
+#include <filesystem>
+
 #include "sim/Katalog.h"
+#include "sim/Mikropocitac.h"
+#include "sim/Uart16C950.h"
 #include "sim/ModelGDV.h"
 #include "sim/ModelKarty.h"
 #include "sim/ModelLXR.h"
@@ -10,31 +14,39 @@
 
 namespace sim {
 
-ModelZaznamovy::ModelZaznamovy(KartaSim& karta, Okno okno, uint32_t delka)
-    : karta_(karta), okno_(okno), registry_(delka, 0) {}
+namespace {
 
-uint8_t ModelZaznamovy::Cti(uint32_t offset) {
-    const uint8_t v = registry_[offset];
-    Zaznamenej({false, offset, v});
-    karta_.ZaznamenejNeznamy(okno_, offset, false);
-    return v;
-}
+// The bridge UART with the card's microcontroller at the far end of its line (the
+// multifunction and counter cards), or with nothing connected (the other cards).
+class ModelUartKarty : public ModelOkna {
+public:
+    ModelUartKarty(const KonfiguraceKarty& k, std::unique_ptr<Mikropocitac> mcu)
+        : mcu_(std::move(mcu)), uart_(UartKonfigurace{k.hodinyUart, 0}, mcu_.get()) {}
+    uint8_t Cti(uint32_t offset) override { return uart_.Cti(offset); }
+    void Zapis(uint32_t offset, uint8_t hodnota) override { uart_.Zapis(offset, hodnota); }
 
-void ModelZaznamovy::Zapis(uint32_t offset, uint8_t hodnota) {
-    registry_[offset] = hodnota;
-    Zaznamenej({true, offset, hodnota});
-    karta_.ZaznamenejNeznamy(okno_, offset, true);
-}
+private:
+    std::unique_ptr<Mikropocitac> mcu_;
+    Uart16C950 uart_;
+};
 
-void ModelZaznamovy::Zaznamenej(ZaznamPristupu z) {
-    if (zaznam_.size() < MAX_ZAZNAMU) zaznam_.push_back(z);
-    else ++zahozeno_;
-}
+}  // namespace
 
-// The window models of a new card. Replacing a placeholder by a real model is a change
-// of one line here.
 std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta) {
-    return std::make_unique<ModelZaznamovy>(karta, Okno::BAR05, DELKA_BAR05);
+    const KonfiguraceKarty& k = karta.Konfigurace();
+    const ModelKatalogu* m = NajdiModel(k.model);
+    const Rodina rodina = m != nullptr ? m->rodina : Rodina::Jina;
+    std::unique_ptr<Mikropocitac> mcu;
+    if (rodina == Rodina::MFX5380K || rodina == Rodina::LXR5120 || rodina == Rodina::LXR5260) {
+        std::filesystem::path soubor;
+        if (!k.adresarStavu.empty()) soubor = std::filesystem::path(k.adresarStavu) / (k.vyrobniCislo + ".mcu");
+        try {
+            mcu = std::make_unique<Mikropocitac>(k.mcu, soubor);
+        } catch (const std::exception& e) {
+            throw ChybaSouboruStavu(soubor.string() + ": " + e.what());
+        }
+    }
+    return std::make_unique<ModelUartKarty>(k, std::move(mcu));
 }
 
 // The card logic of the card's family; a model without a family has the identity bytes

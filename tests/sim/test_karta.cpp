@@ -94,15 +94,15 @@ TEST(Karta, WindowsReachTheCardsModels) {
     EXPECT_EQ(karta->PristupyMimoOkno(sim::Okno::BAR11), 1u);
     EXPECT_EQ(karta->PristupyMimoOkno(sim::Okno::BAR13), 1u);
 
-    // BAR13 is plain memory; BAR05 logs every access in order.
+    // BAR13 is plain memory; BAR05 is the bridge UART: its divisor latch while LCR
+    // bit 7 is set, and an idle transmitter in the line status.
     api.Write8(o.b13, 0x10, 0xA5);
     EXPECT_EQ(api.Read8(o.b13, 0x10), 0xA5);
-    api.Write8(o.b05, 0x0C, 0x83);
-    EXPECT_EQ(api.Read8(o.b05, 0x14), 0x00);
-    karta->SModelem(sim::Okno::BAR05, [](sim::ModelOkna& m) {
-        const auto& z = dynamic_cast<sim::ModelZaznamovy&>(m).Zaznam();
-        EXPECT_EQ(z, (std::vector<sim::ZaznamPristupu>{{true, 0x0C, 0x83}, {false, 0x14, 0x00}}));
-    });
+    api.Write8(o.b05, 0x0C, 0x80);
+    api.Write8(o.b05, 0x00, 0x02);
+    EXPECT_EQ(api.Read8(o.b05, 0x00), 0x02);
+    api.Write8(o.b05, 0x0C, 0x03);
+    EXPECT_EQ(api.Read8(o.b05, 0x14) & 0x61, 0x60);
 
     // The other card answers with its own identity.
     const Okna o2 = Otevri(api, 1);
@@ -158,21 +158,17 @@ TEST(Karta, AccessesOfTwoThreadsAreSerialised) {
     static constexpr int N = 20000;
     auto prace = [&](uint32_t offset) {
         for (int i = 0; i < N; ++i) {
-            api.Write8(o.b05, offset, static_cast<uint8_t>(i));
-            api.Read8(o.b05, offset);
+            api.Write8(o.b11, offset, static_cast<uint8_t>(i));
+            api.Read8(o.b11, offset);
         }
     };
-    std::thread a(prace, 0x00), b(prace, 0x04);
+    // Offsets no model knows are counted in one map: a lost or torn update shows.
+    std::thread a(prace, 0x100), b(prace, 0x104);
     a.join();
     b.join();
-    // The recording model appends to one log: losing or tearing an entry shows.
-    sim::Karta(0)->SModelem(sim::Okno::BAR05, [](sim::ModelOkna& m) {
-        const auto& z = dynamic_cast<sim::ModelZaznamovy&>(m).Zaznam();
-        EXPECT_EQ(z.size(), 4u * N);
-        int zapisu0 = 0;
-        for (const auto& e : z) zapisu0 += e.zapis && e.offset == 0x00;
-        EXPECT_EQ(zapisu0, N);
-    });
+    const auto nezname = sim::Karta(0)->NeznamePristupy(sim::Okno::BAR11);
+    EXPECT_EQ(nezname.at(0x100), (sim::PocetPristupu{N, N}));
+    EXPECT_EQ(nezname.at(0x104), (sim::PocetPristupu{N, N}));
 }
 
 TEST(Karta, InjectedFaults) {
