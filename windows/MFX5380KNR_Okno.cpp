@@ -188,6 +188,8 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     connect(Button10, &QPushButton::clicked, this, &TFormMFX5380KNR::Button10Click);
 }
 
+TFormMFX5380KNR::~TFormMFX5380KNR() { FormClose(); }
+
 void TFormMFX5380KNR::KrokyPoOtevreni() {
     StavMF.DOUT = U_MFX5380K::CtiDOUT(Karta);
     for (int n = 0; n < 8; ++n) CheckBoxDOUT[static_cast<size_t>(n)]->setChecked((StavMF.DOUT >> n) & 1u);

@@ -17,6 +17,9 @@ class TFormMFX5380KNR : public OknoKarty {
     Q_OBJECT
 public:
     explicit TFormMFX5380KNR(QWidget* vlastnik);
+    // A window destroyed without having been closed still ends its interrupt test and
+    // closes its connection first.
+    ~TFormMFX5380KNR() override;
 
     // The window's test state.
     U_MFX5380K::TStavMF StavMF;

@@ -13,11 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <vector>
 
 #include "access/U_Kx.h"
+#include "platform/Pumpa.h"
 #include "sim/Simulator.h"
 #include "windows/MFX5380KNR_Okno.h"
 #include "windows/Mrizka.h"
@@ -59,7 +61,7 @@ size_t PocetZapisu(uint32_t offset) {
     return n;
 }
 
-[[maybe_unused]] bool CekejNa(const std::function<bool()>& podminka, int mezMs = 5000) {
+bool CekejNa(const std::function<bool()>& podminka, int mezMs = 5000) {
     for (int t = 0; t < mezMs && !podminka(); t += 5) QTest::qWait(5);
     return podminka();
 }
@@ -157,6 +159,50 @@ TEST_F(OknoMFX, GainChangeShowsTheRangeAndReprogramsTheScan) {
     okno->close();
 }
 
+TEST_F(OknoMFX, SeveralWritesBetweenTwoRefreshesWriteTheLastByteOnce) {
+    auto okno = Otevri();
+    okno->Timer1Timer();  // nothing pending: a refresh writes no DOUT
+    EXPECT_EQ(PocetZapisu(0x004), 0u);
+    auto* tlacitko = Najdi<QPushButton>(*okno, "Button9");
+    Najdi<QCheckBox>(*okno, "CheckBox10")->setChecked(true);
+    tlacitko->click();
+    Najdi<QCheckBox>(*okno, "CheckBox13")->setChecked(true);
+    tlacitko->click();
+    Najdi<QCheckBox>(*okno, "CheckBox10")->setChecked(false);
+    tlacitko->click();
+    EXPECT_EQ(Panel(*okno), "Data zapsána");
+    EXPECT_EQ(PocetZapisu(0x004), 0u);  // stored only; the refresh writes it
+    ASSERT_TRUE(CekejNa([] { return PocetZapisu(0x004) > 0; }));
+    QTest::qWait(250);  // two more refreshes must not write it again
+    EXPECT_EQ(PocetZapisu(0x004), 1u);
+    for (const auto& p : Zaznam()) {
+        if (p.zapis && p.offset == 0x004) {
+            EXPECT_EQ(p.hodnota, 0x08);
+        }
+    }
+    okno->close();
+}
+
+TEST_F(OknoMFX, InputsAndInterruptsReachTheTabs) {
+    auto okno = Otevri();
+    auto* ain = Najdi<QTableWidget>(*okno, "StringGrid4");
+    // AIN2 of the default card is a constant 2.5 V.
+    auto volty = [&](int sloupec) { return Bunka(ain, sloupec, 3).replace(',', '.').toDouble(); };
+    ASSERT_TRUE(CekejNa([&] { return std::abs(volty(3) - 2.5) < 0.001; })) << Bunka(ain, 3, 3).toStdString();
+    EXPECT_TRUE(Bunka(ain, 3, 3).contains(','));
+    EXPECT_EQ(Bunka(ain, 3, 3).size(), 6);  // four decimals
+    EXPECT_NEAR(volty(6), -1.25, 0.001);
+    Najdi<QTabWidget>(*okno, "PageControl1")->setCurrentIndex(7);
+    Najdi<QPushButton>(*okno, "Button12")->click();
+    auto* irq = Najdi<QTableWidget>(*okno, "StringGrid11");
+    // The count follows the driver's; the maximum is a time-mark reading taken from the
+    // second interrupt after "Start" on.
+    ASSERT_TRUE(CekejNa([&] { return Bunka(irq, 1, 1).toUInt() >= 3 && Bunka(irq, 2, 1) != "0"; }));
+    EXPECT_GE(Bunka(irq, 2, 1).toUInt(), 0xF0u);
+    EXPECT_LE(Bunka(irq, 2, 1).toUInt(), 0xFAu);
+    okno->close();
+}
+
 TEST_F(OknoMFX, CounterSettingsAreCheckedBeforeAnythingIsStored) {
     auto okno = Otevri();
     auto* rozsah = Najdi<QLineEdit>(*okno, "Edit2");
@@ -224,6 +270,34 @@ TEST_F(OknoMFX, TabChangeSwitchesTheInterruptTestOff) {
     okno->close();
 }
 
+// A card whose acquisition takes seconds: the refresh waits inside it, letting the
+// window process events, when the user closes the window.
+class OknoMFXPomalyPrevod : public OknoMFX {
+protected:
+    std::string Konfigurace() const override {
+        return R"({"cards": [{"model": 576, "conversionTimeUs": 1000000}]})";
+    }
+};
+
+TEST_F(OknoMFXPomalyPrevod, ClosingDuringARefreshEndsItWithoutFurtherAccess) {
+    auto okno = Otevri();
+    QTimer::singleShot(400, okno.get(), [&] { okno->close(); });
+    ASSERT_TRUE(CekejNa([&] { return okno->Karta.Otevrena == 0; }));
+    const auto z = Zaznam();
+    size_t dotazu = 0, cteniBloku = 0;
+    for (const auto& p : z) {
+        dotazu += !p.zapis && p.offset == 0x1C4;
+        cteniBloku += !p.zapis && p.offset == 0x1C8;
+    }
+    EXPECT_GT(dotazu, 10u);       // the refresh was waiting for the card ...
+    EXPECT_EQ(cteniBloku, 0u);    // ... and never read a block
+    ASSERT_FALSE(z.empty());
+    EXPECT_TRUE(z.back().zapis);  // the last access is the interrupt test's quieting write
+    EXPECT_EQ(z.back().offset, 0x184u);
+    QTest::qWait(300);  // the timer ticks on a closed card: nothing more reaches it
+    EXPECT_EQ(Zaznam().size(), z.size());
+}
+
 // A card that cannot be opened: the Info tab is readable, every command does nothing.
 class OknoMFXBezSpojeni : public OknoMFX {
 protected:
@@ -253,6 +327,7 @@ TEST_F(OknoMFXBezSpojeni, CommandsDoNothingWithoutAConnection) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::NastavPumpu([] { QCoreApplication::processEvents(); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
