@@ -16,6 +16,7 @@
 #include "app/Prikazy.h"
 #include "platform/Knihovna.h"
 #include "platform/Pumpa.h"
+#include "windows/Mrizka.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Trivalo");
     QApplication::setApplicationDisplayName("Trivalo");
     platform::NastavPumpu([] { QCoreApplication::processEvents(); });
+    NastavPismoAplikace();
     TForm1 form;
     form.show();
     return app.exec();

@@ -135,9 +135,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     for (int r = 1; r <= 3; ++r) StringGrid7->setRowHeight(r, 21);
     StringGrid7->setGeometry(8, 24, 84 + 2 * 108 + 4, 17 + 3 * 21 + 2 * 17 + 4);
     StringGrid7->setEnabled(false);
-    QPalette bila = StringGrid7->palette();
-    bila.setColor(QPalette::Base, Qt::white);
-    StringGrid7->setPalette(bila);
+    StringGrid7->setStyleSheet(StringGrid7->styleSheet() + " QTableWidget { background-color: white; }");
     const char* radky7[] = {"Režim čítače", "Filtr", "Nulovací puls", "Rozsah čítání", "Přednastavení"};
     for (int r = 1; r <= 5; ++r) NastavBunku(StringGrid7, 0, r, radky7[r - 1]);
     for (int c = 0; c < 2; ++c) {

@@ -1,5 +1,7 @@
 #include "windows/Mrizka.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
@@ -11,14 +13,24 @@ QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMri
     m->setObjectName(jmeno);
     m->horizontalHeader()->hide();
     m->verticalHeader()->hide();
+    m->verticalHeader()->setMinimumSectionSize(1);
+    m->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m->verticalHeader()->setDefaultSectionSize(n.vyskaRadku);
-    m->verticalHeader()->setMinimumSectionSize(n.vyskaRadku);
+    for (int r = 0; r < n.radku; ++r) m->setRowHeight(r, n.vyskaRadku);
     m->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m->setSelectionMode(QAbstractItemView::SingleSelection);
     m->setSelectionBehavior(n.celeRadky ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m->setVerticalScrollBarPolicy(n.posuvnikSvisly ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m->setWordWrap(false);
+    m->setTextElideMode(Qt::ElideNone);
+    // A disabled display grid keeps its text readable (it is disabled only so that the
+    // user cannot select or edit a cell), and cells keep the narrow padding of the
+    // layout's column widths.
+    QPalette pal = m->palette();
+    pal.setColor(QPalette::Disabled, QPalette::Text, pal.color(QPalette::Active, QPalette::Text));
+    m->setPalette(pal);
+    m->setStyleSheet("QTableWidget::item { padding: 0px 1px; }");
     int s = 0;
     for (int w : sirkySloupcu) m->setColumnWidth(s++, w);
     for (int r = 0; r < n.radku; ++r) {
@@ -46,6 +58,14 @@ QString Bunka(const QTableWidget* m, int sloupec, int radek) {
 void ZrusViditelnyVyber(QTableWidget* m) {
     m->clearSelection();
     m->setCurrentItem(nullptr);
+}
+
+void NastavPismoAplikace() {
+    QFont::insertSubstitutions("MS Sans Serif",
+                               {"Liberation Sans", "Nimbus Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
+    QFont pismo("MS Sans Serif");
+    pismo.setPixelSize(11);
+    QApplication::setFont(pismo);
 }
 
 QStatusBar* VytvorStavovyRadek(QWidget* rodic, int sirka) {

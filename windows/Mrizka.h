@@ -33,6 +33,10 @@ QString Bunka(const QTableWidget* m, int sloupec, int radek);
 // "No visible selection": the current cell moves outside the grid.
 void ZrusViditelnyVyber(QTableWidget* m);
 
+// The program's font: the small sans serif the window layouts were drawn for ("MS Sans
+// Serif" at 8 points), or the closest font the system has, at the same pixel size.
+void NastavPismoAplikace();
+
 // A status bar whose panel 0 is a label named "Panel0" (width at least `sirka`).
 QStatusBar* VytvorStavovyRadek(QWidget* rodic, int sirka);
 void NastavPanel0(QStatusBar* sb, const QString& text);

@@ -24,11 +24,11 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(sirka, vyska);
     setModal(true);
-    setFont(QFont("MS Sans Serif", 8));
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
     PageControl1->setGeometry(4, 4, sirka - 8, vyska - 62);
+    PageControl1->setStyleSheet("QTabBar::tab { padding: 3px 5px; }");
 
     QWidget* info = PridejZalozku("TabSheet1", "Info");
     Label6 = new QLabel("Přehled", info);
@@ -41,10 +41,10 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
     n.vyskaRadku = 17;
     n.posuvnikSvisly = true;
     StringGrid1 = VytvorMrizku(info, "StringGrid1", n, {217, sirkaHodnot});
-    StringGrid1->setGeometry(8, 24, 217 + sirkaHodnot + 22, 7 * 17 + 6);
-    QPalette pal = StringGrid1->palette();
-    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
-    StringGrid1->setPalette(pal);
+    StringGrid1->setGeometry(8, 24, 217 + sirkaHodnot + 22, n.radku * 17 + 4);
+    StringGrid1->setStyleSheet(StringGrid1->styleSheet() +
+                               QString(" QTableWidget { background-color: %1; }")
+                                   .arg(StringGrid1->palette().color(QPalette::ToolTipBase).name()));
     StringGrid1->setEnabled(false);
     StringGrid1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
