@@ -73,9 +73,7 @@ TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(468, 367);
 
-    Label6 = new QLabel("Přehled", this);
-    Label6->setObjectName("Label6");
-    Label6->setGeometry(8, 6, 200, 16);
+    Label6 = VytvorPopisek(this, "Label6", "Přehled", 8, 6);
 
     NastaveniMrizky souhrn;
     souhrn.sloupcu = 2;
@@ -94,9 +92,7 @@ TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {
     image1->setGeometry(2, 2, 116, 88);
     image1->setPixmap(ObrazekKarty(116, 88));
 
-    Label1 = new QLabel("Konfigurovatelné karty", this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(8, 106, 250, 16);
+    Label1 = VytvorPopisek(this, "Label1", "Konfigurovatelné karty", 8, 106);
 
     NastaveniMrizky karty;
     karty.sloupcu = 6;
@@ -114,14 +110,10 @@ TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {
                 if (radek == 0) StringGrid1->setCurrentCell(predchozi > 0 ? predchozi : 1, 1);
             });
 
-    Button3 = new QPushButton("Vybrat", this);
-    Button3->setObjectName("Button3");
-    Button3->setGeometry(296, 300, 75, 25);
+    Button3 = VytvorTlacitko(this, "Button3", "Vybrat", 296, 300);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
 
-    Button2 = new QPushButton("Konec", this);
-    Button2->setObjectName("Button2");
-    Button2->setGeometry(377, 300, 75, 25);
+    Button2 = VytvorTlacitko(this, "Button2", "Konec", 377, 300);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
     StatusBar1 = VytvorStavovyRadek(this, 50);

@@ -14,13 +14,6 @@
 
 namespace {
 
-QLabel* Popisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, rodic);
-    l->setObjectName(jmeno);
-    l->setGeometry(x, y, 250, 16);
-    return l;
-}
-
 QComboBox* Seznam(QWidget* rodic, int cislo, const QStringList& polozky, const QRect& kde) {
     auto* c = new QComboBox(rodic);
     c->setObjectName(QString("ComboBox%1").arg(cislo));
@@ -67,7 +60,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
 
     // "Test - AIN"
     TabSheet4 = PridejZalozku("TabSheet4", "Test - AIN");
-    Popisek(TabSheet4, "Label4", "Analogové vstupy", 8, 6);
+    VytvorPopisek(TabSheet4, "Label4", "Analogové vstupy", 8, 6);
     NastaveniMrizky nAin = n9x2;
     nAin.radku = 4;
     StringGrid4 = VytvorMrizku(TabSheet4, "StringGrid4", nAin, sirky9);
@@ -91,7 +84,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
 
     // "Test - DIN"
     QWidget* din = PridejZalozku("TabSheet6", "Test - DIN");
-    Popisek(din, "Label9", "Digitální vstupy", 8, 6);
+    VytvorPopisek(din, "Label9", "Digitální vstupy", 8, 6);
     StringGrid9 = VytvorMrizku(din, "StringGrid9", n9x2, sirky9);
     StringGrid9->setGeometry(8, 24, sirka9, 2 * 17 + 4);
     StringGrid5 = VytvorMrizku(din, "StringGrid5", n9x2, sirky9);
@@ -108,7 +101,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
 
     // "Test - DOUT"
     QWidget* dout = PridejZalozku("TabSheet7", "Test - DOUT");
-    Popisek(dout, "Label10", "Digitální výstupy", 8, 6);
+    VytvorPopisek(dout, "Label10", "Digitální výstupy", 8, 6);
     StringGrid10 = VytvorMrizku(dout, "StringGrid10", n9x2, sirky9);
     StringGrid10->setGeometry(8, 24, sirka9, 2 * 17 + 4);
     StringGrid10->setEnabled(false);
@@ -116,15 +109,13 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     for (int k = 1; k <= 8; ++k) NastavBunku(StringGrid10, k, 0, QString("DOUT%1").arg(k - 1));
     ZrusViditelnyVyber(StringGrid10);
     CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 10);
-    Button9 = new QPushButton("Zapsat", dout);
-    Button9->setObjectName("Button9");
-    Button9->setGeometry(8, 72, 75, 25);
+    Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, 72);
     connect(Button9, &QPushButton::clicked, this, &TFormMFX5380KNR::Button9Click);
 
     // "Test - CNT"
     QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");
-    Popisek(cnt, "Label7", "Nastavení čítačů", 8, 6);
-    Popisek(cnt, "Label11", "Aktuální hodnoty čítačů", 320, 6);
+    VytvorPopisek(cnt, "Label7", "Nastavení čítačů", 8, 6);
+    VytvorPopisek(cnt, "Label11", "Aktuální hodnoty čítačů", 320, 6);
     NastaveniMrizky n7;
     n7.sloupcu = 3;
     n7.radku = 6;
@@ -176,13 +167,9 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     NastavBunku(StringGrid6, 2, 0, "CNT1");
     ZrusViditelnyVyber(StringGrid6);
 
-    Button8 = new QPushButton("Nastavit", cnt);
-    Button8->setObjectName("Button8");
-    Button8->setGeometry(8, 170, 75, 25);
+    Button8 = VytvorTlacitko(cnt, "Button8", "Nastavit", 8, 170);
     connect(Button8, &QPushButton::clicked, this, &TFormMFX5380KNR::Button8Click);
-    Button10 = new QPushButton("Start", cnt);
-    Button10->setObjectName("Button10");
-    Button10->setGeometry(320, 170, 75, 25);
+    Button10 = VytvorTlacitko(cnt, "Button10", "Start", 320, 170);
     connect(Button10, &QPushButton::clicked, this, &TFormMFX5380KNR::Button10Click);
 }
 

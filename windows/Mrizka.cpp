@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 
@@ -58,6 +59,20 @@ QString Bunka(const QTableWidget* m, int sloupec, int radek) {
 void ZrusViditelnyVyber(QTableWidget* m) {
     m->clearSelection();
     m->setCurrentItem(nullptr);
+}
+
+QLabel* VytvorPopisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka) {
+    auto* l = new QLabel(text, rodic);
+    l->setObjectName(jmeno);
+    l->setGeometry(x, y, sirka, 16);
+    return l;
+}
+
+QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka) {
+    auto* b = new QPushButton(text, rodic);
+    b->setObjectName(jmeno);
+    b->setGeometry(x, y, sirka, 25);
+    return b;
 }
 
 void NastavPismoAplikace() {

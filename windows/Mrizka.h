@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 class QLabel;
+class QPushButton;
 class QStatusBar;
 class QTableWidget;
 class QWidget;
@@ -32,6 +33,11 @@ QString Bunka(const QTableWidget* m, int sloupec, int radek);
 
 // "No visible selection": the current cell moves outside the grid.
 void ZrusViditelnyVyber(QTableWidget* m);
+
+// A label and a button at a fixed place, named as the layouts name their controls.
+QLabel* VytvorPopisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka = 250);
+QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& text, int x, int y,
+                            int sirka = 75);
 
 // The program's font: the small sans serif the window layouts were drawn for ("MS Sans
 // Serif" at 8 points), or the closest font the system has, at the same pixel size.

@@ -31,9 +31,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
     PageControl1->setStyleSheet("QTabBar::tab { padding: 3px 5px; }");
 
     QWidget* info = PridejZalozku("TabSheet1", "Info");
-    Label6 = new QLabel("Přehled", info);
-    Label6->setObjectName("Label6");
-    Label6->setGeometry(8, 6, 200, 16);
+    Label6 = VytvorPopisek(info, "Label6", "Přehled", 8, 6);
     NastaveniMrizky n;
     n.sloupcu = 2;
     n.radku = rozlozeni == RozlozeniInfo::Mikropocitac ? 10 : 7;
@@ -63,9 +61,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
     StatusBar1 = VytvorStavovyRadek(this, 50);
     StatusBar1->setGeometry(0, vyska - 20, sirka, 20);
 
-    Button1 = new QPushButton("Cancel", this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(sirka - 83, vyska - 50, 75, 25);
+    Button1 = VytvorTlacitko(this, "Button1", "Cancel", sirka - 83, vyska - 50);
     connect(Button1, &QPushButton::clicked, this, &OknoKarty::Button1Click);
 
     Timer1 = new QTimer(this);
@@ -86,9 +82,7 @@ QWidget* OknoKarty::PridejZalozku(const char* jmeno, const QString& text) {
 
 void OknoKarty::PridejZalozkuIRQ() {
     QWidget* z = PridejZalozku("TabSheet9", "Test - IRQ");
-    auto* label12 = new QLabel("Obvody přerušení", z);
-    label12->setObjectName("Label12");
-    label12->setGeometry(8, 6, 200, 16);
+    VytvorPopisek(z, "Label12", "Obvody přerušení", 8, 6);
     NastaveniMrizky n;
     n.sloupcu = 3;
     n.radku = 2;
@@ -104,9 +98,7 @@ void OknoKarty::PridejZalozkuIRQ() {
     NastavBunku(StringGrid11, 1, 1, "0");
     NastavBunku(StringGrid11, 2, 1, "0");
     ZrusViditelnyVyber(StringGrid11);
-    Button12 = new QPushButton("Start", z);
-    Button12->setObjectName("Button12");
-    Button12->setGeometry(8, 70, 75, 25);
+    Button12 = VytvorTlacitko(z, "Button12", "Start", 8, 70);
     connect(Button12, &QPushButton::clicked, this, &OknoKarty::Button12Click);
 }
 

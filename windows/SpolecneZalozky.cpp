@@ -9,37 +9,20 @@
 
 #include "windows/Mrizka.h"
 
-namespace {
-
-QPushButton* Tlacitko(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka = 75) {
-    auto* b = new QPushButton(text, rodic);
-    b->setObjectName(jmeno);
-    b->setGeometry(x, y, sirka, 25);
-    return b;
-}
-
-QLabel* Popisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, rodic);
-    l->setObjectName(jmeno);
-    l->setGeometry(x, y, 250, 16);
-    return l;
-}
-
-}  // namespace
 
 ZalozkaFirmware VytvorZalozkuFirmware(QWidget* s) {
     ZalozkaFirmware z;
-    z.Label1 = Popisek(s, "Label1", "Firmware FPGA", 8, 6);
+    z.Label1 = VytvorPopisek(s, "Label1", "Firmware FPGA", 8, 6);
     z.Edit1 = new QLineEdit(s);
     z.Edit1->setObjectName("Edit1");
     z.Edit1->setGeometry(8, 24, 440, 21);
     z.Edit1->clear();
-    z.Button2 = Tlacitko(s, "Button2", "Procházet", 456, 22);
+    z.Button2 = VytvorTlacitko(s, "Button2", "Procházet", 456, 22);
     z.CheckBox1 = new QCheckBox("zálohovat stávající firmware", s);
     z.CheckBox1->setObjectName("CheckBox1");
     z.CheckBox1->setGeometry(8, 54, 250, 17);
     z.CheckBox1->setChecked(false);
-    z.Button3 = Tlacitko(s, "Button3", "Programovat", 8, 80, 90);
+    z.Button3 = VytvorTlacitko(s, "Button3", "Programovat", 8, 80, 90);
     z.OpenDialog1 = new QFileDialog(s);
     z.OpenDialog1->setObjectName("OpenDialog1");
     z.OpenDialog1->setDefaultSuffix("rbf");
@@ -67,7 +50,7 @@ std::array<QCheckBox*, 8> PolozZaskrtavaciPole(QTableWidget* m, int prvniCislo) 
 
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     ZalozkaPocatecniStavMF z;
-    z.Label2 = Popisek(s, "Label2", "Konfigurace DOUT", 8, 6);
+    z.Label2 = VytvorPopisek(s, "Label2", "Konfigurace DOUT", 8, 6);
     NastaveniMrizky n;
     n.sloupcu = 9;
     n.radku = 2;
@@ -81,9 +64,9 @@ ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     NastavBunku(z.StringGrid2, 0, 1, "Stav");
     ZrusViditelnyVyber(z.StringGrid2);
     z.CheckBox = PolozZaskrtavaciPole(z.StringGrid2, 2);
-    z.Button4 = Tlacitko(s, "Button4", "Přečíst konfiguraci", 8, 200, 130);
-    z.Button5 = Tlacitko(s, "Button5", "Zapsat konfiguraci", 144, 200, 130);
-    z.Button6 = Tlacitko(s, "Button6", "Výchozí nastavení", 280, 200, 130);
-    z.Button11 = Tlacitko(s, "Button11", "Restart", 416, 200, 90);
+    z.Button4 = VytvorTlacitko(s, "Button4", "Přečíst konfiguraci", 8, 200, 130);
+    z.Button5 = VytvorTlacitko(s, "Button5", "Zapsat konfiguraci", 144, 200, 130);
+    z.Button6 = VytvorTlacitko(s, "Button6", "Výchozí nastavení", 280, 200, 130);
+    z.Button11 = VytvorTlacitko(s, "Button11", "Restart", 416, 200, 90);
     return z;
 }
