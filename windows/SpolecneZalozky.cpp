@@ -23,12 +23,16 @@ ZalozkaFirmware VytvorZalozkuFirmware(QWidget* s) {
     z.CheckBox1->setGeometry(8, 54, 250, 17);
     z.CheckBox1->setChecked(false);
     z.Button3 = VytvorTlacitko(s, "Button3", "Programovat", 8, 80, 90);
-    z.OpenDialog1 = new QFileDialog(s);
-    z.OpenDialog1->setObjectName("OpenDialog1");
-    z.OpenDialog1->setDefaultSuffix("rbf");
-    z.OpenDialog1->setNameFilters({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"});
-    z.OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     return z;
+}
+
+QFileDialog* VytvorOpenDialog1(QWidget* rodic) {
+    auto* d = new QFileDialog(rodic);
+    d->setObjectName("OpenDialog1");
+    d->setDefaultSuffix("rbf");
+    d->setNameFilters({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"});
+    d->setFileMode(QFileDialog::ExistingFile);
+    return d;
 }
 
 std::array<QCheckBox*, 8> PolozZaskrtavaciPole(QTableWidget* m, int prvniCislo) {

@@ -18,9 +18,13 @@ struct ZalozkaFirmware {
     QPushButton* Button2;  // "Procházet"
     QPushButton* Button3;  // "Programovat"
     QCheckBox* CheckBox1;
-    QFileDialog* OpenDialog1;
 };
 ZalozkaFirmware VytvorZalozkuFirmware(QWidget* stranka);
+
+// The firmware tab's file-open dialog (OpenDialog1): firmware files (*.rbf) or all
+// files, default extension "rbf". Made when the user browses, not with the window:
+// a file dialog starts worker threads of its own.
+QFileDialog* VytvorOpenDialog1(QWidget* rodic);
 
 struct ZalozkaPocatecniStavMF {
     QLabel* Label2;
