@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -19,6 +21,11 @@ private:
 std::mutex zamekZavadece;
 ZavadecKnihovny zavadec;
 
+// Loaded libraries stay loaded until the process ends; the same library loaded twice
+// gives the same handle, as the system's loader counts it once.
+std::mutex zamekNactenych;
+std::map<void*, std::unique_ptr<DynamickaKnihovna>> nactene;
+
 HKnihovna Otevri(const std::string& soubor, std::string* chyba) {
     void* h = dlopen(soubor.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (h == nullptr) {
@@ -28,8 +35,10 @@ HKnihovna Otevri(const std::string& soubor, std::string* chyba) {
         }
         return nullptr;
     }
-    // One object per load; leaked on purpose like the library itself.
-    return new DynamickaKnihovna(h);
+    std::lock_guard<std::mutex> lock(zamekNactenych);
+    auto& k = nactene[h];
+    if (!k) k = std::make_unique<DynamickaKnihovna>(h);
+    return k.get();
 }
 
 }  // namespace
