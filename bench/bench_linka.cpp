@@ -10,6 +10,7 @@
 // steps timed one by one, shows how much of it is the simulator's.
 //
 // Usage: bench_linka [blocks]   (default 1536, the whole image)
+#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -37,6 +38,18 @@ double CpuMs(clockid_t hodiny) {
 }
 double CpuProcesu() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 double CpuVlakna() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
+
+// How often the kernel took the CPU away from this process although it could run.
+long VynuceneVymeny() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_nivcsw;
+}
+
+void Zatizeni(const char* kdy) {
+    double l[3] = {};
+    if (getloadavg(l, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", kdy, l[0], l[1], l[2]);
+}
 
 constexpr uint16_t kPrvniBlok = 512;
 constexpr uint16_t kDelkaPozadavkuA = 10;
@@ -77,27 +90,30 @@ std::array<uint8_t, VRP_VELIKOST_BLOKU> Vzor(uint16_t blok) {
     return d;
 }
 
-void Radek(const char* jmeno, double namereno, double drat) {
+// The figure's line, and below it the microcontroller's own time for the same commands.
+void Radek(const char* jmeno, double namereno, const Prostredi& p, const Idealni& i, uint32_t pocet) {
+    const double drat = p.DratMs(i, pocet);
+    const double mcu = i.mcuMs * pocet;
     std::printf("%s: %.2f ms, wire %.2f ms, ratio %.3f\n", jmeno, namereno, drat, namereno / drat);
+    std::printf("  microcontroller time: %.2f ms (%.3f ms per command), measured / (wire + microcontroller): %.3f\n",
+                mcu, i.mcuMs, namereno / (drat + mcu));
 }
 
-// The lines a 1536-block run adds: the microcontroller's time, the target ratio and
-// the CPU time against what the send-side busy waits need.
-void Podrobnosti(const Prostredi& p, const Idealni& i, uint32_t bloku, double namereno, double cpu) {
-    const double drat = p.DratMs(i, bloku);
-    const double mcu = i.mcuMs * bloku;
-    std::printf("  microcontroller time: %.2f ms (%.3f ms per block)\n", mcu, i.mcuMs);
-    std::printf("  measured / (wire + microcontroller): %.3f (target <= 1.15)\n", namereno / (drat + mcu));
+// The lines a 1536-block run adds: the CPU time against what the send-side busy
+// waits need (target: the ratio above <= 1.15, CPU no more than the busy waits).
+void Podrobnosti(const Prostredi& p, const Idealni& i, uint32_t bloku, double namereno, double cpu, long vymen) {
     std::printf("  process CPU: %.2f ms (%.1f %% of the run; includes the in-process simulator, see breakdown)\n",
                 cpu, 100.0 * cpu / namereno);
     std::printf("  send-side busy waits need: %.2f ms (request characters on the wire)\n",
                 p.VysilaniMs(i, bloku));
+    std::printf("  involuntary context switches: %ld\n", vymen);
 }
 
 // ---- the breakdown run ----
 
 // Time spent inside the simulator's register accessors, and how many accesses. The
-// accessors never sleep, so their wall time is the simulator's CPU time on this thread.
+// accessors never sleep, so their wall time is the simulator's CPU time on this thread,
+// unless the thread loses its core inside one.
 struct CasSimulatoru {
     uint64_t pristupu = 0;
     Hodiny::duration uvnitr{};
@@ -228,16 +244,21 @@ void Rozklad(const Prostredi& p, const char* jmeno, const Idealni& ideal, bool z
     std::printf("breakdown, %s (second run, exchange steps measured one by one): %.2f ms, "
                 "measured / (wire + microcontroller) %.3f, process CPU %.2f ms, short replies %u\n",
                 jmeno, zed, zed / (drat + mcu), cpu, chyb);
-    auto vypis = [&](const char* faze, const Faze& f) {
-        std::printf("  %s: wall %.2f ms, thread CPU %.2f ms, of it in the simulator %.2f ms "
-                    "(%llu register accesses, %.0f ns each), program's own CPU %.2f ms, "
-                    "sleeps %llu (%.3f ms each on average)\n",
-                    faze, Ms(f.zed), f.cpu, Ms(f.sim.uvnitr), static_cast<unsigned long long>(f.sim.pristupu),
-                    f.sim.pristupu ? Ms(f.sim.uvnitr) * 1e6 / double(f.sim.pristupu) : 0.0, f.cpu - Ms(f.sim.uvnitr),
-                    static_cast<unsigned long long>(f.spanku), f.spanku ? Ms(f.spano) / double(f.spanku) : 0.0);
-    };
-    vypis("flush + send", odeslani);
-    vypis("receive", prijem);
+    // The sender never sleeps: whatever of its wall time is not its CPU time it spent
+    // waiting for a core, and meanwhile the transmitter ran dry (it holds at most the
+    // character in its shift register and one more).
+    std::printf("  flush + send: wall %.2f ms, thread CPU %.2f ms, not running (waiting for a core) %.2f ms; "
+                "%llu register accesses, %.2f ms inside the simulator's accessors (wall)\n",
+                Ms(odeslani.zed), odeslani.cpu, Ms(odeslani.zed) - odeslani.cpu,
+                static_cast<unsigned long long>(odeslani.sim.pristupu), Ms(odeslani.sim.uvnitr));
+    // The receiver sleeps between polls; its CPU time is the polls, the sleeps' own
+    // cost in the kernel, and the simulator inside the polls.
+    std::printf("  receive: wall %.2f ms, thread CPU %.2f ms, of it in the simulator %.2f ms (%llu register "
+                "accesses); sleeps %llu, %.3f ms each on average; wall beyond reply wire time and "
+                "microcontroller %.3f ms per block\n",
+                Ms(prijem.zed), prijem.cpu, Ms(prijem.sim.uvnitr), static_cast<unsigned long long>(prijem.sim.pristupu),
+                static_cast<unsigned long long>(prijem.spanku), prijem.spanku ? Ms(prijem.spano) / double(prijem.spanku) : 0.0,
+                (Ms(prijem.zed) - (drat - p.VysilaniMs(ideal, bloku)) - mcu) / bloku);
     std::printf("  wire time of the requests %.2f ms, of the replies %.2f ms; microcontroller %.2f ms\n",
                 p.VysilaniMs(ideal, bloku), drat - p.VysilaniMs(ideal, bloku), mcu);
 }
@@ -270,25 +291,27 @@ int main(int argc, char** argv) {
     std::printf("the simulator runs in this process on the program's thread: its CPU time is part of the "
                 "process CPU time below\n");
 
+    Zatizeni("at start");
     const OknoRegistru& uart = p.karta.BAR05;
     VRP_Init(uart);
 
     auto t0 = Hodiny::now();
     std::string text;
     if (!VRP_Povel_0(uart, text)) Selhani("identification failed");
-    Radek("identification", Ms(Hodiny::now() - t0), p.DratMs(p.identifikace, 1));
+    Radek("identification", Ms(Hodiny::now() - t0), p, p.identifikace, 1);
 
     std::array<uint8_t, VRP_VELIKOST_BLOKU> data{};
     t0 = Hodiny::now();
     if (!VRP_Povel_A(uart, kPrvniBlok, data)) Selhani("block read failed");
-    Radek("block read", Ms(Hodiny::now() - t0), p.DratMs(p.cteni, 1));
+    Radek("block read", Ms(Hodiny::now() - t0), p, p.cteni, 1);
 
     bool prijato = false;
     t0 = Hodiny::now();
     if (!VRP_Povel_B(uart, kPrvniBlok, data, prijato) || !prijato) Selhani("block write failed");
-    Radek("block write", Ms(Hodiny::now() - t0), p.DratMs(p.zapis, 1));
+    Radek("block write", Ms(Hodiny::now() - t0), p, p.zapis, 1);
 
     uint32_t chyb = 0;
+    long v0 = VynuceneVymeny();
     double c0 = CpuProcesu();
     t0 = Hodiny::now();
     for (uint32_t k = 0; k < bloku; ++k) {
@@ -298,11 +321,12 @@ int main(int argc, char** argv) {
     double zed = Ms(Hodiny::now() - t0);
     double cpu = CpuProcesu() - c0;
     const std::string jmenoZapisu = std::to_string(bloku) + " block writes";
-    Radek(jmenoZapisu.c_str(), zed, p.DratMs(p.zapis, bloku));
-    Podrobnosti(p, p.zapis, bloku, zed, cpu);
+    Radek(jmenoZapisu.c_str(), zed, p, p.zapis, bloku);
+    Podrobnosti(p, p.zapis, bloku, zed, cpu, VynuceneVymeny() - v0);
     std::printf("  failed writes: %u\n", chyb);
 
     chyb = 0;
+    v0 = VynuceneVymeny();
     c0 = CpuProcesu();
     t0 = Hodiny::now();
     for (uint32_t k = 0; k < bloku; ++k) {
@@ -312,13 +336,14 @@ int main(int argc, char** argv) {
     zed = Ms(Hodiny::now() - t0);
     cpu = CpuProcesu() - c0;
     const std::string jmenoCteni = std::to_string(bloku) + " block reads";
-    Radek(jmenoCteni.c_str(), zed, p.DratMs(p.cteni, bloku));
-    Podrobnosti(p, p.cteni, bloku, zed, cpu);
+    Radek(jmenoCteni.c_str(), zed, p, p.cteni, bloku);
+    Podrobnosti(p, p.cteni, bloku, zed, cpu, VynuceneVymeny() - v0);
     std::printf("  failed or wrong reads: %u\n", chyb);
 
     Rozklad(p, jmenoZapisu.c_str(), p.zapis, true, bloku);
     Rozklad(p, jmenoCteni.c_str(), p.cteni, false, bloku);
 
+    Zatizeni("at end");
     ZavriKartu(p.karta, zprava);
     return 0;
 }
