@@ -259,6 +259,8 @@ void Rozklad(const Prostredi& p, const char* jmeno, const Idealni& ideal, bool z
                 Ms(prijem.zed), prijem.cpu, Ms(prijem.sim.uvnitr), static_cast<unsigned long long>(prijem.sim.pristupu),
                 static_cast<unsigned long long>(prijem.spanku), prijem.spanku ? Ms(prijem.spano) / double(prijem.spanku) : 0.0,
                 (Ms(prijem.zed) - (drat - p.VysilaniMs(ideal, bloku)) - mcu) / bloku);
+    std::printf("  measured less the sender's time without a core / (wire + microcontroller): %.3f\n",
+                (zed - (Ms(odeslani.zed) - odeslani.cpu)) / (drat + mcu));
     std::printf("  wire time of the requests %.2f ms, of the replies %.2f ms; microcontroller %.2f ms\n",
                 p.VysilaniMs(ideal, bloku), drat - p.VysilaniMs(ideal, bloku), mcu);
 }
