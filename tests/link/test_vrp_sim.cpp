@@ -186,16 +186,18 @@ TEST_F(VrpSim, SurplusCharactersAreDroppedBeforeTheNextCommand) {
     EXPECT_LT(Ms(), 500.0);
 }
 
-// A reply of the right length is taken at once; a character that is not a hex digit
-// fails the read only where the read takes its data (characters 7 to 518). The bytes
-// before the bad pair have been stored.
+// A framed reply of the right length is taken at once; a character that is not a hex
+// digit fails the read only where the read takes its data (characters 7 to 518), and
+// the bytes before the bad pair have been stored. A reply without its braces is no
+// frame: asked for again, and refused when every answer lacks them.
 TEST_F(VrpSim, NonHexCharacterFailsTheReadOnlyInsideTheData) {
     const struct {
         int pozice;
         bool vysledek;
         size_t ulozeno;  // leading bytes that hold the block
-    } pripady[] = {{7, false, 0}, {8, false, 0}, {300, false, 146}, {518, false, 255},
-                   {0, true, 256}, {5, true, 256}, {519, true, 256}, {521, true, 256}};
+        uint64_t pozadavku;
+    } pripady[] = {{7, false, 0, 1},   {8, false, 0, 1},     {300, false, 146, 1}, {518, false, 255, 1},
+                   {5, true, 256, 1},  {519, true, 256, 1},  {0, false, 0, 3},     {521, false, 0, 3}};
     for (const auto& p : pripady) {
         Otevri(R"("mcu": {"porucha": {"druh": "nehex", "znak": "g", "povely": [10], "pozice": )" +
                std::to_string(p.pozice) + "}}");
@@ -203,7 +205,7 @@ TEST_F(VrpSim, NonHexCharacterFailsTheReadOnlyInsideTheData) {
         Blok data;
         data.fill(0x5A);
         EXPECT_EQ(VRP_Povel_A(karta.BAR05, 256, data), p.vysledek) << p.pozice;
-        EXPECT_EQ(Pozadavky(), 1u) << p.pozice;
+        EXPECT_EQ(Pozadavky(), p.pozadavku) << p.pozice;
         for (size_t i = 0; i < data.size(); ++i) {
             ASSERT_EQ(data[i], i < p.ulozeno ? blok[i] : 0x5A) << p.pozice << " byte " << i;
         }
@@ -311,6 +313,41 @@ TEST_F(VrpSim, TimeOutBoundsTheWholeReply) {
         EXPECT_GE(Ms(), p.odMs) << p.zpozdeniMs;
         EXPECT_LE(Ms(), p.doMs) << p.zpozdeniMs;
     }
+}
+
+// The first reply comes so late that it is still arriving when its attempt times out,
+// and its last characters come in after the retry's flush, ahead of the retry's own
+// reply. A reply that does not begin with '{' and end with '}' is such a mixture: it
+// must not be taken, however many characters it has. Whatever the command answers,
+// it never hands out the other reply's characters as its data.
+TEST_F(VrpSim, TailOfALateReplyIsNeverTakenAsTheNextReply) {
+    // The first request of each command is answered 490 ms late, after the command's
+    // own latency; the latencies swept put the end of that reply just past its time-out.
+    const struct {
+        const char* latence;
+        int odUs, doUs;
+    } pripady[] = {{"cteni", 1000, 1500}, {"identifikace", 8400, 8800}};
+    int prijatych = 0;
+    for (const auto& p : pripady) {
+        for (int us = p.odUs; us <= p.doUs; us += 10) {
+            Otevri(std::string(R"("mcu": {"latence_us": {")") + p.latence + "\": " + std::to_string(us) +
+                   R"(}, "porucha": {"druh": "pomala", "prvnich": 1, "zpozdeni_ms": 490}})");
+            if (std::string(p.latence) == "cteni") {
+                Blok data{};
+                if (VRP_Povel_A(karta.BAR05, 256, data)) {
+                    ++prijatych;
+                    EXPECT_EQ(data, BlokKarty(256)) << p.latence << " " << us;
+                }
+            } else {
+                std::string text;
+                if (VRP_Povel_0(karta.BAR05, text)) {
+                    ++prijatych;
+                    EXPECT_EQ(text, IdentitaKarty()) << p.latence << " " << us;
+                }
+            }
+        }
+    }
+    EXPECT_GT(prijatych, 0);  // the retries do bring good replies
 }
 
 // GetTickCount wraps from 0xFFFFFFFF to 0 in the middle of a reception: a reply is
