@@ -26,6 +26,14 @@ bool VysilacPripraven(const OknoRegistru& baze) {
 
 constexpr size_t DelkaRamce(size_t bajtuZpravy) { return 2 * bajtuZpravy + 4; }
 
+// A reply of the expected length is one whole frame only when it begins with '{' and
+// ends with '}'. Otherwise it is a mixture: the last characters of an earlier reply
+// that came in after the flush (a late reply to a timed-out attempt), followed by the
+// head of this one. Its pairs would decode shifted, as valid-looking wrong data.
+bool JeRamec(const uint8_t* odpoved, uint16_t delka) {
+    return delka == 0 || (odpoved[0] == '{' && odpoved[delka - 1] == '}');
+}
+
 // Frame of a request: '{', hex pairs of the message, checksum pair, '}'.
 // Returns the frame's length; `ramec` must hold DelkaRamce(zprava.size()) characters.
 uint16_t SestavRamec(std::span<const uint8_t> zprava, uint8_t* ramec) {
@@ -133,7 +141,7 @@ bool VRP_Exchange(const OknoRegistru& baze, uint32_t timeoutMs, const uint8_t* p
         VRP_FlushRx(baze);  // also drops the remains of an earlier reply
         VRP_SendBytes(baze, pozadavek, delkaPozadavku);
         VRP_ReceiveBytes(baze, timeoutMs, delkaOdpovedi, prijato, odpoved);
-        if (prijato == delkaOdpovedi) return true;
+        if (prijato == delkaOdpovedi && JeRamec(odpoved, delkaOdpovedi)) return true;
         platform::Sleep(1);
     }
     return false;

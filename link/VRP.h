@@ -3,8 +3,8 @@
 //
 // A frame is '{', the message bytes as hex pairs (high digit first), the checksum
 // pair (two's complement of the 8-bit sum of the message bytes) and '}'. Replies are
-// judged by their length first (VRP_Exchange), then by the characters each command
-// reads at fixed positions.
+// judged by their length and their braces first (VRP_Exchange), then by the characters
+// each command reads at fixed positions.
 //
 // Every user calls VRP_Init first; the commands do not program the UART themselves.
 // Only one thread uses the port, one exchange at a time; nothing here raises.
@@ -59,8 +59,10 @@ void VRP_ReceiveBytes(const OknoRegistru& baze, uint32_t timeoutMs, uint16_t oce
 
 // Request and reply with up to three attempts; before each the reply's first
 // `delkaOdpovedi` bytes are zeroed and the receiver flushed. True when the last attempt
-// received exactly `delkaOdpovedi` characters. A request longer than the send buffer
-// is refused: false, prijato = 0, nothing touched.
+// received exactly `delkaOdpovedi` characters framed by '{' and '}'; an attempt whose
+// characters are not one frame (the tail of a late earlier reply ahead of this one)
+// is retried like a short one. A request longer than the send buffer is refused:
+// false, prijato = 0, nothing touched.
 bool VRP_Exchange(const OknoRegistru& baze, uint32_t timeoutMs, const uint8_t* pozadavek, uint16_t delkaPozadavku,
                   uint16_t delkaOdpovedi, uint8_t* odpoved, uint16_t& prijato);
 

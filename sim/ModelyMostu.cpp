@@ -24,6 +24,7 @@ public:
         : mcu_(std::move(mcu)), uart_(UartKonfigurace{k.hodinyUart, 0}, mcu_.get()) {}
     uint8_t Cti(uint32_t offset) override { return uart_.Cti(offset); }
     void Zapis(uint32_t offset, uint8_t hodnota) override { uart_.Zapis(offset, hodnota); }
+    const Mikropocitac* Mcu() const { return mcu_.get(); }
 
 private:
     std::unique_ptr<Mikropocitac> mcu_;
@@ -31,6 +32,11 @@ private:
 };
 
 }  // namespace
+
+const Mikropocitac* MikropocitacUartu(ModelOkna& bar05) {
+    const auto* uart = dynamic_cast<const ModelUartKarty*>(&bar05);
+    return uart != nullptr ? uart->Mcu() : nullptr;
+}
 
 std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta) {
     const KonfiguraceKarty& k = karta.Konfigurace();

@@ -11,6 +11,8 @@
 
 namespace sim {
 
+class Mikropocitac;
+
 // Plain memory: reads return what was written (0 at power-up). Nothing is decoded.
 class ModelPametovy : public ModelOkna {
 public:
@@ -21,5 +23,10 @@ public:
 private:
     std::vector<uint8_t> bajty_;
 };
+
+// The microcontroller at the far end of a card's UART, for tests that look at what
+// reached it (nullptr when the window is not a card UART or the card has none). Call it
+// under the card's lock: KartaSim::SModelem(Okno::BAR05, ...).
+const Mikropocitac* MikropocitacUartu(ModelOkna& bar05);
 
 }  // namespace sim

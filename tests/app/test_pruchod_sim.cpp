@@ -1,0 +1,160 @@
+// The start-up walk against the in-process simulator: the driver functions come from
+// the simulator's table, the cards' UARTs and microcontrollers answer at register
+// level, and the program's ticks and sleeps share one virtual clock with the cards, so
+// a silent microcontroller's time-outs cost no wall time.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Prikazy.h"
+#include "app/Pruchod.h"
+#include "platform/Knihovna.h"
+#include "platform/VirtualniCas.h"
+#include "sim/Hodiny.h"
+#include "sim/Simulator.h"
+
+namespace {
+
+class PruchodSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::NastavZdrojCasu(&cas);
+        sim::NastavHodiny(&hodiny);
+        platform::NastavZavadec([](const std::string& jmeno) -> platform::HKnihovna {
+            return jmeno == "zorva_ox952.dll" ? &sim::KnihovnaVProcesu() : nullptr;
+        });
+    }
+    void TearDown() override {
+        platform::NastavZavadec({});
+        sim::Obnov();
+        sim::NastavHodiny(nullptr);
+        platform::NastavZdrojCasu(nullptr);
+    }
+
+    void Nahraj(const std::string& karty) { ASSERT_EQ(sim::NahrajText(R"({"cards": [)" + karty + "]}"), ""); }
+
+    // The walk; `zpravy` gets every text panel 0 received, the final "Ok" included.
+    bool Proved() {
+        zpravy.clear();
+        return ProvedPruchod(prehled, [&](const std::string& t) { zpravy.push_back(t); });
+    }
+    std::string CardID(int slot) const { return RadekKarty(slot, prehled.KonfigKarty[size_t(slot)])[5]; }
+    // Every card of the configuration is closed again.
+    void ZadnaOtevrena() {
+        for (int i = 0; sim::Karta(i) != nullptr; ++i) EXPECT_FALSE(sim::Karta(i)->JeOtevrena()) << i;
+    }
+    double Ms() const { return double(cas.Ns()) / 1e6; }
+
+    platform::VirtualniCas cas;
+    sim::VirtualniHodiny hodiny{cas};
+    TPrehled prehled;
+    std::vector<std::string> zpravy;
+};
+
+// The built-in set through the headless list: every configurable card identified, its
+// Card ID in the list, nothing reported, no time-out anywhere.
+TEST_F(PruchodSim, DefaultSetListsTheCardIdOfEveryCard) {
+    unsetenv("ZORVA_SIM_CONFIG");
+    sim::Obnov();
+    std::ostringstream out;
+    EXPECT_EQ(PrikazList(true, out), 0);
+    const auto j = nlohmann::json::parse(out.str());
+    EXPECT_EQ(j["status"], "Ok");
+    EXPECT_TRUE(j["messages"].empty()) << j["messages"];
+    EXPECT_EQ(j["summary"][0][1], "7");
+    EXPECT_EQ(j["summary"][1][1], "6");
+    EXPECT_EQ(j["summary"][3][1], "1.01");
+    const std::vector<std::vector<std::string>> radky = {
+        {"       0", "MFX-5380KN", "0240 / 0241", "2", "4", "1"},
+        {"       1", "MFX-5380KP", "0242 / 0243", "2", "5", "2"},
+        {"       2", "GDV-5830S", "0302 / 0303", "3", "0", "3"},
+        {"       3", "GDV-5930S", "0304 / 0305", "3", "1", "4"},
+        {"       4", "LXR-5120S", "0210 / 0211", "4", "0", "5"},
+        {"       5", "LXR-5260T", "0216 / 0217", "4", "1", "6"},
+    };
+    EXPECT_EQ(j["cards"], nlohmann::json(radky));
+    EXPECT_LT(Ms(), 500.0);
+    ZadnaOtevrena();
+
+    // The identity texts the walk put into the records.
+    ASSERT_TRUE(Proved());
+    const TKarta& mfx = prehled.KonfigKarty[0];
+    EXPECT_EQ(mfx.TypoveOznaceni, "MFX-5380KN      ");
+    EXPECT_EQ(mfx.VyrobniCislo, "SIM-000001      ");
+    EXPECT_EQ(mfx.FirmwareMCU, "SIM-MCU 1.00    ");
+    EXPECT_EQ(mfx.FirmwareFPGA, "SIM-FPGA 1.00   ");
+    EXPECT_EQ(mfx.StavFPGA, "1");
+    EXPECT_EQ(mfx.LogikaTyp, 0x53);
+    EXPECT_EQ(prehled.KonfigKarty[5].TypoveOznaceni, "LXR-5260T       ");
+    EXPECT_EQ(prehled.KonfigKarty[5].CardIDText, "6");
+    EXPECT_EQ(prehled.KonfigKarty[2].TypoveOznaceni, "GDV-5830S       ");
+}
+
+// Multifunction and digital cards show their switch register, counter cards the digit
+// of their identity text (at position 89 or 91 by the selector), even where the two
+// disagree.
+TEST_F(PruchodSim, CardIdComesFromTheSwitchOrFromTheIdentityText) {
+    Nahraj(R"(
+        {"model": 576, "cardId": 12, "mcu": {"card_id": "4"}},
+        {"model": 770, "cardId": 9},
+        {"model": 532, "cardId": 3, "mcu": {"card_id": "7"}},
+        {"model": 528, "cardId": 5, "mcu": {"card_id": "8", "selektor": "X"}},
+        {"model": 772, "cardId": 200})");
+    ASSERT_TRUE(Proved());
+    EXPECT_EQ(zpravy, std::vector<std::string>{"Ok"});
+    const char* ocekavane[] = {"12", "9", "7", "8", "200"};
+    for (int s = 0; s < 5; ++s) EXPECT_EQ(CardID(s), ocekavane[s]) << s;
+}
+
+// A card whose microcontroller stays silent costs its three time-outs, reports the
+// failed identification (a counter card also the Card ID its info step could not
+// read), and the walk goes on with the next card.
+TEST_F(PruchodSim, SilentMicrocontrollerIsReportedAndTheWalkGoesOn) {
+    Nahraj(R"(
+        {"model": 576, "cardId": 1, "mcu": {"porucha": {"druh": "ticho"}}},
+        {"model": 530, "cardId": 2, "mcu": {"porucha": {"druh": "ticho"}}},
+        {"model": 770, "cardId": 3},
+        {"model": 534, "cardId": 4})");
+    ASSERT_TRUE(Proved());
+    EXPECT_EQ(zpravy, (std::vector<std::string>{
+                          "Chyba volání funkce VRP_Povel_0",
+                          "Chyba volání funkce VRP_Povel_0",
+                          "Card ID chybí (karta není identifikována)",
+                          "Ok",
+                      }));
+    EXPECT_EQ(prehled.PocetKonfig, 4);
+    const char* ocekavane[] = {"1", "0", "3", "4"};
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(CardID(s), ocekavane[s]) << s;
+    // The silent cards' identity texts stay as the walk found them: empty.
+    EXPECT_EQ(prehled.KonfigKarty[0].TypoveOznaceni, "");
+    EXPECT_EQ(prehled.KonfigKarty[1].StavFPGA, "");
+    EXPECT_EQ(prehled.KonfigKarty[3].TypoveOznaceni, "LXR-5260T       ");
+    // Two cards of three attempts of 500 ms each.
+    EXPECT_GE(Ms(), 3000.0);
+    EXPECT_LE(Ms(), 3100.0);
+    ZadnaOtevrena();
+}
+
+// A card whose FPGA did not come up: "boot error" and state "0" in its record, no
+// message; the card beside it keeps its firmware text.
+TEST_F(PruchodSim, FpgaThatDidNotBootShowsBootError) {
+    Nahraj(R"(
+        {"model": 580, "fpgaBooted": false},
+        {"model": 530, "cardId": 7, "fpgaBooted": false},
+        {"model": 578, "firmwareFpga": "FPGA 3.10"})");
+    ASSERT_TRUE(Proved());
+    EXPECT_EQ(zpravy, std::vector<std::string>{"Ok"});
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(prehled.KonfigKarty[size_t(s)].FirmwareFPGA, "boot error") << s;
+        EXPECT_EQ(prehled.KonfigKarty[size_t(s)].StavFPGA, "0") << s;
+    }
+    EXPECT_EQ(CardID(1), "7");
+    EXPECT_EQ(prehled.KonfigKarty[2].FirmwareFPGA, "FPGA 3.10       ");
+    EXPECT_EQ(prehled.KonfigKarty[2].StavFPGA, "1");
+}
+
+}  // namespace
