@@ -6,11 +6,14 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "app/Hlavni.h"
+#include "platform/Pumpa.h"
 #include "platform/VirtualniCas.h"
 #include "tests/access/FalesnaKnihovna.h"
 #include "windows/Mrizka.h"
+#include "windows/OknoKarty.h"
 
 namespace {
 
@@ -75,6 +78,35 @@ TEST_F(Prehled, EnterOpensTheSelectedCardOtherKeysDoNothing) {
     EXPECT_EQ(Panel(okno), "Nepodporovaná karta");
 }
 
+// "Vybrat" on a multifunction card opens its window modally with the slot's record and
+// caption, and takes the record back when the window closes.
+TEST_F(Prehled, CardWindowGetsTheSlotAndGivesItBack) {
+    f->karty = {{512, 1, 1}, {580, 5, 6}};
+    TForm1 okno;
+    okno.show();
+    QString titulek;
+    int indexVOkne = -1;
+    QTimer::singleShot(50, [&] {
+        auto* modalni = qobject_cast<OknoKarty*>(QApplication::activeModalWidget());
+        ASSERT_NE(modalni, nullptr);
+        titulek = modalni->windowTitle();
+        indexVOkne = modalni->Karta.Index;
+        modalni->Karta.TypoveOznaceni = "novy firmware";  // as a firmware update would
+        modalni->close();
+    });
+    auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
+    g1->setCurrentCell(1, 1);
+    okno.Button3Click();
+    EXPECT_EQ(titulek, " MFX-5380KR  (index 0)");
+    EXPECT_EQ(indexVOkne, 1);  // the driver's index travels with the record
+    EXPECT_EQ(okno.Prehled.KonfigKarty[0].TypoveOznaceni, "novy firmware");
+    EXPECT_EQ(okno.Prehled.KonfigKarty[0].Otevrena, 0);
+    EXPECT_EQ(okno.Prehled.KonfigKarty[0].VlaknoIRQ, nullptr);
+    EXPECT_EQ(Panel(okno), "Ok");
+    EXPECT_EQ(falesna::Pocet("OX952_Open(1)"), 2);  // the walk's and the window's
+    EXPECT_EQ(falesna::Pocet("OX952_Close(1)"), 2);
+}
+
 TEST_F(Prehled, FixedRowCannotBeSelected) {
     TForm1 okno;
     auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
@@ -102,6 +134,7 @@ int main(int argc, char** argv) {
     // out on virtual time.
     platform::VirtualniCas cas;
     platform::NastavZdrojCasu(&cas);
+    platform::NastavPumpu([] { QCoreApplication::processEvents(); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
