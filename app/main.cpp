@@ -7,6 +7,7 @@
 // library search (for another driver library or the simulator).
 #include <QApplication>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -60,6 +61,17 @@ int main(int argc, char** argv) {
     }
 
     if (list) return PrikazList(json, std::cout);
+
+    // Without a display the window cannot be shown: say so in one line and print the
+    // overview instead, as `trivalo list` does.
+    const auto prazdna = [](const char* promenna) {
+        const char* v = std::getenv(promenna);
+        return v == nullptr || *v == '\0';
+    };
+    if (prazdna("DISPLAY") && prazdna("WAYLAND_DISPLAY") && prazdna("QT_QPA_PLATFORM")) {
+        std::cout << "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n";
+        return PrikazList(false, std::cout);
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Trivalo");

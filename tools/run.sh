@@ -8,9 +8,6 @@ trivalo_build --target trivalo zorva_ox952
 
 # The simulated driver library is found through the library search path, exactly as
 # the real one would be on a PC with the driver installed.
+# Without a display the program says so and prints the overview as `trivalo list`.
 export LD_LIBRARY_PATH="$BUILD_DIR/sim${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'."
-    exec "$BUILD_DIR/app/trivalo" list
-fi
 exec "$BUILD_DIR/app/trivalo" "$@"

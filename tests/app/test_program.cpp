@@ -53,6 +53,15 @@ TEST(Program, ListsTheDefaultSimulatedCards) {
     EXPECT_EQ(j["cards"][3][5], "4");
 }
 
+TEST(Program, WithoutADisplayItSaysSoAndPrintsTheOverview) {
+    const auto v = Spust("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=" +
+                         kSlozkaKnihovny + " " + kProgram);
+    EXPECT_EQ(v.navrat, 0) << v.vystup;
+    EXPECT_EQ(v.vystup.rfind("Žádný displej", 0), 0u) << v.vystup;
+    EXPECT_NE(v.vystup.find("MFX-5380KN | 0240 / 0241"), std::string::npos) << v.vystup;
+    EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
+}
+
 TEST(Program, ExplicitLibraryAndBrokenConfiguration) {
     const std::string konfig = testing::TempDir() + "/trivalo_rozbita.json";
     std::ofstream(konfig) << "{ \"cards\": [ { \"model\": 999 } ] }";
