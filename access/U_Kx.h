@@ -18,7 +18,7 @@ struct TInfoKnihovny {
     uint32_t PocetKaret = 0;
 };
 
-// The design's name of the driver library, as user-visible messages quote it.
+// The driver library's name as the maker ships it (Windows), as user-visible messages quote it.
 inline constexpr const char* kJmenoKnihovny = "zorva_ox952.dll";
 
 std::string NazevModelu(uint32_t kodModelu);

@@ -43,8 +43,8 @@ HKnihovna Otevri(const std::string& soubor, std::string* chyba) {
 
 }  // namespace
 
-std::string JmenoSouboruKnihovny(const std::string& jmenoNavrhu) {
-    std::string zaklad = jmenoNavrhu;
+std::string JmenoSouboruKnihovny(const std::string& jmenoWindows) {
+    std::string zaklad = jmenoWindows;
     const std::string pripona = ".dll";
     if (zaklad.size() > pripona.size() &&
         zaklad.compare(zaklad.size() - pripona.size(), pripona.size(), pripona) == 0) {
@@ -53,14 +53,14 @@ std::string JmenoSouboruKnihovny(const std::string& jmenoNavrhu) {
     return "lib" + zaklad + ".so";
 }
 
-HKnihovna LoadLibrary(const std::string& jmenoNavrhu) {
+HKnihovna LoadLibrary(const std::string& jmenoWindows) {
     ZavadecKnihovny z;
     {
         std::lock_guard<std::mutex> lock(zamekZavadece);
         z = zavadec;
     }
-    if (z) return z(jmenoNavrhu);
-    const std::string soubor = JmenoSouboruKnihovny(jmenoNavrhu);
+    if (z) return z(jmenoWindows);
+    const std::string soubor = JmenoSouboruKnihovny(jmenoWindows);
     // A bare file name (no '/') makes the dynamic loader use the system search path
     // only; the current directory is never searched for it.
     if (soubor.find('/') != std::string::npos) return nullptr;

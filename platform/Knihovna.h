@@ -1,6 +1,6 @@
 // Run-time loading of the driver library and lookup of its functions by name.
 //
-// The design names the library by its Windows file name ("zorva_ox952.dll"); the
+// The program names the library by its Windows file name ("zorva_ox952.dll"); the
 // platform maps that to its own name (libzorva_ox952.so) and loads it through the
 // system's library search only, never from the current directory. Tests and the
 // program's --knihovna option replace the loader, so that an in-process table of
@@ -26,18 +26,18 @@ public:
 // process ends, so a handle never dangles.
 using HKnihovna = const Knihovna*;
 
-// The platform's file name for a library the design names by its Windows file name:
+// The platform's file name for a library named by its Windows file name:
 // "zorva_ox952.dll" -> "libzorva_ox952.so".
-std::string JmenoSouboruKnihovny(const std::string& jmenoNavrhu);
+std::string JmenoSouboruKnihovny(const std::string& jmenoWindows);
 
-// Loads a library by the design's name (LoadLibrary). nullptr when it cannot be loaded.
-HKnihovna LoadLibrary(const std::string& jmenoNavrhu);
+// Loads a library by its Windows name (LoadLibrary). nullptr when it cannot be loaded.
+HKnihovna LoadLibrary(const std::string& jmenoWindows);
 
 // Looks a function up (GetProcAddress). nullptr when missing or when the handle is empty.
 void* GetProcAddress(HKnihovna knihovna, const char* jmeno);
 
 // Replaces how LoadLibrary finds libraries. An empty function restores the system search.
-using ZavadecKnihovny = std::function<HKnihovna(const std::string& jmenoNavrhu)>;
+using ZavadecKnihovny = std::function<HKnihovna(const std::string& jmenoWindows)>;
 void NastavZavadec(ZavadecKnihovny zavadec);
 
 // Loads a library from an explicit file path (the program's --knihovna option).

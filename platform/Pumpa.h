@@ -1,6 +1,6 @@
 // "Let the window process its pending messages" for code below the windows.
 //
-// Lower layers call ZpracujZpravy() where the design lets the user interface breathe
+// Lower layers call ZpracujZpravy() where the user interface may breathe
 // (between firmware blocks, while an acquisition is awaited, while a thread stops).
 // The GUI installs Qt's event processing; headless commands leave it empty or install
 // a progress redraw.

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Knihovna, DesignNameMapsToSharedObjectName) {
+TEST(Knihovna, WindowsNameMapsToSharedObjectName) {
     EXPECT_EQ(platform::JmenoSouboruKnihovny("zorva_ox952.dll"), "libzorva_ox952.so");
     EXPECT_EQ(platform::JmenoSouboruKnihovny("abc"), "libabc.so");
 }
