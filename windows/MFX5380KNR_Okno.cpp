@@ -49,20 +49,14 @@ TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
 }
 
 void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
-    NastaveniMrizky n9x2;
-    n9x2.sloupcu = 9;
-    n9x2.radku = 2;
-    n9x2.pevnychSloupcu = 1;
-    n9x2.pevnychRadku = 1;
-    n9x2.vyskaRadku = 17;
+    const NastaveniMrizky n9x2 = MrizkaKarty(9, 2);
     const std::initializer_list<int> sirky9 = {64, 60, 60, 60, 60, 60, 60, 60, 60};
     const int sirka9 = 64 + 8 * 60 + 4;
 
     // "Test - AIN"
     TabSheet4 = PridejZalozku("TabSheet4", "Test - AIN");
     VytvorPopisek(TabSheet4, "Label4", "Analogové vstupy", 8, 6);
-    NastaveniMrizky nAin = n9x2;
-    nAin.radku = 4;
+    const NastaveniMrizky nAin = MrizkaKarty(9, 4);
     StringGrid4 = VytvorMrizku(TabSheet4, "StringGrid4", nAin, sirky9);
     StringGrid4->setRowHeight(1, 21);
     StringGrid4->setGeometry(8, 24, sirka9, 17 + 21 + 17 + 17 + 4);
@@ -116,12 +110,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");
     VytvorPopisek(cnt, "Label7", "Nastavení čítačů", 8, 6);
     VytvorPopisek(cnt, "Label11", "Aktuální hodnoty čítačů", 320, 6);
-    NastaveniMrizky n7;
-    n7.sloupcu = 3;
-    n7.radku = 6;
-    n7.pevnychSloupcu = 1;
-    n7.pevnychRadku = 1;
-    n7.vyskaRadku = 17;
+    const NastaveniMrizky n7 = MrizkaKarty(3, 6);
     StringGrid7 = VytvorMrizku(cnt, "StringGrid7", n7, {84, 108, 108});
     for (int r = 1; r <= 3; ++r) StringGrid7->setRowHeight(r, 21);
     StringGrid7->setGeometry(8, 24, 84 + 2 * 108 + 4, 17 + 3 * 21 + 2 * 17 + 4);
@@ -153,8 +142,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     }
     ZrusViditelnyVyber(StringGrid7);
 
-    NastaveniMrizky n6 = n7;
-    StringGrid6 = VytvorMrizku(cnt, "StringGrid6", n6, {82, 81, 82});
+    StringGrid6 = VytvorMrizku(cnt, "StringGrid6", n7, {82, 81, 82});
     StringGrid6->setGeometry(320, 24, 82 + 81 + 82 + 4, 6 * 17 + 4);
     StringGrid6->setEnabled(false);
     const char* radky6[] = {"Hodnota", "Signál CNT_A", "Signál CNT_B", "Signál CNT_R", "Chyba"};

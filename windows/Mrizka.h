@@ -25,6 +25,17 @@ struct NastaveniMrizky {
     bool posuvnikSvisly = false;     // vertical scroll bar
 };
 
+// The card windows' usual grid: row 0 and column 0 fixed, rows of 17 pixels.
+inline NastaveniMrizky MrizkaKarty(int sloupcu, int radku) {
+    NastaveniMrizky n;
+    n.sloupcu = sloupcu;
+    n.radku = radku;
+    n.pevnychSloupcu = 1;
+    n.pevnychRadku = 1;
+    n.vyskaRadku = 17;
+    return n;
+}
+
 QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMrizky& n,
                            std::initializer_list<int> sirkySloupcu);
 

@@ -83,13 +83,7 @@ QWidget* OknoKarty::PridejZalozku(const char* jmeno, const QString& text) {
 void OknoKarty::PridejZalozkuIRQ() {
     QWidget* z = PridejZalozku("TabSheet9", "Test - IRQ");
     VytvorPopisek(z, "Label12", "Obvody přerušení", 8, 6);
-    NastaveniMrizky n;
-    n.sloupcu = 3;
-    n.radku = 2;
-    n.pevnychSloupcu = 1;
-    n.pevnychRadku = 1;
-    n.vyskaRadku = 17;
-    StringGrid11 = VytvorMrizku(z, "StringGrid11", n, {150, 150, 150});
+    StringGrid11 = VytvorMrizku(z, "StringGrid11", MrizkaKarty(3, 2), {150, 150, 150});
     StringGrid11->setGeometry(8, 24, 3 * 150 + 4, 2 * 17 + 4);
     StringGrid11->setEnabled(false);
     NastavBunku(StringGrid11, 1, 0, "Počet IRQ (perioda 250ms)");

@@ -55,12 +55,7 @@ std::array<QCheckBox*, 8> PolozZaskrtavaciPole(QTableWidget* m, int prvniCislo) 
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     ZalozkaPocatecniStavMF z;
     z.Label2 = VytvorPopisek(s, "Label2", "Konfigurace DOUT", 8, 6);
-    NastaveniMrizky n;
-    n.sloupcu = 9;
-    n.radku = 2;
-    n.pevnychSloupcu = 1;
-    n.pevnychRadku = 1;
-    n.vyskaRadku = 17;
+    const NastaveniMrizky n = MrizkaKarty(9, 2);
     z.StringGrid2 = VytvorMrizku(s, "StringGrid2", n, {64, 48, 48, 48, 48, 48, 48, 48, 48});
     z.StringGrid2->setGeometry(8, 24, 64 + 8 * 48 + 4, 2 * 17 + 4);
     z.StringGrid2->setEnabled(false);
