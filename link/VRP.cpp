@@ -24,6 +24,38 @@ bool VysilacPripraven(const OknoRegistru& baze) {
     return (Cti(baze, UART_LSR) & (UART_LSR_THRE | UART_LSR_TEMT)) != 0;
 }
 
+// Waits until the transmitter takes the next byte. Automatic CTS flow control is off,
+// so a working transmitter is ready within one character time; one that stays busy
+// (a UART that reads all zeros) is given up on. The wait polls without sleeping first,
+// then in 1 ms steps, until VRP_MAX_CEKANI_VYSILACE_MS have passed.
+bool CekejNaVysilac(const OknoRegistru& baze) {
+    for (uint32_t pokus = 0; pokus < VRP_RYCHLYCH_DOTAZU_VYSILACE; ++pokus) {
+        if (VysilacPripraven(baze)) return true;
+    }
+    const uint32_t start = platform::GetTickCount();
+    while (platform::GetTickCount() - start <= VRP_MAX_CEKANI_VYSILACE_MS) {
+        platform::Sleep(1);
+        if (VysilacPripraven(baze)) return true;
+    }
+    return false;
+}
+
+// Before a retry: drops whatever still arrives of the failed attempt's reply (a late
+// reply's tail would otherwise land in front of the retry's reply and spoil it) until
+// the line has been quiet for VRP_TICHO_MS, at most `timeoutMs` long. False when the
+// line never went quiet or the receiver cannot be emptied.
+bool PockejNaTicho(const OknoRegistru& baze, uint32_t timeoutMs) {
+    const uint32_t start = platform::GetTickCount();
+    for (;;) {
+        bool prazdno = false;
+        VRP_FlushRx(baze, &prazdno);
+        if (!prazdno) return false;
+        platform::Sleep(VRP_TICHO_MS);
+        if ((Cti(baze, UART_LSR) & UART_LSR_DR) == 0) return true;
+        if (platform::GetTickCount() - start > timeoutMs) return false;
+    }
+}
+
 constexpr size_t DelkaRamce(size_t bajtuZpravy) { return 2 * bajtuZpravy + 4; }
 
 // A reply of the expected length is one whole frame only when it begins with '{' and
@@ -80,9 +112,19 @@ void VRP_Init(const OknoRegistru& baze) {
     Zapis(baze, UART_LCR, UART_LCR_WLEN8);
 }
 
-uint8_t VRP_FlushRx(const OknoRegistru& baze) {
+uint8_t VRP_FlushRx(const OknoRegistru& baze, bool* vyprazdneno) {
+    // Bounded: a UART that reads all ones (a removed card, a stale base) reports
+    // "data ready" for ever. More characters than the longest reply and a full FIFO can
+    // bring mean the port is not a working receiver.
     uint8_t posledni = 0;
-    while ((Cti(baze, UART_LSR) & UART_LSR_DR) != 0) posledni = Cti(baze, UART_RX);
+    for (uint32_t precteno = 0; precteno < VRP_MAX_VYPRAZDNENI; ++precteno) {
+        if ((Cti(baze, UART_LSR) & UART_LSR_DR) == 0) {
+            if (vyprazdneno != nullptr) *vyprazdneno = true;
+            return posledni;
+        }
+        posledni = Cti(baze, UART_RX);
+    }
+    if (vyprazdneno != nullptr) *vyprazdneno = false;
     return posledni;
 }
 
@@ -103,13 +145,9 @@ bool VRP_SendBytes(const OknoRegistru& baze, const uint8_t* data, uint16_t pocet
     if (pocet > VRP_VELIKOST_BUFFERU) return false;
     std::array<uint8_t, VRP_VELIKOST_BUFFERU> buffer;
     if (pocet > 0) std::memcpy(buffer.data(), data, pocet);
-    // Automatic CTS flow control is off, so nothing can hold the transmitter: the
-    // waits always end and need no time-out.
-    while (!VysilacPripraven(baze)) {
-    }
+    if (!CekejNaVysilac(baze)) return false;
     for (uint16_t i = 0; i < pocet; ++i) {
-        while (!VysilacPripraven(baze)) {
-        }
+        if (!CekejNaVysilac(baze)) return false;
         Zapis(baze, UART_TX, buffer[i]);
     }
     return true;
@@ -138,11 +176,17 @@ bool VRP_Exchange(const OknoRegistru& baze, uint32_t timeoutMs, const uint8_t* p
     if (delkaPozadavku > VRP_VELIKOST_BUFFERU) return false;
     for (int pokus = 1; pokus <= VRP_POCET_POKUSU; ++pokus) {
         if (delkaOdpovedi > 0) std::memset(odpoved, 0, delkaOdpovedi);
-        VRP_FlushRx(baze);  // also drops the remains of an earlier reply
-        VRP_SendBytes(baze, pozadavek, delkaPozadavku);
-        VRP_ReceiveBytes(baze, timeoutMs, delkaOdpovedi, prijato, odpoved);
-        if (prijato == delkaOdpovedi && JeRamec(odpoved, delkaOdpovedi)) return true;
+        prijato = 0;
+        // An attempt whose receiver cannot be emptied or whose transmitter never takes
+        // a byte fails like one that got no reply: the port is not working.
+        bool prazdno = false;
+        VRP_FlushRx(baze, &prazdno);  // also drops the remains of an earlier reply
+        if (prazdno && VRP_SendBytes(baze, pozadavek, delkaPozadavku)) {
+            VRP_ReceiveBytes(baze, timeoutMs, delkaOdpovedi, prijato, odpoved);
+            if (prijato == delkaOdpovedi && JeRamec(odpoved, delkaOdpovedi)) return true;
+        }
         platform::Sleep(1);
+        if (pokus < VRP_POCET_POKUSU) PockejNaTicho(baze, timeoutMs);
     }
     return false;
 }

@@ -36,19 +36,35 @@ inline constexpr uint16_t VRP_DELKA_ODPOVEDI_B = 12;
 inline constexpr size_t VRP_DELKA_IDENTITY = 96;  // characters of the identification text
 inline constexpr size_t VRP_VELIKOST_BLOKU = 256; // bytes of one memory block
 
+// Bounds of the polling loops, so that a UART that reads all ones or all zeros (a
+// removed card, a stale base) ends in a failed exchange rather than a hang.
+// Characters one flush reads at most: four times the longest reply and a full FIFO.
+inline constexpr uint32_t VRP_MAX_VYPRAZDNENI = 4 * (VRP_DELKA_ODPOVEDI_A + 128);
+// Polls of a busy transmitter without sleeping, then the longest wait in ms for it to
+// take one byte. A line fast enough for the longest reply within its 500 ms time-out
+// sends a character in under 1 ms, so 20 ms is that many character times over.
+inline constexpr uint32_t VRP_RYCHLYCH_DOTAZU_VYSILACE = 4096;
+inline constexpr uint32_t VRP_MAX_CEKANI_VYSILACE_MS = 20;
+// Before a retry the line counts as quiet when no character came for this long
+// (two character times at the slowest such line).
+inline constexpr uint32_t VRP_TICHO_MS = 2;
+
 // Programs the UART: FIFOs cleared and deep, divisor 2, 8N1, no interrupts, RTS on,
 // automatic RTS flow control with trigger levels 60 / 120. Calling it again is harmless.
 void VRP_Init(const OknoRegistru& baze);
 
 // Reads and discards whatever waits in the receive FIFO; returns the last byte (0 if none).
-uint8_t VRP_FlushRx(const OknoRegistru& baze);
+// Reads at most VRP_MAX_VYPRAZDNENI characters; `vyprazdneno`, when given, tells whether
+// the FIFO was found empty within that bound.
+uint8_t VRP_FlushRx(const OknoRegistru& baze, bool* vyprazdneno = nullptr);
 
 // At most two polls, each empty one followed by a 1 ms sleep. Nothing received:
 // bajt = 0 and zadnaData = true.
 void VRP_GetByte(const OknoRegistru& baze, uint8_t& bajt, bool& zadnaData);
 
 // Sends `pocet` bytes, waiting before each for the transmitter. Returns false and sends
-// nothing when `pocet` exceeds the send buffer.
+// nothing when `pocet` exceeds the send buffer; false too when the transmitter stays
+// busy longer than VRP_MAX_CEKANI_VYSILACE_MS (the rest is not sent).
 bool VRP_SendBytes(const OknoRegistru& baze, const uint8_t* data, uint16_t pocet);
 
 // Receives up to `ocekavano` bytes into `buffer` until they have all come or more than
@@ -61,7 +77,9 @@ void VRP_ReceiveBytes(const OknoRegistru& baze, uint32_t timeoutMs, uint16_t oce
 // `delkaOdpovedi` bytes are zeroed and the receiver flushed. True when the last attempt
 // received exactly `delkaOdpovedi` characters framed by '{' and '}'; an attempt whose
 // characters are not one frame (the tail of a late earlier reply ahead of this one)
-// is retried like a short one. A request longer than the send buffer is refused:
+// is retried like a short one. Before a retry the line is left to go quiet, so that a
+// late reply to the failed attempt cannot spoil the next one. An attempt whose receiver
+// cannot be emptied or whose transmitter stays busy fails without waiting for a reply. A request longer than the send buffer is refused:
 // false, prijato = 0, nothing touched.
 bool VRP_Exchange(const OknoRegistru& baze, uint32_t timeoutMs, const uint8_t* pozadavek, uint16_t delkaPozadavku,
                   uint16_t delkaOdpovedi, uint8_t* odpoved, uint16_t& prijato);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,75 @@ TEST_F(Vrp, RequestLongerThanTheSendBufferIsRefusedUntouched) {
             EXPECT_FALSE(VRP_SendBytes(okno, pozadavek.data(), p.delka));
             EXPECT_TRUE(uart.log.empty());
         }
+    }
+}
+
+// A removed card, a stale base or a bus error: every register reads the same value.
+// All ones reads as "data ready" for ever, all zeros as a transmitter that never
+// empties. Each command must fail after its three attempts in bounded time, never
+// poll without end.
+class StalaHodnota {
+public:
+    explicit StalaHodnota(uint8_t hodnota) : hodnota_(hodnota) {}
+    OknoRegistru Okno() { return OknoRegistru{this, &CtiT, &ZapisT}; }
+    long cteni = 0;
+    long zapisy = 0;
+
+private:
+    static uint8_t CtiT(void* b, uint32_t) {
+        auto* u = static_cast<StalaHodnota*>(b);
+        if (++u->cteni > 10'000'000) throw std::runtime_error("UART polled without end");
+        return u->hodnota_;
+    }
+    static void ZapisT(void* b, uint32_t, uint8_t) { ++static_cast<StalaHodnota*>(b)->zapisy; }
+    uint8_t hodnota_;
+};
+
+TEST(VrpDeadUart, EveryCommandFailsInBoundedTime) {
+    for (const uint8_t hodnota : {uint8_t{0xFF}, uint8_t{0x00}}) {
+        SCOPED_TRACE(static_cast<int>(hodnota));
+        VirtualniCasTestu hodiny;
+        StalaHodnota uart(hodnota);
+        const OknoRegistru okno = uart.Okno();
+        VRP_Init(okno);
+        std::string text = "beze zmeny";
+        EXPECT_FALSE(VRP_Povel_0(okno, text));
+        EXPECT_EQ(text, "beze zmeny");
+        EXPECT_FALSE(VRP_Povel_2(okno));
+        std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
+        EXPECT_FALSE(VRP_Povel_A(okno, 256, blok));
+        bool prijato = true;
+        EXPECT_FALSE(VRP_Povel_B(okno, 512, blok, prijato));
+        EXPECT_FALSE(prijato);
+        // Four commands of three attempts: each attempt gives the transmitter at most
+        // its bound and the quiet line before a retry at most a couple of ms.
+        EXPECT_LT(hodiny.Ms(), 4 * 3 * (VRP_MAX_CEKANI_VYSILACE_MS + 10.0));
+        if (hodnota == 0x00) {
+            EXPECT_GT(hodiny.Ms(), 4 * 3 * VRP_MAX_CEKANI_VYSILACE_MS);
+        }
+    }
+}
+
+// The first reply starts late enough that it is still arriving when its attempt times
+// out, on a slow line (1843200 Hz / 32: 174 us a character). Its tail must not spoil the
+// retry: the exchange waits for the line to go quiet first, and attempt 2 succeeds.
+TEST_F(Vrp, LateFirstReplyDoesNotSpoilTheRetry) {
+    const std::string text(96, 'L');
+    const std::string cela = OdpovedIdentifikace(text);
+    for (const uint32_t zpozdeniMs : {400u, 460u, 470u, 480u, 490u, 499u, 500u, 505u, 520u}) {
+        SCOPED_TRACE(zpozdeniMs);
+        VirtualniCasTestu cas;
+        FalesnyUart pomala(cas.cas);
+        pomala.PridejOdpoved(cela, zpozdeniMs, 174);
+        pomala.PridejOdpoved(cela, 5, 174);
+        pomala.PridejOdpoved(cela, 5, 174);
+        std::string vysledek;
+        ASSERT_TRUE(VRP_Povel_0(pomala.Okno(), vysledek));
+        EXPECT_EQ(vysledek, text);
+        // A reply that completes within the time-out is taken at once; any later one is
+        // answered by attempt 2.
+        const bool vcas = zpozdeniMs + 198 * 0.174 <= VRP_TIMEOUT_MS;
+        EXPECT_EQ(pomala.pozadavky.size(), vcas ? 1u : 2u);
     }
 }
 
