@@ -1,6 +1,7 @@
 #include "drivers/ThreadIRQ.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/Cas.h"
 #include "platform/Pumpa.h"
@@ -12,6 +13,15 @@ constexpr auto kVolne = std::memory_order_relaxed;
 // Quiet time between the looks at a stopping thread; ten of them at least.
 constexpr uint32_t kKrokZastaveniMs = 16;
 constexpr int kMinimumKrokuZastaveni = 10;
+
+// Longest block of a thread switched off before it writes its quiet registers again.
+constexpr uint32_t kKoloVypnutoMs = 50;
+// A wait without an interrupt that returns sooner than the driver's time-out (1 ms, set
+// when the card is opened) is a failing driver, not a time-out: the thread pauses
+// before it tries again. An interrupt that comes meanwhile stays pending (it is
+// acknowledged only after a wait) and ends the next wait at once.
+constexpr auto kNejkratsiKoloNeuspechu = std::chrono::milliseconds(1);
+constexpr uint32_t kPauzaPoNeuspechuMs = 10;
 
 void Zapis(const OknoRegistru& okno, std::span<const ZapisRegistru> zapisy) {
     for (const ZapisRegistru& z : zapisy) ZapisBajt(okno, z.Offset, z.Hodnota);
@@ -39,6 +49,7 @@ void TThreadIRQ::Execute() {
     PocetIRQ.store(0, kVolne);
     TimerRegMax.store(0, kVolne);
     bool prvni = true;
+    const auto ukonceno = [this] { return Terminated(); };
 
     while (!Terminated()) {
         if (Povoleno.load(kVolne) == 0) {
@@ -47,7 +58,10 @@ void TThreadIRQ::Execute() {
             PocetIRQ.store(0, kVolne);
             TimerRegMax.store(0, kVolne);
             prvni = true;
-            platform::Sleep(1);
+            // Switched off, the thread blocks until "Start" or the end is asked for.
+            // The registers are written again after every bounded wait, so the interrupt
+            // stays off and acknowledged whatever else touched them.
+            Povoleno.Cekej(0, kKoloVypnutoMs, ukonceno);
             continue;
         }
 
@@ -55,6 +69,7 @@ void TThreadIRQ::Execute() {
         // The driver's functions are not guarded by the library layer; an exception
         // escaping this body would end the whole program, so one counts as a wait
         // that brought no interrupt.
+        const auto zacatek = std::chrono::steady_clock::now();
         uint32_t r = 1;
         if (FnIRQ_Wait != nullptr) {
             try {
@@ -63,8 +78,6 @@ void TThreadIRQ::Execute() {
             } catch (...) {
                 r = 1;
             }
-        } else {
-            platform::Sleep(1);  // nothing to wait on: do not spin
         }
         uint8_t t = CtiBajt(BAR11, regZnacky_);
         if (znackaF9JeNula_ && t == 0xF9) t = 0;
@@ -86,6 +99,13 @@ void TThreadIRQ::Execute() {
             }
         }
         ZapisBajt(BAR11, regPotvrzeni_, IRQ_ACK_ALL);
+
+        // A wait that ends without an interrupt sooner than the driver's time-out (it
+        // fails at once, throws, or there is no wait function) must not turn the thread
+        // into a busy loop. "Stop" and the end of the thread cut the pause short.
+        if (r != 0 && std::chrono::steady_clock::now() - zacatek < kNejkratsiKoloNeuspechu) {
+            Povoleno.Cekej(1, kPauzaPoNeuspechuMs, ukonceno);
+        }
     }
 }
 

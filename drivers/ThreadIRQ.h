@@ -11,8 +11,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,6 +52,36 @@ struct RodinaIRQ {
     std::span<const ZapisRegistru> Zastaveni;
 };
 
+// The Start/Stop switch: one byte read and written whole by either thread, which also
+// wakes the interrupt thread when it changes, so that a thread switched off can block
+// instead of polling.
+class PrepinacIRQ {
+public:
+    uint8_t load(std::memory_order poradi = std::memory_order_seq_cst) const { return hodnota_.load(poradi); }
+    void store(uint8_t hodnota, std::memory_order poradi = std::memory_order_seq_cst) {
+        hodnota_.store(hodnota, poradi);
+        Probud();
+    }
+    // Wakes a thread blocked in Cekej.
+    void Probud() {
+        { std::lock_guard<std::mutex> zamek(mutex_); }
+        zmena_.notify_all();
+    }
+    // Blocks for at most `ms` milliseconds, or until the switch no longer reads `videno`,
+    // or until `konec` answers true after a Probud.
+    template <class Konec>
+    void Cekej(uint8_t videno, uint32_t ms, Konec konec) {
+        std::unique_lock<std::mutex> zamek(mutex_);
+        zmena_.wait_for(zamek, std::chrono::milliseconds(ms),
+                        [&] { return hodnota_.load(std::memory_order_relaxed) != videno || konec(); });
+    }
+
+private:
+    std::atomic<uint8_t> hodnota_{0};
+    std::mutex mutex_;
+    std::condition_variable zmena_;
+};
+
 class TThreadIRQ : public platform::Vlakno {
 public:
     explicit TThreadIRQ(const RodinaIRQ& rodina)
@@ -65,9 +98,15 @@ public:
 
     // Shared with the user-interface thread, each a single whole value without a lock
     // (relaxed order: nothing else is published through them).
-    std::atomic<uint8_t> Povoleno{0};       // Start/Stop switch, written by the window
+    PrepinacIRQ Povoleno;                   // Start/Stop switch, written by the window
     std::atomic<uint32_t> PocetIRQ{0};      // driver's count; 0 while the switch is off
     std::atomic<uint8_t> TimerRegMax{0};    // largest time-mark reading; 0 while off
+
+    // Also wakes the thread where it blocks with the switch off or between failed waits.
+    void Terminate() override {
+        platform::Vlakno::Terminate();
+        Povoleno.Probud();
+    }
 
 protected:
     void Execute() override;

@@ -20,8 +20,9 @@ public:
 
     // Runs Execute() on a new thread (the "resume" of a suspended thread). Once only.
     void Start();
-    // Asks the body to end; it looks at Terminated() when it can.
-    void Terminate() { ukoncit_.store(true, std::memory_order_relaxed); }
+    // Asks the body to end; it looks at Terminated() when it can. A body that blocks on
+    // an event of its own overrides this to wake itself as well.
+    virtual void Terminate() { ukoncit_.store(true, std::memory_order_relaxed); }
     bool Terminated() const { return ukoncit_.load(std::memory_order_relaxed); }
     // True once Execute() has returned.
     bool Skoncilo() const { return skoncilo_.load(std::memory_order_acquire); }

@@ -29,11 +29,14 @@ std::atomic<uint32_t> cekani{0};   // waits entered
 std::atomic<int32_t> karta{-1};    // card index of the last call
 std::atomic<uint32_t> pocet{0};    // what the driver's count reports
 std::atomic<uint8_t> znacka{0};    // what the time-mark register reads
+std::atomic<int> ihned{0};         // every wait fails at once: 1 with a code, 2 by throwing
 
 extern "C" uint32_t IRQ_Wait(int32_t k, uint32_t* hodnota) {
     karta.store(k);
     cekani.fetch_add(1);
     if (vyhodit.exchange(false)) throw std::runtime_error("driver failure");
+    if (ihned.load() == 1) return 0xE0000001u;
+    if (ihned.load() == 2) throw std::runtime_error("driver failure");
     for (;;) {
         const int r = vysledek.exchange(-1);
         if (r >= 0) {
@@ -61,6 +64,7 @@ void Vychozi() {
     karta = -1;
     pocet = 0;
     znacka = 0;
+    ihned = 0;
 }
 }  // namespace falesne
 
@@ -371,6 +375,50 @@ TEST_F(IRQ, AnExceptionFromTheDriverDoesNotEndTheThread) {
     Dorucit(0, 5);
     EXPECT_EQ(Zobrazeno(*t), Hodnoty(11, 0));
     EXPECT_FALSE(t->Skoncilo());
+}
+
+// Rounds of the thread over a stretch of real time: the thread must block, not poll,
+// when it is switched off, and must pace itself when every wait fails at once. A busy
+// machine gives the thread fewer rounds, never more, so the bounds cannot fail on load.
+TEST_F(IRQ, NeitherSwitchedOffNorFailingWaitsSpin) {
+    const auto t = Spust(MFX());
+    ASSERT_NE(t, nullptr);
+    const auto mer = [&](auto pocitadlo) {
+        const auto zacatek = std::chrono::steady_clock::now();
+        const size_t pred = pocitadlo();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const size_t kol = pocitadlo() - pred;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                              zacatek).count();
+        return std::pair<size_t, long>(kol, static_cast<long>(ms));
+    };
+
+    // Switched off: two quiet writes per bounded block of 50 ms.
+    const auto [zapisy, msVypnuto] = mer([&] { return okno.Pocet(); });
+    EXPECT_LE(zapisy, 2 * static_cast<size_t>(msVypnuto / 50 + 2));
+    EXPECT_EQ(Zobrazeno(*t), Hodnoty(0, 0));
+
+    // Switched on, with a driver whose every wait fails or throws at once: at most one
+    // round per 10 ms pause; nothing is published.
+    falesne::pocet = 5;
+    for (const int porucha : {1, 2}) {
+        SCOPED_TRACE(porucha);
+        falesne::ihned = porucha;
+        t->Povoleno.store(1, std::memory_order_relaxed);
+        const auto [cekani, ms] = mer([&] { return static_cast<size_t>(falesne::cekani.load()); });
+        EXPECT_GE(cekani, 1u);
+        EXPECT_LE(cekani, static_cast<size_t>(ms / 10 + 2));
+        EXPECT_EQ(Zobrazeno(*t), Hodnoty(0, 0));
+        EXPECT_FALSE(t->Skoncilo());
+        const size_t predStop = okno.Pocet();
+        t->Povoleno.store(0, std::memory_order_relaxed);
+        ASSERT_TRUE(CekejNa([&] {
+            const auto log = okno.Log();
+            return std::find(log.begin() + static_cast<std::ptrdiff_t>(predStop), log.end(), W(0x180, 0x00)) !=
+                   log.end();
+        }));
+    }
+    falesne::ihned = 0;
 }
 
 }  // namespace
