@@ -1,35 +1,27 @@
-// Family unit U_GDV5930S: digital I/O card GDV-5930S.
+// Family unit U_GDV5930S: digital I/O card GDV-5930S, an entry over the shared digital
+// I/O unit with this model's record.
 #pragma once
 
 #include <string>
 
 #include "access/U_KxType.h"
-#include "drivers/ThreadIRQ.h"
-
-// ---------------------------------------------------------------------------------
-// Interrupt test registers (byte offsets in the BAR11 window).
-
-inline constexpr uint32_t GDV5930_IRQ_CTRL_REG = 0x200;
-inline constexpr uint32_t GDV5930_IRQ_ACK_REG = 0x204;
-inline constexpr uint32_t GDV5930_TIMEMARK_REG = 0x208;
-inline constexpr uint32_t GDV5930_IRQ_SRC_REG = 0x20C;
+#include "drivers/U_GDV.h"
 
 namespace U_GDV5930S {
 
-// Fills the card's identity texts. "Ok" and true on success.
-bool IdentifikaceKarty(TKarta& karta, std::string& zprava);
-// Reads the Card ID and the logic device's type and version.
-bool InfoKarty(TKarta& karta, std::string& zprava);
-
-// ---------------------------------------------------------------------------------
-// Interrupt test.
+inline constexpr const U_GDV::ModelDIO& kModel = U_GDV::kGDV5930S;
 
 using ::TThreadIRQ;
 
-// Sets the interrupt registers up and starts the thread with the switch off. The
-// family keeps no test state the set-up needs; `stav` is not used.
-bool SpustIRQ(TKarta& karta, const void* stav, std::string& zprava);
-// Ends the thread, then quiets the interrupt registers.
-bool ZastavIRQ(TKarta& karta, std::string& zprava);
+inline bool IdentifikaceKarty(TKarta& karta, std::string& zprava) {
+    return U_GDV::IdentifikaceKarty(kModel, karta, zprava);
+}
+inline bool InfoKarty(TKarta& karta, std::string& zprava) { return U_GDV::InfoKarty(karta, zprava); }
+
+// The family keeps no test state the interrupt set-up needs; `stav` is not used.
+inline bool SpustIRQ(TKarta& karta, const void* /*stav*/, std::string& zprava) {
+    return U_GDV::SpustIRQ(karta, zprava);
+}
+inline bool ZastavIRQ(TKarta& karta, std::string& zprava) { return U_GDV::ZastavIRQ(karta, zprava); }
 
 }  // namespace U_GDV5930S

@@ -1,0 +1,57 @@
+// The digital I/O family (GDV-5830S, GDV-5930S): one implementation for both models.
+// The models share every register and every sequence; what differs (the type
+// designation, whether ports 0 and 1 have fixed directions, the default direction
+// byte) is a ModelDIO record. U_GDV5830S and U_GDV5930S are thin entries over it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "access/U_KxType.h"
+#include "drivers/ThreadIRQ.h"
+
+// ---------------------------------------------------------------------------------
+// Registers (byte offsets in the BAR11 window).
+
+constexpr uint32_t GDV_PORT_REG(uint32_t port) { return 0x000 + 4 * port; }  // data of port 0..5
+inline constexpr int GDV_POCET_PORTU = 6;
+inline constexpr uint32_t GDV_DIR_REG = 0x080;     // bit p set: port p is an output
+inline constexpr uint8_t    GDV_DIR_ALL_OUT = 0x3F;
+inline constexpr uint32_t GDV_PULLUP_REG = 0x084;  // bit 7: pull-up resistors active
+inline constexpr uint8_t    GDV_PULLUP_ON = 0x80;
+inline constexpr uint32_t GDV_IRQ_CTRL_REG = 0x200;
+inline constexpr uint32_t GDV_IRQ_ACK_REG = 0x204;
+inline constexpr uint32_t GDV_TIMEMARK_REG = 0x208;
+inline constexpr uint32_t GDV_IRQ_SRC_REG = 0x20C;
+
+namespace U_GDV {
+
+// What distinguishes one digital I/O model from the other.
+struct ModelDIO {
+    const char* TypoveOznaceni;  // 16 characters, blank-padded
+    // Port 0 is always an output and port 1 always an input; every direction byte read
+    // or composed is forced to that.
+    bool PevneSmery;
+    uint8_t VychoziSmer;         // direction byte of the default state
+};
+
+inline constexpr ModelDIO kGDV5830S{"GDV-5830S       ", false, 0x00};
+inline constexpr ModelDIO kGDV5930S{"GDV-5930S       ", true, 0x01};
+
+// A direction byte as the model takes it: unchanged, or with port 0 output and port 1
+// input on a model with fixed directions.
+constexpr uint8_t UpravSmer(const ModelDIO& model, uint8_t smer) {
+    return model.PevneSmery ? static_cast<uint8_t>((smer & 0xFC) | 0x01) : smer;
+}
+
+// Fills the card's identity texts. "Ok" and true on success.
+bool IdentifikaceKarty(const ModelDIO& model, TKarta& karta, std::string& zprava);
+// Reads the Card ID and the logic device's type and version.
+bool InfoKarty(TKarta& karta, std::string& zprava);
+
+// Sets the interrupt registers up and starts the thread with the switch off.
+bool SpustIRQ(TKarta& karta, std::string& zprava);
+// Ends the thread, then quiets the interrupt registers.
+bool ZastavIRQ(TKarta& karta, std::string& zprava);
+
+}  // namespace U_GDV
