@@ -71,3 +71,15 @@ inline uint8_t CtiBajt(const OknoRegistru& okno, uint32_t offset) {
     if (okno.Zapis != nullptr && okno.Cti != nullptr) return okno.Cti(okno.Baze, offset);
     return *(static_cast<const volatile uint8_t*>(okno.Baze) + offset);
 }
+
+// A wider value in consecutive registers 4 bytes apart, least significant byte first:
+// four byte accesses in that order.
+inline void Zapis32(const OknoRegistru& okno, uint32_t offset, uint32_t hodnota) {
+    for (uint32_t i = 0; i < 4; ++i) ZapisBajt(okno, offset + 4 * i, static_cast<uint8_t>(hodnota >> (8 * i)));
+}
+
+inline uint32_t Cti32(const OknoRegistru& okno, uint32_t offset) {
+    uint32_t hodnota = 0;
+    for (uint32_t i = 0; i < 4; ++i) hodnota |= uint32_t{CtiBajt(okno, offset + 4 * i)} << (8 * i);
+    return hodnota;
+}

@@ -106,16 +106,6 @@ constexpr uint8_t kDalsiPolozkySkenu[][2] = {
     {0x00, 0x02}, {0x00, 0x01}, {0x01, 0x01}, {0x00, 0x10}, {0x80, 0x10}, {0x81, 0x10},
 };
 
-void Zapis32(const OknoRegistru& okno, uint32_t offset, uint32_t hodnota) {
-    for (uint32_t i = 0; i < 4; ++i) ZapisBajt(okno, offset + 4 * i, static_cast<uint8_t>(hodnota >> (8 * i)));
-}
-
-uint32_t Cti32(const OknoRegistru& okno, uint32_t offset) {
-    uint32_t hodnota = 0;
-    for (uint32_t i = 0; i < 4; ++i) hodnota |= uint32_t{CtiBajt(okno, offset + 4 * i)} << (8 * i);
-    return hodnota;
-}
-
 }  // namespace
 
 bool NastavAIN(const TKarta& karta, const TStavMF& stav, std::string& zprava) {
