@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
+
+#include "platform/VirtualniCas.h"
 
 namespace platform {
 namespace {
@@ -21,6 +24,32 @@ SkutecnyCas skutecny;
 std::atomic<ZdrojCasu*> zdroj{&skutecny};
 
 }  // namespace
+
+DatumCas SkutecnyMistniCas() {
+    const std::time_t ted = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&ted, &t);
+    return DatumCas{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+// The set date moved on by the virtual seconds since it was set; the calendar
+// arithmetic carries over minutes, hours, days, months and years.
+DatumCas VirtualniCas::MistniCas() {
+    if (!datumNastaveno_) return SkutecnyMistniCas();
+    using namespace std::chrono;
+    const sys_days den{year{datum_.Rok} / month{static_cast<unsigned>(datum_.Mesic)} /
+                       day{static_cast<unsigned>(datum_.Den)}};
+    const sys_seconds t = den + hours{datum_.Hodina} + minutes{datum_.Minuta} + seconds{datum_.Sekunda} +
+                          duration_cast<seconds>(nanoseconds{Ns() - datumNs_});
+    const sys_days novyDen = floor<days>(t);
+    const year_month_day ymd{novyDen};
+    const hh_mm_ss<seconds> hms{t - novyDen};
+    return DatumCas{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                    static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
+                    static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count())};
+}
+
+DatumCas MistniCas() { return zdroj.load(std::memory_order_acquire)->MistniCas(); }
 
 uint32_t GetTickCount() { return zdroj.load(std::memory_order_acquire)->Tiky(); }
 void Sleep(uint32_t ms) { zdroj.load(std::memory_order_acquire)->Spi(ms); }

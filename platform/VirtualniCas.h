@@ -20,12 +20,24 @@ public:
     }
     void Spi(uint32_t ms) override { Posun(uint64_t{ms} * 1'000'000u); }
 
+    // The local date and time it tells: the one set by NastavDatum, moved on by the
+    // virtual time since; the real clock's until then.
+    DatumCas MistniCas() override;
+    void NastavDatum(const DatumCas& datum) {
+        datum_ = datum;
+        datumNs_ = Ns();
+        datumNastaveno_ = true;
+    }
+
     uint64_t Ns() const { return ns_.load(std::memory_order_relaxed); }
     void Posun(uint64_t ns) { ns_.fetch_add(ns, std::memory_order_relaxed); }
 
 private:
     uint32_t pocatek_;
     std::atomic<uint64_t> ns_{0};
+    DatumCas datum_;
+    uint64_t datumNs_ = 0;
+    bool datumNastaveno_ = false;
 };
 
 }  // namespace platform
