@@ -3,22 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "access/RodinyKaret.h"
+
 namespace {
-
-struct PolozkaKatalogu {
-    uint32_t kod;
-    const char* nazev;
-};
-
-constexpr PolozkaKatalogu kKatalog[] = {
-    {512, "LXR-5120R"},  {513, "LXR-5120R"},  {528, "LXR-5120S"},  {529, "LXR-5120S"},
-    {530, "LXR-5120T"},  {531, "LXR-5120T"},  {532, "LXR-5260S"},  {533, "LXR-5260S"},
-    {534, "LXR-5260T"},  {535, "LXR-5260T"},  {576, "MFX-5380KN"}, {577, "MFX-5380KN"},
-    {578, "MFX-5380KP"}, {579, "MFX-5380KP"}, {580, "MFX-5380KR"}, {581, "MFX-5380KR"},
-    {752, "HBQ-2690W/QM9000_F0"},  {753, "HBQ-2690W/QM9000_F1"}, {1265, "HBQ-2690W/QM9000_F1"},
-    {768, "GDV-5810R"},  {769, "GDV-5810R"},  {770, "GDV-5830S"},  {771, "GDV-5830S"},
-    {772, "GDV-5930S"},  {773, "GDV-5930S"},  {1025, "HBQ-2690W"},
-};
 
 std::string Hex8(uint32_t kod) {
     char buf[9];
@@ -82,14 +69,13 @@ bool NajdiAVolej(platform::HKnihovna knihovna, const char* jmeno, const char* pr
 }  // namespace
 
 std::string NazevModelu(uint32_t kodModelu) {
-    for (const auto& p : kKatalog) {
-        if (p.kod == kodModelu) return p.nazev;
-    }
-    return "???";
+    const ModelKarty* m = NajdiModel(kodModelu);
+    return m != nullptr ? m->Nazev : "???";
 }
 
-bool JeKonfigurovatelna(uint32_t kod) {
-    return (kod >= 528 && kod <= 535) || (kod >= 576 && kod <= 581) || kod == 770 || kod == 772;
+bool JeKonfigurovatelna(uint32_t kodModelu) {
+    const ModelKarty* m = NajdiModel(kodModelu);
+    return m != nullptr && m->Rodina != RodinaKaret::Zadna;
 }
 
 std::string TextPciDid(uint32_t kodModelu) {

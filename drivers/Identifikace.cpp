@@ -1,5 +1,6 @@
 #include "drivers/Identifikace.h"
 
+#include "access/RodinyKaret.h"
 #include "drivers/IdentitaKarty.h"
 #include "drivers/U_GDV5830S.h"
 #include "drivers/U_GDV5930S.h"
@@ -14,18 +15,24 @@ struct Rodina {
     bool (*info)(TKarta&, std::string&);
 };
 
-// The family of a model code; nullptr for a code outside the five families.
+// The operations of the family unit that drives a model; nullptr for a model no
+// family unit drives.
 const Rodina* RodinaKarty(uint32_t kodModelu) {
     static constexpr Rodina kLXR5120{U_LXR5120ST::IdentifikaceKarty, U_LXR5120ST::InfoKarty};
     static constexpr Rodina kLXR5260{U_LXR5260ST::IdentifikaceKarty, U_LXR5260ST::InfoKarty};
     static constexpr Rodina kMFX{U_MFX5380K::IdentifikaceKarty, U_MFX5380K::InfoKarty};
     static constexpr Rodina kGDV5830{U_GDV5830S::IdentifikaceKarty, U_GDV5830S::InfoKarty};
     static constexpr Rodina kGDV5930{U_GDV5930S::IdentifikaceKarty, U_GDV5930S::InfoKarty};
-    if (kodModelu >= 528 && kodModelu <= 531) return &kLXR5120;
-    if (kodModelu >= 532 && kodModelu <= 535) return &kLXR5260;
-    if (kodModelu >= 576 && kodModelu <= 581) return &kMFX;
-    if (kodModelu == 770) return &kGDV5830;
-    if (kodModelu == 772) return &kGDV5930;
+    const ModelKarty* model = NajdiModel(kodModelu);
+    if (model == nullptr) return nullptr;
+    switch (model->Rodina) {
+        case RodinaKaret::MFX5380K: return &kMFX;
+        case RodinaKaret::GDV5830S: return &kGDV5830;
+        case RodinaKaret::GDV5930S: return &kGDV5930;
+        case RodinaKaret::LXR5120ST: return &kLXR5120;
+        case RodinaKaret::LXR5260ST: return &kLXR5260;
+        case RodinaKaret::Zadna: break;
+    }
     return nullptr;
 }
 
