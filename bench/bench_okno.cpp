@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     std::printf("at rest, wall: %.0f ms\n", klid);
     std::printf("at rest, refresh ticks: %d\n", obnoveni);
     std::printf("at rest, process CPU: %.1f ms\n", cpuKlid);
-    std::printf("at rest, process CPU of one core: %.2f %% (target below 2 %%)\n", 100.0 * cpuKlid / klid);
+    std::printf("at rest, process CPU of one core: %.2f %% (target below 1 %%)\n", 100.0 * cpuKlid / klid);
     std::printf("at rest, user-interface thread (refresh): %.2f %% of one core\n", 100.0 * cpuUI / klid);
     std::printf("at rest, other threads (interrupt test thread idling, Qt): %.2f %% of one core\n",
                 100.0 * cpuOstatni / klid);
@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
 
     okno.close();
 
-    std::printf("a bare loop of 1 ms sleeps on this machine: %.2f %% of one core\n", CenaSpankuPoMs(3000));
+    std::printf("a bare loop of 1 ms sleeps on this machine (an idle thread polling every 1 ms): %.2f %% of one core\n",
+                CenaSpankuPoMs(3000));
     return 0;
 }
