@@ -1,4 +1,5 @@
-// "Let the window process its pending messages" for code below the windows.
+// "Let the window process its pending messages" for code below the windows, and the
+// sink through which they report progress and results as status texts.
 //
 // Lower layers call ZpracujZpravy() where the user interface may breathe
 // (between firmware blocks, while an acquisition is awaited, while a thread stops).
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -17,5 +19,9 @@ void NastavPumpu(PumpaZprav pumpa);
 
 // Runs the installed hook once. Call only from the user-interface thread.
 void ZpracujZpravy();
+
+// Receives each text an operation puts into status bar panel 0, in order: the window's
+// status bar, a headless command's progress line, or nothing (an empty function).
+using Panel0 = std::function<void(const std::string&)>;
 
 }  // namespace platform

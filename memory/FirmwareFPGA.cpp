@@ -1,0 +1,171 @@
+#include "memory/FirmwareFPGA.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "link/VRP.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kChybaCteni = "Chyba čtení firmware";
+constexpr const char* kChybaZapisu = "Chyba zápisu firmware";
+constexpr const char* kChybaVerifikace = "Chyba verifikace firmware";
+constexpr const char* kPriponaNeuplne = ".neuplna";
+
+// Between two blocks: the window repaints, its timer ticks, input is delivered.
+void Nadechni() {
+    platform::ZpracujZpravy();
+    platform::Sleep(1);
+}
+
+void Ukaz(const platform::Panel0& panel0, const std::string& text) {
+    if (panel0) panel0(text);
+}
+
+}  // namespace
+
+std::string JmenoZalohy(const std::string& typoveOznaceni, size_t znaku, const platform::DatumCas& kdy) {
+    const auto c = [](int n) { return std::to_string(n); };
+    return "Zaloha_" + typoveOznaceni.substr(0, znaku) + "_" + c(kdy.Rok % 100) + c(kdy.Mesic) + c(kdy.Den) + "_" +
+           c(kdy.Hodina) + c(kdy.Minuta) + c(kdy.Sekunda) + ".rbf";
+}
+
+std::string CestaZalohy(const std::string& slozka, const std::string& jmeno) {
+    const fs::path zaklad = fs::path(slozka) / jmeno;
+    const auto volna = [](const fs::path& p) {
+        std::error_code chyba;
+        return !fs::exists(p, chyba) && !fs::exists(p.string() + kPriponaNeuplne, chyba);
+    };
+    if (volna(zaklad)) return zaklad.string();
+    const std::string kmen = zaklad.stem().string();
+    const std::string pripona = zaklad.extension().string();
+    for (int n = 2;; ++n) {
+        const fs::path p = zaklad.parent_path() / (kmen + "_" + std::to_string(n) + pripona);
+        if (volna(p)) return p.string();
+    }
+}
+
+std::string SlozkaSouboru(const std::string& soubor) {
+    const fs::path slozka = fs::path(soubor).parent_path();
+    return slozka.empty() ? "." : slozka.string();
+}
+
+bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
+    std::error_code chyba;
+    const fs::file_status stav = fs::status(soubor, chyba);
+    if (!fs::exists(stav)) {
+        zprava = "Soubor " + soubor + " nenalezen";
+        return false;
+    }
+    if (!fs::is_regular_file(stav)) {
+        zprava = "Soubor " + soubor + " není soubor s firmware FPGA";
+        return false;
+    }
+    const uintmax_t velikost = fs::file_size(soubor, chyba);
+    if (chyba) {
+        zprava = "Soubor " + soubor + " nelze číst";
+        return false;
+    }
+    if (velikost == 0) {
+        zprava = "Soubor " + soubor + " je prázdný";
+        return false;
+    }
+    if (velikost > FPGA_VELIKOST_OBRAZU) {
+        zprava = "Soubor " + soubor + " je větší než obraz FPGA (nejvýše " + std::to_string(FPGA_VELIKOST_OBRAZU) +
+                 " bajtů)";
+        return false;
+    }
+    return true;
+}
+
+bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& cesta,
+                     std::string& zprava) {
+    VRP_Init(karta.BAR05);
+    const std::string rozpracovana = cesta + kPriponaNeuplne;
+    bool uspech = false;
+    {
+        std::ofstream soubor(rozpracovana, std::ios::binary | std::ios::trunc);
+        uspech = static_cast<bool>(soubor);
+        std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
+        for (uint32_t i = 0; uspech && i < FPGA_POCET_BLOKU; ++i) {
+            Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + cesta + " (" +
+                             std::to_string(FPGA_POCET_BLOKU - i) + ")");
+            Nadechni();
+            uspech = karta.Otevrena != 0 && VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok);
+            if (uspech) {
+                soubor.write(reinterpret_cast<const char*>(blok.data()), static_cast<std::streamsize>(blok.size()));
+                uspech = static_cast<bool>(soubor);
+            }
+        }
+        if (uspech) {
+            soubor.close();
+            uspech = static_cast<bool>(soubor);
+        }
+    }
+    std::error_code chyba;
+    if (uspech) {
+        fs::rename(rozpracovana, cesta, chyba);
+        uspech = !chyba;
+    }
+    if (!uspech) {
+        fs::remove(rozpracovana, chyba);
+        zprava = kChybaCteni;
+    }
+    return uspech;
+}
+
+bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& soubor, std::string& zprava,
+                   uint32_t* zapsanoBloku) {
+    if (zapsanoBloku != nullptr) *zapsanoBloku = 0;
+    if (!OverSouborFirmware(soubor, zprava)) return false;
+    std::ifstream vstup(soubor, std::ios::binary);
+    std::error_code chyba;
+    const uintmax_t velikost = fs::file_size(soubor, chyba);
+    if (!vstup || chyba) {
+        zprava = kChybaZapisu;
+        return false;
+    }
+    VRP_Init(karta.BAR05);
+    const auto pocet = static_cast<uint32_t>((velikost + FPGA_VELIKOST_BLOKU - 1) / FPGA_VELIKOST_BLOKU);
+    std::array<uint8_t, VRP_VELIKOST_BLOKU> blok;
+    for (uint32_t i = 0; i < pocet; ++i) {
+        Ukaz(panel0, "Probíhá zápis firmware (" + std::to_string(pocet - i) + ")");
+        Nadechni();
+        blok.fill(0x00);
+        vstup.read(reinterpret_cast<char*>(blok.data()), static_cast<std::streamsize>(blok.size()));
+        // The last block may be short; any other short read means the file changed or failed.
+        const auto precteno = static_cast<uint64_t>(vstup.gcount());
+        const uint64_t ocekavano = std::min<uint64_t>(FPGA_VELIKOST_BLOKU, velikost - uint64_t{i} * FPGA_VELIKOST_BLOKU);
+        if (precteno != ocekavano || karta.Otevrena == 0) {
+            zprava = kChybaZapisu;
+            return false;
+        }
+        bool prijato = false;
+        const bool odpoved = VRP_Povel_B(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok, prijato);
+        if (zapsanoBloku != nullptr) *zapsanoBloku = i + 1;
+        if (!odpoved) {
+            zprava = kChybaZapisu;
+            return false;
+        }
+        if (!prijato) {
+            zprava = kChybaVerifikace;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RebootFPGA(TKarta& karta, const platform::Panel0& panel0, std::string& zprava) {
+    VRP_Init(karta.BAR05);
+    Ukaz(panel0, "Probíhá reboot FPGA ...");
+    if (!VRP_Povel_2(karta.BAR05)) {
+        zprava = "Chyba reboot FPGA";
+        return false;
+    }
+    Ukaz(panel0, "Reboot FPGA proveden");
+    return true;
+}
