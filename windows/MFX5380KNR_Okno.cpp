@@ -12,28 +12,6 @@
 #include "windows/Mrizka.h"
 #include "windows/Vstupy.h"
 
-namespace {
-
-QComboBox* Seznam(QWidget* rodic, int cislo, const QStringList& polozky, const QRect& kde) {
-    auto* c = new QComboBox(rodic);
-    c->setObjectName(QString("ComboBox%1").arg(cislo));
-    c->addItems(polozky);
-    c->setCurrentIndex(0);
-    c->setGeometry(kde);
-    c->raise();
-    return c;
-}
-
-// Where a control laid over a grid cell goes, in the grid's parent's coordinates.
-QRect NadBunkou(QTableWidget* m, int sloupec, int radek) {
-    const QRect b = m->visualItemRect(m->item(radek, sloupec));
-    return QRect(m->x() + m->frameWidth() + b.x(), m->y() + m->frameWidth() + b.y(), b.width(), b.height());
-}
-
-QString Bit(unsigned bajt, int n) { return (bajt >> n) & 1u ? "1" : "0"; }
-
-}  // namespace
-
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, false) {}
 
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
@@ -102,7 +80,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     NastavBunku(StringGrid10, 0, 1, "Stav");
     for (int k = 1; k <= 8; ++k) NastavBunku(StringGrid10, k, 0, QString("DOUT%1").arg(k - 1));
     ZrusViditelnyVyber(StringGrid10);
-    CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 10);
+    CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 1, 1, 8, 10);
     Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, 72);
     connect(Button9, &QPushButton::clicked, this, &TFormMFX5380KNR::Button9Click);
 
@@ -223,7 +201,7 @@ void TFormMFX5380KNR::Button8Click() {
 
 void TFormMFX5380KNR::Button10Click() {
     if (Karta.Otevrena == 0) return;
-    if (Button10->text() == "Start") {
+    if (StavMF.CitaceBezi == 0) {
         U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
         Button10->setText("Stop");
         Button8->setEnabled(false);
@@ -237,16 +215,11 @@ void TFormMFX5380KNR::Button10Click() {
     Panel0("Ok");
 }
 
-void TFormMFX5380KNR::Timer1Timer() {
-    if (Karta.Otevrena == 0) return;
-    Timer1->stop();
+void TFormMFX5380KNR::ObnovZalozky() {
     // The acquisition lets the window process events while it waits: the window may
     // be closed meanwhile, and then nothing more touches the card.
     const auto blok = U_MFX5380K::CtiBlokAIN(Karta);
-    if (!blok) {
-        Timer1->start();
-        return;
-    }
+    if (!blok) return;
     // Nothing between here and the counters lets the window process events, so the
     // connection cannot close while the block is being stored and shown.
     U_MFX5380K::UlozBlokAIN(*blok, StavMF);
@@ -259,10 +232,7 @@ void TFormMFX5380KNR::Timer1Timer() {
         NastavBunku(StringGrid5, n + 1, 1, Bit(StavMF.DINVysoky, n));
     }
     if (StavMF.CitaceBezi != 0) {
-        if (Karta.Otevrena == 0) {
-            Timer1->start();
-            return;
-        }
+        if (Karta.Otevrena == 0) return;
         U_MFX5380K::CtiCitace(Karta, StavMF.CNT);
         for (int c = 0; c < 2; ++c) {
             const auto& cit = StavMF.CNT[static_cast<size_t>(c)];
@@ -270,14 +240,10 @@ void TFormMFX5380KNR::Timer1Timer() {
             for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(cit.Stav, bit));
         }
     }
-    if (!ObnovDalsi()) {
-        Timer1->start();
-        return;
-    }
+    if (!ObnovDalsi()) return;
     if (StavMF.ZapsatDOUT != 0) {
         StavMF.ZapsatDOUT = 0;
         U_MFX5380K::ZapisDOUT(Karta, StavMF.DOUT);
     }
     ObnovIRQ();
-    Timer1->start();
 }

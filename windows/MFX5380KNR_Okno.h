@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "drivers/U_MFX5380K.h"
 #include "windows/OknoKarty.h"
@@ -29,7 +30,6 @@ public slots:
     void Button9Click();
     void Button8Click();
     void Button10Click();
-    void Timer1Timer() override;
 
 protected:
     TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT);
@@ -37,6 +37,7 @@ protected:
     void KrokyPoOtevreni() override;
     bool SpustTestIRQ(std::string& zprava) override;
     void ZastavTestIRQ() override;
+    void ObnovZalozky() override;
 
     // Extra work of a derived window inside the refresh (the analog outputs), after
     // the counters and before the DOUT write; false ends the refresh (connection closed).
@@ -50,7 +51,7 @@ protected:
     QTableWidget* StringGrid9;
     QTableWidget* StringGrid5;
     QTableWidget* StringGrid10;
-    std::array<QCheckBox*, 8> CheckBoxDOUT{};       // CheckBox10 .. CheckBox17
+    std::vector<QCheckBox*> CheckBoxDOUT;           // CheckBox10 .. CheckBox17
     QPushButton* Button9;
     QTableWidget* StringGrid7;
     QTableWidget* StringGrid6;

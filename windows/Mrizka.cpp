@@ -1,6 +1,8 @@
 #include "windows/Mrizka.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
@@ -61,6 +63,40 @@ void ZrusViditelnyVyber(QTableWidget* m) {
     m->setCurrentItem(nullptr);
 }
 
+QRect NadBunkou(const QTableWidget* m, int sloupec, int radek) {
+    const QRect b = m->visualItemRect(m->item(radek, sloupec));
+    return QRect(m->x() + m->frameWidth() + b.x(), m->y() + m->frameWidth() + b.y(), b.width(), b.height());
+}
+
+QString Bit(unsigned bajt, int n) { return (bajt >> n) & 1u ? "1" : "0"; }
+
+QComboBox* Seznam(QWidget* rodic, int cislo, const QStringList& polozky, const QRect& kde) {
+    auto* c = new QComboBox(rodic);
+    c->setObjectName(QString("ComboBox%1").arg(cislo));
+    c->addItems(polozky);
+    c->setCurrentIndex(0);
+    c->setGeometry(kde);
+    c->raise();
+    return c;
+}
+
+std::vector<QCheckBox*> PolozZaskrtavaciPole(QTableWidget* m, int radek, int prvniSloupec, int pocet,
+                                             int prvniCislo, QSize velikost) {
+    std::vector<QCheckBox*> pole;
+    pole.reserve(static_cast<size_t>(pocet));
+    for (int n = 0; n < pocet; ++n) {
+        auto* c = new QCheckBox(m->parentWidget());
+        c->setObjectName(QString("CheckBox%1").arg(prvniCislo + n));
+        const QRect bunka = NadBunkou(m, prvniSloupec + n, radek);
+        c->setGeometry(bunka.x() + (bunka.width() - velikost.width()) / 2 + 1,
+                       bunka.y() + (bunka.height() - velikost.height()) / 2, velikost.width(),
+                       velikost.height());
+        c->raise();
+        pole.push_back(c);
+    }
+    return pole;
+}
+
 QLabel* VytvorPopisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka) {
     auto* l = new QLabel(text, rodic);
     l->setObjectName(jmeno);
@@ -72,6 +108,8 @@ QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& te
     auto* b = new QPushButton(text, rodic);
     b->setObjectName(jmeno);
     b->setGeometry(x, y, sirka, 25);
+    b->setAutoDefault(false);
+    b->setDefault(false);
     return b;
 }
 
@@ -81,6 +119,11 @@ void NastavPismoAplikace() {
     QFont pismo("MS Sans Serif");
     pismo.setPixelSize(11);
     QApplication::setFont(pismo);
+}
+
+void TitulkyBezJmenaAplikace() {
+    // An unset display name reads as the application name: set it empty explicitly.
+    QGuiApplication::setApplicationDisplayName(QString(""));
 }
 
 QStatusBar* VytvorStavovyRadek(QWidget* rodic, int sirka) {

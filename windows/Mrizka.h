@@ -1,14 +1,19 @@
 // String grids and the status bar panel as the windows use them.
 //
 // A grid is a QTableWidget without header views: every cell, fixed ones included, is
-// an item, addressed as (column, row) like the original string grids. Fixed cells
-// are drawn in the button face colour. Display grids are disabled controls; after a
+// an item, addressed as (column, row). Fixed cells are drawn in the button face colour. Display grids are disabled controls; after a
 // grid is filled its selection is moved outside it so no cell shows as selected.
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
+#include <vector>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -45,7 +50,26 @@ QString Bunka(const QTableWidget* m, int sloupec, int radek);
 // "No visible selection": the current cell moves outside the grid.
 void ZrusViditelnyVyber(QTableWidget* m);
 
+// Where a control laid over a grid cell goes, in the coordinates of the grid's parent.
+QRect NadBunkou(const QTableWidget* m, int sloupec, int radek);
+
+// Bit n of a byte as a grid shows it: "0" or "1".
+QString Bit(unsigned bajt, int n);
+
+// A drop-down list named ComboBox<cislo> with its first item selected, at `kde` above
+// its siblings (laid over a grid cell).
+QComboBox* Seznam(QWidget* rodic, int cislo, const QStringList& polozky, const QRect& kde);
+
+// `pocet` check boxes of the given size laid over row `radek` of a grid, one per cell
+// from column `prvniSloupec` on, centred in their cells and named CheckBox<prvniCislo>,
+// CheckBox<prvniCislo + 1>, ... The grid is a disabled display control, so the boxes
+// are its siblings and stay usable.
+std::vector<QCheckBox*> PolozZaskrtavaciPole(QTableWidget* m, int radek, int prvniSloupec, int pocet,
+                                             int prvniCislo, QSize velikost = QSize(16, 15));
+
 // A label and a button at a fixed place, named as the layouts name their controls.
+// A card window's buttons are pressed only by a click or the space bar: none of them is
+// a default button that Enter would press.
 QLabel* VytvorPopisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka = 250);
 QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& text, int x, int y,
                             int sirka = 75);
@@ -53,6 +77,12 @@ QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& te
 // The program's font: the small sans serif the window layouts were drawn for ("MS Sans
 // Serif" at 8 points), or the closest font the system has, at the same pixel size.
 void NastavPismoAplikace();
+
+// Window titles are the windows' own captions. The platform appends " — <application
+// display name>" to every title unless that name is empty, so this empties it (the
+// application name stays). A window's title is composed when the window is created
+// or retitled, so this is called before the windows concerned exist.
+void TitulkyBezJmenaAplikace();
 
 // A status bar whose panel 0 is a label named "Panel0" (width at least `sirka`).
 QStatusBar* VytvorStavovyRadek(QWidget* rodic, int sirka);

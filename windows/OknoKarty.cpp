@@ -1,8 +1,12 @@
 #include "windows/OknoKarty.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -19,18 +23,20 @@ QString TextKarty(const std::string& s) {
 }
 
 OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni, int sirkaHodnot)
-    : QDialog(vlastnik), rozlozeni_(rozlozeni) {
+    : QDialog(vlastnik), rozlozeni_(rozlozeni), sirkaHodnot_(sirkaHodnot) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(sirka, vyska);
     setModal(true);
+    TitulkyBezJmenaAplikace();
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
     PageControl1->setGeometry(4, 4, sirka - 8, vyska - 62);
     PageControl1->setStyleSheet("QTabBar::tab { padding: 3px 5px; }");
 
-    QWidget* info = PridejZalozku("TabSheet1", "Info");
+    TabSheet1 = PridejZalozku("TabSheet1", "Info");
+    QWidget* info = TabSheet1;
     Label6 = VytvorPopisek(info, "Label6", "Přehled", 8, 6);
     NastaveniMrizky n;
     n.sloupcu = 2;
@@ -40,6 +46,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
     n.posuvnikSvisly = true;
     StringGrid1 = VytvorMrizku(info, "StringGrid1", n, {217, sirkaHodnot});
     StringGrid1->setGeometry(8, 24, 217 + sirkaHodnot + 22, n.radku * 17 + 4);
+    info->installEventFilter(this);  // the grid follows the page's size (UmistiInfo)
     StringGrid1->setStyleSheet(StringGrid1->styleSheet() +
                                QString(" QTableWidget { background-color: %1; }")
                                    .arg(StringGrid1->palette().color(QPalette::ToolTipBase).name()));
@@ -128,6 +135,29 @@ void OknoKarty::VyplnInfo() {
     ZrusViditelnyVyber(StringGrid1);
 }
 
+void OknoKarty::UmistiInfo() {
+    // The value column takes what the page leaves beside the captions and the scroll bar,
+    // at most the layout's width.
+    const int okraje = 2 * StringGrid1->frameWidth() + StringGrid1->verticalScrollBar()->sizeHint().width();
+    const int sirka = std::min(StringGrid1->columnWidth(0) + sirkaHodnot_ + okraje,
+                               TabSheet1->width() - 2 * StringGrid1->x());
+    if (sirka <= StringGrid1->columnWidth(0) + okraje) return;
+    StringGrid1->resize(sirka, StringGrid1->height());
+    StringGrid1->setColumnWidth(1, sirka - okraje - StringGrid1->columnWidth(0));
+}
+
+void OknoKarty::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            e->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(e);
+    }
+}
+
 void OknoKarty::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!zobrazeno_) {
@@ -175,21 +205,24 @@ void OknoKarty::done(int vysledek) {
 void OknoKarty::Button1Click() { reject(); }
 
 void OknoKarty::Button12Click() {
-    TThreadIRQ* v = VlaknoIRQ();
-    if (Button12->text() == "Start") {
-        if (v != nullptr) v->Povoleno.store(1, std::memory_order_relaxed);
-        Button12->setText("Stop");
-    } else {
-        if (v != nullptr) v->Povoleno.store(0, std::memory_order_relaxed);
-        Button12->setText("Start");
-    }
+    irqBezi_ = !irqBezi_;
+    if (TThreadIRQ* v = VlaknoIRQ()) v->Povoleno.store(irqBezi_ ? 1 : 0, std::memory_order_relaxed);
+    Button12->setText(irqBezi_ ? "Stop" : "Start");
     Panel0("Ok");
 }
 
 void OknoKarty::PageControl1Change() {
+    irqBezi_ = false;
     if (TThreadIRQ* v = VlaknoIRQ()) v->Povoleno.store(0, std::memory_order_relaxed);
     if (Button12 != nullptr) Button12->setText("Start");
     Panel0("Ok");
+}
+
+void OknoKarty::Timer1Timer() {
+    if (Karta.Otevrena == 0) return;
+    Timer1->stop();
+    ObnovZalozky();
+    if (!zavreno_) Timer1->start();
 }
 
 void OknoKarty::ObnovIRQ() {
@@ -200,6 +233,7 @@ void OknoKarty::ObnovIRQ() {
 }
 
 bool OknoKarty::eventFilter(QObject* objekt, QEvent* udalost) {
+    if (objekt == TabSheet1 && udalost->type() == QEvent::Resize) UmistiInfo();
     // The Info grid neither scrolls on the mouse wheel nor selects a cell.
     if ((objekt == StringGrid1 || objekt == StringGrid1->viewport()) &&
         (udalost->type() == QEvent::Wheel || udalost->type() == QEvent::MouseButtonPress ||

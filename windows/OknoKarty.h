@@ -35,8 +35,11 @@ public slots:
     void Button1Click();
     void Button12Click();
     void PageControl1Change();
-    // One refresh of all test tabs (Timer1Timer of the family).
-    virtual void Timer1Timer() = 0;
+    // One refresh of all test tabs, whichever is visible: nothing while the connection
+    // is closed; otherwise Timer1 stops, the family's refresh body runs (it may let the
+    // window process events and may return early), and Timer1 starts again unless the
+    // window has been closed meanwhile. Refreshes therefore never overlap.
+    void Timer1Timer();
 
 protected:
     enum class RozlozeniInfo { Mikropocitac, DigitalniIO };
@@ -47,6 +50,9 @@ protected:
     QWidget* PridejZalozku(const char* jmeno, const QString& text);
     // Adds "Test - IRQ" as the last tab; family constructors call it once, last.
     void PridejZalozkuIRQ();
+
+    // The family's refresh body, run inside Timer1Timer with the connection open.
+    virtual void ObnovZalozky() = 0;
 
     // The family's steps once the connection is open (read the outputs' state ...).
     virtual void KrokyPoOtevreni() {}
@@ -62,6 +68,9 @@ protected:
     void Panel0(const QString& text);
     QString Panel0Text() const;
 
+    // Enter and Escape do nothing to a card window: it closes only by "Cancel" or its
+    // close box, and Enter in an edit box only ends the edit.
+    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void done(int vysledek) override;
@@ -77,7 +86,13 @@ protected:
     QPushButton* Button12 = nullptr;
 
 private:
+    // The Info grid fills its tab page's width (both columns and the scroll bar visible).
+    void UmistiInfo();
+
     RozlozeniInfo rozlozeni_;
+    int sirkaHodnot_;  // the layout's width of the Info grid's value column
+    QWidget* TabSheet1;
+    bool irqBezi_ = false;  // the IRQ tab's "Start"/"Stop" state
     bool zobrazeno_ = false;
     bool zavreno_ = false;
 };

@@ -9,7 +9,6 @@
 
 #include "windows/Mrizka.h"
 
-
 ZalozkaFirmware VytvorZalozkuFirmware(QWidget* s) {
     ZalozkaFirmware z;
     z.Label1 = VytvorPopisek(s, "Label1", "Firmware FPGA", 8, 6);
@@ -35,23 +34,6 @@ QFileDialog* VytvorOpenDialog1(QWidget* rodic) {
     return d;
 }
 
-std::array<QCheckBox*, 8> PolozZaskrtavaciPole(QTableWidget* m, int prvniCislo) {
-    std::array<QCheckBox*, 8> pole{};
-    // The grid is a disabled display control: the boxes are its siblings, laid over
-    // the cells, so that they stay usable.
-    QWidget* rodic = m->parentWidget();
-    for (int n = 0; n < 8; ++n) {
-        auto* c = new QCheckBox(rodic);
-        c->setObjectName(QString("CheckBox%1").arg(prvniCislo + n));
-        const QRect bunka = m->visualItemRect(m->item(1, n + 1));
-        c->setGeometry(m->x() + m->frameWidth() + bunka.x() + bunka.width() / 2 - 7,
-                       m->y() + m->frameWidth() + bunka.y() + 1, 16, 15);
-        c->raise();
-        pole[static_cast<size_t>(n)] = c;
-    }
-    return pole;
-}
-
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     ZalozkaPocatecniStavMF z;
     z.Label2 = VytvorPopisek(s, "Label2", "Konfigurace DOUT", 8, 6);
@@ -62,7 +44,7 @@ ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     for (int k = 1; k <= 8; ++k) NastavBunku(z.StringGrid2, k, 0, QString("DOUT%1").arg(k - 1));
     NastavBunku(z.StringGrid2, 0, 1, "Stav");
     ZrusViditelnyVyber(z.StringGrid2);
-    z.CheckBox = PolozZaskrtavaciPole(z.StringGrid2, 2);
+    z.CheckBox = PolozZaskrtavaciPole(z.StringGrid2, 1, 1, 8, 2);
     z.Button4 = VytvorTlacitko(s, "Button4", "Přečíst konfiguraci", 8, 200, 130);
     z.Button5 = VytvorTlacitko(s, "Button5", "Zapsat konfiguraci", 144, 200, 130);
     z.Button6 = VytvorTlacitko(s, "Button6", "Výchozí nastavení", 280, 200, 130);

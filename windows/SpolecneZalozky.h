@@ -2,7 +2,7 @@
 // windows) and the digital-output part of "Počáteční stav" (multifunction windows).
 #pragma once
 
-#include <array>
+#include <vector>
 
 class QCheckBox;
 class QFileDialog;
@@ -29,14 +29,10 @@ QFileDialog* VytvorOpenDialog1(QWidget* rodic);
 struct ZalozkaPocatecniStavMF {
     QLabel* Label2;
     QTableWidget* StringGrid2;
-    std::array<QCheckBox*, 8> CheckBox;  // CheckBox2 .. CheckBox9: DOUT0 .. DOUT7
+    std::vector<QCheckBox*> CheckBox;  // CheckBox2 .. CheckBox9: DOUT0 .. DOUT7
     QPushButton* Button4;   // "Přečíst konfiguraci"
     QPushButton* Button5;   // "Zapsat konfiguraci"
     QPushButton* Button6;   // "Výchozí nastavení"
     QPushButton* Button11;  // "Restart"
 };
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* stranka);
-
-// A row of eight check boxes laid over row 1, columns 1-8 of a 9-column grid, named
-// CheckBox<prvniCislo> ... CheckBox<prvniCislo + 7>.
-std::array<QCheckBox*, 8> PolozZaskrtavaciPole(QTableWidget* mrizka, int prvniCislo);

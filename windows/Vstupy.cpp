@@ -6,7 +6,11 @@
 bool CtiCeleCislo32(const std::string& text, uint32_t& hodnota) {
     const char* zacatek = text.data();
     const char* konec = text.data() + text.size();
-    if (zacatek != konec && *zacatek == '+') ++zacatek;  // from_chars takes '-' only
+    // One sign at most: from_chars takes '-' only, so a '+' is skipped here first.
+    if (zacatek != konec && *zacatek == '+') {
+        ++zacatek;
+        if (zacatek != konec && *zacatek == '-') return false;
+    }
     if (zacatek == konec || *zacatek == '+') return false;
     int64_t cislo = 0;
     const auto [p, ec] = std::from_chars(zacatek, konec, cislo, 10);
@@ -22,7 +26,10 @@ bool CtiDesetinneCislo(const std::string& text, double& hodnota) {
     }
     const char* zacatek = t.data();
     const char* konec = t.data() + t.size();
-    if (zacatek != konec && *zacatek == '+') ++zacatek;
+    if (zacatek != konec && *zacatek == '+') {
+        ++zacatek;
+        if (zacatek != konec && *zacatek == '-') return false;
+    }
     if (zacatek == konec || *zacatek == '+') return false;
     double d = 0;
     const auto [p, ec] = std::from_chars(zacatek, konec, d, std::chars_format::fixed);

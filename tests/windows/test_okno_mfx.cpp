@@ -1,8 +1,5 @@
 // The MFX-5380KN/KR window driven through its real widgets on the in-process
 // simulator, with every register access of the program recorded on the way.
-#include <gtest/gtest.h>
-
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,107 +11,17 @@
 #include <QTimer>
 
 #include <cmath>
-#include <functional>
-#include <mutex>
-#include <vector>
 
-#include "access/U_Kx.h"
-#include "platform/Pumpa.h"
-#include "sim/Simulator.h"
+#include "drivers/ThreadIRQ.h"
+#include "tests/windows/OknoNaSimulatoru.h"
 #include "windows/MFX5380KNR_Okno.h"
 #include "windows/Mrizka.h"
 
 namespace {
 
-struct Pristup {
-    bool zapis;
-    uint32_t offset;
-    uint8_t hodnota;
-};
-
-// The simulator's functions, with the two register accessors wrapped by a recorder.
-std::mutex zamek;
-std::vector<Pristup> zaznam;
-OX952_BAR_Read8_t simCti = nullptr;
-OX952_BAR_Write8_t simZapis = nullptr;
-platform::TabulkaFunkci knihovna;
-
-extern "C" uint8_t CtiZaznam(void* baze, uint32_t offset) {
-    const uint8_t v = simCti(baze, offset);
-    std::lock_guard<std::mutex> l(zamek);
-    zaznam.push_back({false, offset, v});
-    return v;
-}
-extern "C" void ZapisZaznam(void* baze, uint32_t offset, uint8_t hodnota) {
-    simZapis(baze, offset, hodnota);
-    std::lock_guard<std::mutex> l(zamek);
-    zaznam.push_back({true, offset, hodnota});
-}
-
-std::vector<Pristup> Zaznam() {
-    std::lock_guard<std::mutex> l(zamek);
-    return zaznam;
-}
-size_t PocetZapisu(uint32_t offset) {
-    size_t n = 0;
-    for (const auto& p : Zaznam()) n += p.zapis && p.offset == offset;
-    return n;
-}
-
-bool CekejNa(const std::function<bool()>& podminka, int mezMs = 5000) {
-    for (int t = 0; t < mezMs && !podminka(); t += 5) QTest::qWait(5);
-    return podminka();
-}
-
-class OknoMFX : public ::testing::Test {
+class OknoMFX : public OknoNaSimulatoru {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(sim::NahrajText(Konfigurace()), "");
-        const platform::Knihovna& s = sim::KnihovnaVProcesu();
-        for (const char* jmeno :
-             {"OX952_InterfaceVersion", "OX952_DriverVersion", "OX952_CardsInSystem", "OX952_Card_DID",
-              "OX952_Card_BUS", "OX952_Card_SLOT", "OX952_Open", "OX952_Close", "OX952_BAR05_BaseAdr",
-              "OX952_BAR11_BaseAdr", "OX952_BAR13_BaseAdr", "OX952_IRQ_SetTimeout", "OX952_IRQ_Wait",
-              "OX952_IRQ_Count", "OX952_EEPROM_RD", "OX952_EEPROM_WR"}) {
-            knihovna.Pridej(jmeno, s.NajdiFunkci(jmeno));
-        }
-        simCti = reinterpret_cast<OX952_BAR_Read8_t>(s.NajdiFunkci("OX952_BAR_Read8"));
-        simZapis = reinterpret_cast<OX952_BAR_Write8_t>(s.NajdiFunkci("OX952_BAR_Write8"));
-        knihovna.Pridej("OX952_BAR_Read8", reinterpret_cast<void*>(&CtiZaznam));
-        knihovna.Pridej("OX952_BAR_Write8", reinterpret_cast<void*>(&ZapisZaznam));
-        {
-            std::lock_guard<std::mutex> l(zamek);
-            zaznam.clear();
-        }
-        std::string z;
-        ASSERT_TRUE(NactiUdajeKarty(0, &knihovna, karta, z)) << z;
-        karta.TypoveOznaceni = "MFX-5380KN      ";
-        karta.StavFPGA = "1";
-        karta.CardIDText = "1";
-    }
-    void TearDown() override { sim::Obnov(); }
-
-    virtual std::string Konfigurace() const {
-        return R"({"cards": [{"model": 576, "bus": 2, "slot": 4}]})";
-    }
-
-    // A shown window with its connection open and its refresh running.
-    std::unique_ptr<TFormMFX5380KNR> Otevri() {
-        auto okno = std::make_unique<TFormMFX5380KNR>(nullptr);
-        okno->Karta = karta;
-        okno->show();
-        return okno;
-    }
-
-    template <typename T>
-    static T* Najdi(QWidget& okno, const char* jmeno) {
-        T* w = okno.findChild<T*>(jmeno);
-        EXPECT_NE(w, nullptr) << jmeno;
-        return w;
-    }
-    static QString Panel(QWidget& okno) { return Panel0Text(okno.findChild<QStatusBar*>("StatusBar1")); }
-
-    TKarta karta;
+    std::unique_ptr<TFormMFX5380KNR> Otevri() { return OknoNaSimulatoru::Otevri<TFormMFX5380KNR>(); }
 };
 
 TEST_F(OknoMFX, InfoTabAndTabsOfTheWindow) {
@@ -161,7 +68,7 @@ TEST_F(OknoMFX, GainChangeShowsTheRangeAndReprogramsTheScan) {
 
 TEST_F(OknoMFX, SeveralWritesBetweenTwoRefreshesWriteTheLastByteOnce) {
     auto okno = Otevri();
-    okno->Timer1Timer();  // nothing pending: a refresh writes no DOUT
+    Tikni(*okno);  // nothing pending: a refresh writes no DOUT
     EXPECT_EQ(PocetZapisu(0x004), 0u);
     auto* tlacitko = Najdi<QPushButton>(*okno, "Button9");
     Najdi<QCheckBox>(*okno, "CheckBox10")->setChecked(true);
@@ -172,8 +79,9 @@ TEST_F(OknoMFX, SeveralWritesBetweenTwoRefreshesWriteTheLastByteOnce) {
     tlacitko->click();
     EXPECT_EQ(Panel(*okno), "Data zapsána");
     EXPECT_EQ(PocetZapisu(0x004), 0u);  // stored only; the refresh writes it
-    ASSERT_TRUE(CekejNa([] { return PocetZapisu(0x004) > 0; }));
-    QTest::qWait(250);  // two more refreshes must not write it again
+    Tikni(*okno);
+    EXPECT_EQ(PocetZapisu(0x004), 1u);
+    Tikni(*okno, 2);  // later refreshes do not write it again
     EXPECT_EQ(PocetZapisu(0x004), 1u);
     for (const auto& p : Zaznam()) {
         if (p.zapis && p.offset == 0x004) {
@@ -188,7 +96,8 @@ TEST_F(OknoMFX, InputsAndInterruptsReachTheTabs) {
     auto* ain = Najdi<QTableWidget>(*okno, "StringGrid4");
     // AIN2 of the default card is a constant 2.5 V.
     auto volty = [&](int sloupec) { return Bunka(ain, sloupec, 3).replace(',', '.').toDouble(); };
-    ASSERT_TRUE(CekejNa([&] { return std::abs(volty(3) - 2.5) < 0.001; })) << Bunka(ain, 3, 3).toStdString();
+    Tikni(*okno);
+    EXPECT_NEAR(volty(3), 2.5, 0.001) << Bunka(ain, 3, 3).toStdString();
     EXPECT_TRUE(Bunka(ain, 3, 3).contains(','));
     EXPECT_EQ(Bunka(ain, 3, 3).size(), 6);  // four decimals
     EXPECT_NEAR(volty(6), -1.25, 0.001);
@@ -248,7 +157,24 @@ TEST_F(OknoMFX, CountersStartAndStop) {
     start->click();
     EXPECT_EQ(start->text(), "Start");
     EXPECT_TRUE(Najdi<QPushButton>(*okno, "Button8")->isEnabled());
+    EXPECT_EQ(okno->StavMF.CitaceBezi, 0);
     EXPECT_EQ(Panel(*okno), "Ok");
+    okno->close();
+}
+
+TEST_F(OknoMFX, CounterButtonFollowsTheCountersNotItsCaption) {
+    // A desktop that adds keyboard accelerators to captions ("&Start") must not turn
+    // "Start" into "Stop".
+    auto okno = Otevri();
+    auto* start = Najdi<QPushButton>(*okno, "Button10");
+    start->setText("&Start");
+    start->click();
+    EXPECT_EQ(okno->StavMF.CitaceBezi, 1);
+    EXPECT_EQ(start->text(), "Stop");
+    start->setText("&Stop");
+    start->click();
+    EXPECT_EQ(okno->StavMF.CitaceBezi, 0);
+    EXPECT_EQ(start->text(), "Start");
     okno->close();
 }
 
@@ -294,7 +220,9 @@ TEST_F(OknoMFXPomalyPrevod, ClosingDuringARefreshEndsItWithoutFurtherAccess) {
     ASSERT_FALSE(z.empty());
     EXPECT_TRUE(z.back().zapis);  // the last access is the interrupt test's quieting write
     EXPECT_EQ(z.back().offset, 0x184u);
-    QTest::qWait(300);  // the timer ticks on a closed card: nothing more reaches it
+    // The refresh that was cut short does not start Timer1 again on a closed window.
+    EXPECT_FALSE(Najdi<QTimer>(*okno, "Timer1")->isActive());
+    Tikni(*okno);  // a tick on a closed card reaches nothing
     EXPECT_EQ(Zaznam().size(), z.size());
 }
 
@@ -314,7 +242,8 @@ TEST_F(OknoMFXBezSpojeni, CommandsDoNothingWithoutAConnection) {
     Najdi<QPushButton>(*okno, "Button8")->click();
     Najdi<QPushButton>(*okno, "Button10")->click();
     Najdi<QComboBox>(*okno, "ComboBox1")->setCurrentIndex(3);
-    okno->Timer1Timer();
+    Tikni(*okno);
+    EXPECT_FALSE(Najdi<QTimer>(*okno, "Timer1")->isActive());
     EXPECT_EQ(Panel(*okno), "Chyba volání funkce OX952_Open (návratový kód=0x00000007)");
     EXPECT_EQ(Najdi<QPushButton>(*okno, "Button10")->text(), "Start");
     EXPECT_EQ(okno->StavMF.AIN[0].Zesileni, 0);
@@ -323,11 +252,3 @@ TEST_F(OknoMFXBezSpojeni, CommandsDoNothingWithoutAConnection) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::NastavPumpu([] { QCoreApplication::processEvents(); });
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
