@@ -16,19 +16,18 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-struct OknoModelu {
-    uint32_t kod;
-    const char* predpona;
-};
-
-// Model codes that have a card window, with the caption prefix of that window.
-constexpr OknoModelu kOknaModelu[] = {
-    {528, " LXR-5120S  (index "},  {530, " LXR-5120T  (index "}, {532, " LXR-5260S  (index "},
-    {534, " LXR-5260T  (index "},  {576, " MFX-5380KN  (index "}, {578, " MFX-5380KP  (index "},
-    {580, " MFX-5380KR  (index "}, {770, " GDV-5830S  (index "}, {772, " GDV-5930S  (index "},
-};
-
 }  // namespace
+
+// The caption of a card window: " MFX-5380KN  (index 0)".
+std::string TitulekOkna(const ModelKarty& model, int slot) {
+    return std::string(" ") + model.Nazev + "  (index " + std::to_string(slot) + ")";
+}
+
+// Panel 0 when a configurable model's window class is missing from this program.
+std::string TextBezOkna(const ModelKarty& model) {
+    return std::string("Okno karty ") + model.Nazev + " není v tomto programu k dispozici";
+}
+
 
 QPixmap ObrazekKarty(int sirka, int vyska) {
     QPixmap obr(sirka, vyska);
@@ -192,19 +191,19 @@ void TForm1::ZobrazOknoKarty() {
     const int s = radek - 1;
     TKarta& slot = Prehled.KonfigKarty[static_cast<size_t>(s)];
 
-    const char* predpona = nullptr;
-    for (const auto& o : kOknaModelu) {
-        if (o.kod == slot.KodModelu) predpona = o.predpona;
-    }
-    if (predpona == nullptr) {
+    const ModelKarty* model = NajdiModel(slot.KodModelu);
+    if (model == nullptr || model->Okno == TypOkna::Zadne) {
         NastavPanel0(StatusBar1, "Nepodporovaná karta");
         return;
     }
-    OknoKarty* okno = VytvorOknoKarty(slot.KodModelu, this);
-    if (okno == nullptr) return;  // the family's window is not part of this build yet
+    OknoKarty* okno = VytvorOknoKarty(model->Okno, this);
+    if (okno == nullptr) {
+        NastavPanel0(StatusBar1, Q(TextBezOkna(*model)));
+        return;
+    }
 
     okno->Karta = slot;
-    okno->setWindowTitle(QString::fromUtf8(predpona) + QString::number(s) + ")");
+    okno->setWindowTitle(QString::fromStdString(TitulekOkna(*model, s)));
     okno->exec();
     slot = okno->Karta;
     delete okno;

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "access/RodinyKaret.h"
 #include "app/Pruchod.h"
 
 class QLabel;
@@ -44,6 +45,10 @@ private:
     QPushButton* Button2;
     QStatusBar* StatusBar1;
 };
+
+// The caption of a card window and the panel 0 text for a model without a window class.
+std::string TitulekOkna(const ModelKarty& model, int slot);
+std::string TextBezOkna(const ModelKarty& model);
 
 // The picture of the overview's top right corner: a card outline drawn here.
 class QPixmap;

@@ -1,13 +1,18 @@
-// The factory of card windows by model code.
+// The factory of card windows by the window kind the model table names.
 #include "windows/MFX5380KNR_Okno.h"
 #include "windows/OknoKarty.h"
 
-OknoKarty* VytvorOknoKarty(uint32_t kodModelu, QWidget* vlastnik) {
-    switch (kodModelu) {
-        case 576:
-        case 580:
+OknoKarty* VytvorOknoKarty(TypOkna typ, QWidget* vlastnik) {
+    switch (typ) {
+        case TypOkna::MFX5380KNR:
             return new TFormMFX5380KNR(vlastnik);
-        default:
-            return nullptr;
+        case TypOkna::MFX5380KP:
+        case TypOkna::GDV5830S:
+        case TypOkna::GDV5930S:
+        case TypOkna::LXR5120ST:
+        case TypOkna::LXR5260ST:
+        case TypOkna::Zadne:
+            break;
     }
+    return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "access/RodinyKaret.h"
 #include "access/U_KxType.h"
 
 class QLabel;
@@ -97,9 +98,9 @@ private:
     bool zavreno_ = false;
 };
 
-// A new window for a card of that model, owned by `vlastnik`; nullptr when the
-// model has no window.
-OknoKarty* VytvorOknoKarty(uint32_t kodModelu, QWidget* vlastnik);
+// A new card window of that kind, owned by `vlastnik`; nullptr when this program has no
+// window class for it.
+OknoKarty* VytvorOknoKarty(TypOkna typ, QWidget* vlastnik);
 
 // Card texts (identity bytes) for display.
 QString TextKarty(const std::string& s);
