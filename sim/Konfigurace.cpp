@@ -28,7 +28,7 @@ constexpr std::array<const char*, POCET_FUNKCI> jmenaFunkci{
     "OX952_EEPROM_WR",
 };
 
-// Base pointers handed out are tokens that carry a 16-bit card index (Simulator.cpp).
+// Base pointers handed out are tokens that carry a 16-bit card index (KartaSim.cpp).
 constexpr size_t MAX_KARET = 65535;
 constexpr size_t DELKA_TEXTU = 16;
 constexpr uint32_t POCET_SLOV_EEPROM = 64;
