@@ -1,12 +1,7 @@
 // The bridge's serial EEPROM (64 x 16 bits) and its state file.
 #include "sim/Eeprom.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +9,7 @@
 
 #include "sim/KodyChyb.h"
 #include "sim/Konfigurace.h"
+#include "sim/SouborStavu.h"
 
 namespace sim {
 namespace {
@@ -143,43 +139,8 @@ EepromMostu::Obraz EepromMostu::ZTextu(const std::string& text, const std::strin
 }
 
 bool EepromMostu::Uloz(std::string* chyba) const {
-    namespace fs = std::filesystem;
-    const fs::path cil(souborStavu_);
-    std::error_code ec;
-    fs::create_directories(cil.parent_path(), ec);
-    if (ec) {
-        *chyba = "cannot create the state directory: " + ec.message();
-        return false;
-    }
-    const std::string docasny = souborStavu_ + ".tmp";
-    const std::string text = DoTextu(slova_);
-    const int fd = ::open(docasny.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *chyba = "cannot write " + docasny + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t zapsano = 0;
-    bool dobre = true;
-    while (dobre && zapsano < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + zapsano, text.size() - zapsano);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) dobre = false;
-        else zapsano += static_cast<size_t>(n);
-    }
-    if (dobre && ::fsync(fd) != 0) dobre = false;
-    const int chybaZapisu = errno;
-    if (::close(fd) != 0) dobre = false;
-    if (!dobre) {
-        *chyba = "cannot write " + docasny + ": " + std::strerror(chybaZapisu);
-        ::unlink(docasny.c_str());
-        return false;
-    }
-    if (::rename(docasny.c_str(), souborStavu_.c_str()) != 0) {
-        *chyba = "cannot replace the state file: " + std::string(std::strerror(errno));
-        ::unlink(docasny.c_str());
-        return false;
-    }
-    return true;
+    *chyba = ZapisSouborStavu(souborStavu_, DoTextu(slova_));
+    return chyba->empty();
 }
 
 }  // namespace sim

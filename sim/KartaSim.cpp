@@ -159,15 +159,9 @@ void KartaSim::Zapis(Okno okno, uint64_t relace, uint32_t offset, uint8_t hodnot
     modely_[w]->Zapis(offset, hodnota);
 }
 
-void KartaSim::ZaznamenejNeznamy(Okno okno, uint32_t offset, bool zapis) {
-    PocetPristupu& p = nezname_[static_cast<int>(okno)][offset];
-    if (zapis) ++p.zapisy;
-    else ++p.cteni;
-}
-
 std::map<uint32_t, PocetPristupu> KartaSim::NeznamePristupy(Okno okno) {
     std::lock_guard<std::mutex> z(zamek_);
-    return nezname_[static_cast<int>(okno)];
+    return nezname_[static_cast<int>(okno)].PoOffsetech();
 }
 
 uint32_t KartaSim::PristupyMimoOkno(Okno okno) {

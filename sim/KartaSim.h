@@ -15,6 +15,7 @@
 #include "sim/Konfigurace.h"
 #include "sim/LiniePreruseni.h"
 #include "sim/ModelOkna.h"
+#include "sim/ZaznamNeznamych.h"
 
 namespace sim {
 
@@ -25,12 +26,6 @@ inline constexpr int POCET_OKEN = 3;
 inline constexpr uint32_t DELKA_BAR05 = 0x20;   // eight UART registers, 4 bytes apart
 inline constexpr uint32_t DELKA_BAR11 = 0x400;  // card registers up to the identity bytes at 0x3FC
 inline constexpr uint32_t DELKA_BAR13 = 0x100;
-
-struct PocetPristupu {
-    uint32_t cteni = 0;
-    uint32_t zapisy = 0;
-    bool operator==(const PocetPristupu&) const = default;
-};
 
 class KartaSim {
 public:
@@ -63,8 +58,8 @@ public:
 
     // --- for the window models (called with the card's lock held, inside Cti/Zapis) ---
     LiniePreruseni& Preruseni() { return preruseni_; }
-    // A model records an access at an offset it does not know.
-    void ZaznamenejNeznamy(Okno okno, uint32_t offset, bool zapis);
+    // Where a window's model records an access at an offset it does not know.
+    ZaznamNeznamych& Nezname(Okno okno) { return nezname_[static_cast<int>(okno)]; }
 
     // --- for tests ---
     bool JeOtevrena() const { return otevrena_.load(); }
@@ -91,7 +86,7 @@ private:
     std::atomic<bool> otevrena_{false};
     std::atomic<uint64_t> relace_{0};
     std::unique_ptr<ModelOkna> modely_[POCET_OKEN];
-    std::map<uint32_t, PocetPristupu> nezname_[POCET_OKEN];
+    ZaznamNeznamych nezname_[POCET_OKEN];
     uint32_t mimoOkno_[POCET_OKEN] = {};
     uint32_t zastale_ = 0;
     EepromMostu eeprom_;

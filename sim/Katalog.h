@@ -1,5 +1,6 @@
 // The card models the simulator can stand in for: the PCI device IDs the bridge of
-// each model reports, their names and the family whose register model serves them.
+// each model reports, their names, the family whose register model serves them and
+// what each card carries.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct ModelKatalogu {
     uint32_t kod;
     const char* nazev;
     Rodina rodina;
+    bool mikropocitac;       // a microcontroller behind the bridge UART, with the FPGA it boots
+    bool analogoveVystupy;   // AOUT0 and AOUT1 with their range jumpers
 };
 
 // The catalogue entry of a PCI device ID, or nullptr for an unknown one.

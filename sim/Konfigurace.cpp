@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "sim/Katalog.h"
 #include "sim/KonfiguraceJson.h"
 #include "sim/KonfiguraceMFX.h"
+#include "sim/SouborStavu.h"
 
 namespace sim {
 namespace {
@@ -26,7 +28,7 @@ constexpr std::array<const char*, POCET_FUNKCI> jmenaFunkci{
     "OX952_EEPROM_WR",
 };
 
-// Base pointers handed out are tokens that carry a 16-bit card index (Simulator.cpp).
+// Base pointers handed out are tokens that carry a 16-bit card index (KartaSim.cpp).
 constexpr size_t MAX_KARET = 65535;
 constexpr size_t DELKA_TEXTU = 16;
 constexpr uint32_t POCET_SLOV_EEPROM = 64;
@@ -195,6 +197,90 @@ Porucha CtiPoruchu(const json& j, const std::string& cesta, std::optional<int32_
     return p;
 }
 
+// One printable ASCII character given as a text ("C").
+char Znak(const json& j, const std::string& cesta) {
+    const std::string s = TextIdentity(j, cesta);
+    if (s.size() != 1) Chyba(cesta, "expected one character, found \"" + s + "\"");
+    return s[0];
+}
+
+// The longest frame the microcontroller's firmware accepts, in characters.
+constexpr uint64_t MAX_RAMEC_MCU = 2 * (3 + 256 + 1) + 2;
+constexpr uint64_t MAX_LATENCE_US = 600'000'000;
+
+PoruchaMikropocitace CtiPoruchuMikropocitace(const json& j, const std::string& cesta) {
+    JenZnameKlice(j, cesta,
+                  {"kind", "count", "position", "character", "status", "delayMs", "first", "commands"});
+    using D = PoruchaMikropocitace::Druh;
+    static const std::pair<const char*, D> druhy[] = {
+        {"none", D::Zadna},   {"silent", D::Ticho},           {"short", D::Kratka}, {"long", D::Dlouha},
+        {"notHex", D::Nehex}, {"writeStatus", D::StavZapisu}, {"slow", D::Pomala},
+    };
+    PoruchaMikropocitace p;
+    if (!j.contains("kind")) Chyba(cesta, "missing key \"kind\" (none, silent, short, long, notHex, writeStatus or slow)");
+    const std::string druh = Text(j["kind"], Pod(cesta, "kind"));
+    bool nalezen = false;
+    for (const auto& [jmeno, d] : druhy) {
+        if (druh == jmeno) {
+            p.druh = d;
+            nalezen = true;
+        }
+    }
+    if (!nalezen)
+        Chyba(Pod(cesta, "kind"),
+              "unknown fault \"" + druh + "\" (none, silent, short, long, notHex, writeStatus or slow)");
+    if (j.contains("count")) {
+        p.pocet = static_cast<uint32_t>(Cislo(j["count"], Pod(cesta, "count"), 10'000));
+        if (p.pocet == 0) Chyba(Pod(cesta, "count"), "must be above 0");
+    }
+    if (j.contains("position")) p.pozice = static_cast<uint32_t>(Cislo(j["position"], Pod(cesta, "position"), MAX_RAMEC_MCU));
+    if (j.contains("character")) p.znak = Znak(j["character"], Pod(cesta, "character"));
+    if (j.contains("status")) p.stav = static_cast<uint8_t>(Cislo(j["status"], Pod(cesta, "status"), 255));
+    if (j.contains("delayMs")) p.zpozdeniMs = static_cast<uint32_t>(Cislo(j["delayMs"], Pod(cesta, "delayMs"), 600'000));
+    if (j.contains("first")) p.prvnich = static_cast<uint32_t>(Cislo(j["first"], Pod(cesta, "first"), 1'000'000));
+    if (j.contains("commands")) {
+        const json& a = j["commands"];
+        const std::string c = Pod(cesta, "commands");
+        if (!a.is_array()) Chyba(c, std::string("expected an array of command codes, found ") + Typ(a));
+        for (size_t i = 0; i < a.size(); ++i) p.povely.push_back(static_cast<uint8_t>(Cislo(a[i], Pod(c, i), 255)));
+    }
+    return p;
+}
+
+}  // namespace
+
+void konf::CtiMikropocitac(const json& j, const std::string& cesta, MikropocitacKonfigurace& k) {
+    JenZnameKlice(j, cesta,
+                  {"typeDesignation", "serialNumber", "firmwareMcu", "firmwareFpga", "cardIdCharacter", "selector",
+                   "latencyUs", "blockProgrammingUs", "fault"});
+    if (j.contains("typeDesignation")) k.typoveOznaceni = TextIdentity(j["typeDesignation"], Pod(cesta, "typeDesignation"));
+    if (j.contains("serialNumber")) k.vyrobniCislo = TextIdentity(j["serialNumber"], Pod(cesta, "serialNumber"));
+    if (j.contains("firmwareMcu")) k.firmwareMcu = TextIdentity(j["firmwareMcu"], Pod(cesta, "firmwareMcu"));
+    if (j.contains("firmwareFpga")) k.firmwareFpga = TextIdentity(j["firmwareFpga"], Pod(cesta, "firmwareFpga"));
+    if (j.contains("cardIdCharacter")) k.cardId = Znak(j["cardIdCharacter"], Pod(cesta, "cardIdCharacter"));
+    if (j.contains("selector")) k.selektor = Znak(j["selector"], Pod(cesta, "selector"));
+    if (j.contains("latencyUs")) {
+        const json& l = j["latencyUs"];
+        const std::string c = Pod(cesta, "latencyUs");
+        JenZnameKlice(l, c, {"identify", "reboot", "read", "write"});
+        const std::pair<const char*, uint32_t*> latence[] = {
+            {"identify", &k.latenceIdentifikaceUs},
+            {"reboot", &k.latenceRebootuUs},
+            {"read", &k.latenceCteniUs},
+            {"write", &k.latenceZapisuUs},
+        };
+        for (const auto& [klic, cil] : latence) {
+            if (l.contains(klic)) *cil = static_cast<uint32_t>(Cislo(l[klic], Pod(c, klic), MAX_LATENCE_US));
+        }
+    }
+    if (j.contains("blockProgrammingUs"))
+        k.programovaniBlokuUs =
+            static_cast<uint32_t>(Cislo(j["blockProgrammingUs"], Pod(cesta, "blockProgrammingUs"), MAX_LATENCE_US));
+    if (j.contains("fault")) k.porucha = CtiPoruchuMikropocitace(j["fault"], Pod(cesta, "fault"));
+}
+
+namespace {
+
 uint8_t VychoziLogikaTyp(Rodina r) {
     switch (r) {
     case Rodina::MFX5380K: return 0x53;
@@ -257,22 +343,16 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
             poruchy.push_back(CtiPoruchu(f[i], Pod(c, i), static_cast<int32_t>(index), SIZE_MAX));
     }
 
-    const json prazdny = json::object();
-    const json& mcu = j.contains("mcu") ? j["mcu"] : prazdny;
-    if (j.contains("mcu") && m->rodina != Rodina::MFX5380K && m->rodina != Rodina::LXR5120 &&
-        m->rodina != Rodina::LXR5260) {
-        Chyba(Pod(cesta, "mcu"), "this model has no microcontroller");
+    // The microcontroller answers with the card's identity unless its object sets another.
+    k.mcu.typoveOznaceni = k.typoveOznaceni;
+    k.mcu.vyrobniCislo = k.vyrobniCislo;
+    k.mcu.firmwareMcu = k.firmwareMcu;
+    k.mcu.firmwareFpga = k.firmwareFpga;
+    k.mcu.cardId = static_cast<char>('0' + k.cardId % 10);
+    if (j.contains("mcu")) {
+        if (!m->mikropocitac) Chyba(Pod(cesta, "mcu"), std::string("the ") + m->nazev + " has no microcontroller");
+        CtiMikropocitac(j["mcu"], Pod(cesta, "mcu"), k.mcu);
     }
-    try {
-        k.mcu = MikropocitacKonfiguraceZJson(mcu);
-    } catch (const std::exception& e) {
-        Chyba(Pod(cesta, "mcu"), e.what());
-    }
-    if (!mcu.contains("typove_oznaceni")) k.mcu.typoveOznaceni = k.typoveOznaceni;
-    if (!mcu.contains("vyrobni_cislo")) k.mcu.vyrobniCislo = k.vyrobniCislo;
-    if (!mcu.contains("firmware_mcu")) k.mcu.firmwareMcu = k.firmwareMcu;
-    if (!mcu.contains("firmware_fpga")) k.mcu.firmwareFpga = k.firmwareFpga;
-    if (!mcu.contains("card_id")) k.mcu.cardId = static_cast<char>('0' + k.cardId % 10);
     k.mcu.obrazPlatny = k.fpgaNabootovana;
     return k;
 }
@@ -287,6 +367,80 @@ std::string ZpravaSyntaxe(const char* what) {
     return s;
 }
 
+// Follows the parser through the text, keeping the JSON path of the value it is at, so
+// that a value the parser refuses (a number beyond a double's range) is reported at its
+// key like every other problem of the content.
+class CestaParseru {
+public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    bool null() { return Hodnota(); }
+    bool boolean(bool) { return Hodnota(); }
+    bool number_integer(number_integer_t) { return Hodnota(); }
+    bool number_unsigned(number_unsigned_t) { return Hodnota(); }
+    bool number_float(number_float_t, const string_t&) { return Hodnota(); }
+    bool string(string_t&) { return Hodnota(); }
+    bool binary(binary_t&) { return Hodnota(); }
+    bool start_object(std::size_t) {
+        urovne_.push_back({false, 0, ""});
+        return true;
+    }
+    bool key(string_t& klic) {
+        urovne_.back().klic = klic;
+        return true;
+    }
+    bool end_object() {
+        urovne_.pop_back();
+        return Hodnota();
+    }
+    bool start_array(std::size_t) {
+        urovne_.push_back({true, 0, ""});
+        return true;
+    }
+    bool end_array() {
+        urovne_.pop_back();
+        return Hodnota();
+    }
+    bool parse_error(std::size_t, const std::string&, const json::exception&) {
+        for (const Uroven& u : urovne_) cesta_ += "/" + (u.pole ? std::to_string(u.index) : u.klic);
+        if (cesta_.empty()) cesta_ = "/";
+        return false;
+    }
+
+    // The path of the value where the parser stopped ("" when it did not stop).
+    const std::string& Cesta() const { return cesta_; }
+
+private:
+    struct Uroven {
+        bool pole;
+        size_t index;  // an array's next element
+        std::string klic;  // an object's current key
+    };
+    bool Hodnota() {
+        if (!urovne_.empty() && urovne_.back().pole) ++urovne_.back().index;
+        return true;
+    }
+    std::vector<Uroven> urovne_;
+    std::string cesta_;
+};
+
+json Rozeber(const std::string& text) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw ChybaKonfigurace(ZpravaSyntaxe(e.what()));
+    } catch (const json::exception& e) {
+        // The text is well formed but holds a value the parser cannot keep: find where.
+        CestaParseru cesta;
+        json::sax_parse(text, &cesta);
+        Chyba(cesta.Cesta().empty() ? "/" : cesta.Cesta(), ZpravaSyntaxe(e.what()));
+    }
+}
+
 }  // namespace
 
 const char* JmenoFunkce(Funkce f) { return jmenaFunkci[static_cast<size_t>(f)]; }
@@ -295,24 +449,12 @@ bool MaArgumentKarty(Funkce f) {
     return f != Funkce::InterfaceVersion && f != Funkce::DriverVersion && f != Funkce::CardsInSystem;
 }
 
-std::string SouborEeprom(const KonfiguraceKarty& karta) {
-    std::string s = karta.vyrobniCislo;
-    for (char& c : s) {
-        const bool dobry = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.';
-        if (!dobry) c = '_';
-    }
-    if (s.empty() || s == "." || s == "..") s = "_" + s;
-    return s + ".eeprom";
-}
+std::string SouborEeprom(const KonfiguraceKarty& karta) { return JmenoSouboruStavu(karta.vyrobniCislo, ".eeprom"); }
+
+std::string SouborMikropocitace(const KonfiguraceKarty& karta) { return JmenoSouboruStavu(karta.vyrobniCislo, ".mcu"); }
 
 KonfiguraceSimulatoru CtiKonfiguraci(const std::string& text, const std::string& adresarSouboru) {
-    json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw ChybaKonfigurace(ZpravaSyntaxe(e.what()));
-    }
+    const json j = Rozeber(text);
     JenZnameKlice(j, "", {"interfaceVersion", "driverVersion", "stateDir", "cards", "faults"});
     KonfiguraceSimulatoru k;
     k.verzeInterface = static_cast<uint32_t>(
@@ -334,6 +476,7 @@ KonfiguraceSimulatoru CtiKonfiguraci(const std::string& text, const std::string&
         if (!novy)
             Chyba(cesta, "bus " + std::to_string(karta.bus) + " slot " + std::to_string(karta.slot) +
                              " is already taken by card " + std::to_string(m->second));
+        // The EEPROM and microcontroller files share their name stem, so one check covers both.
         if (!karta.adresarStavu.empty()) {
             const std::string soubor = (std::filesystem::path(karta.adresarStavu) / SouborEeprom(karta)).string();
             auto [s, jedinecny] = souboryStavu.emplace(soubor, i);

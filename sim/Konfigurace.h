@@ -116,8 +116,11 @@ KonfiguraceSimulatoru CtiKonfiguraci(const std::string& json, const std::string&
 // configurable family model and one card the program cannot configure.
 const std::string& VychoziKonfiguraceJson();
 
-// File name of a card's EEPROM in its state directory: "<serial number>.eeprom", with
-// characters other than letters, digits, '-', '_' and '.' replaced by '_'.
+// File names of a card's EEPROM and microcontroller memory in its state directory:
+// "<serial number>.eeprom" and "<serial number>.mcu", the serial number cleaned by
+// JmenoSouboruStavu (sim/SouborStavu.h). Two cards of one state directory whose names
+// would meet are a configuration error.
 std::string SouborEeprom(const KonfiguraceKarty& karta);
+std::string SouborMikropocitace(const KonfiguraceKarty& karta);
 
 }  // namespace sim

@@ -29,4 +29,7 @@ std::string Text(const nlohmann::json& j, const std::string& cesta);
 void CtiVstupyMFX(const nlohmann::json& karta, const std::string& cesta, const ModelKatalogu& model,
                   KonfiguraceMFX& mfx);
 
+// The microcontroller's object of a card ("mcu"): fills `mcu` from the keys given.
+void CtiMikropocitac(const nlohmann::json& objekt, const std::string& cesta, MikropocitacKonfigurace& mcu);
+
 }  // namespace sim::konf

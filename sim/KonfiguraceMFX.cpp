@@ -40,8 +40,6 @@ constexpr double MAX_RYCHLOSTI = 1e8;    // pulses per second
 constexpr uint32_t MAX_DOBA_PREVODU_US = 1'000'000;
 constexpr uint32_t MAX_PERIODA_DIN_MS = 3'600'000;
 
-bool MaAnalogoveVystupy(uint32_t kod) { return kod == 578 || kod == 579; }
-
 ZdrojSignalu CtiSignal(const json& j, const std::string& cesta) {
     if (!j.is_object()) Chyba(cesta, std::string("expected an object, found ") + Typ(j));
     if (!j.contains("signal")) Chyba(cesta, "missing key \"signal\" (constant, sine, ramp or noise)");
@@ -142,8 +140,8 @@ void CtiVstupyMFX(const json& j, const std::string& cesta, const ModelKatalogu& 
     if (j.contains("aoutRanges")) {
         const json& a = j["aoutRanges"];
         const std::string c = Pod(cesta, "aoutRanges");
-        if (!MaAnalogoveVystupy(model.kod))
-            Chyba(c, std::string("only the MFX-5380KP (models 578, 579) has analog outputs, not the ") + model.nazev);
+        if (!model.analogoveVystupy)
+            Chyba(c, std::string("only the MFX-5380KP has analog outputs, not the ") + model.nazev);
         if (!a.is_array() || a.size() != 2) Chyba(c, "expected two range codes [AOUT0, AOUT1]");
         for (size_t i = 0; i < 2; ++i) mfx.rozsahyAOUT[i] = static_cast<uint8_t>(Cislo(a[i], Pod(c, i), 3));
     }

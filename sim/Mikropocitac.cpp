@@ -10,10 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
-#include "sim/KontrolaJson.h"
+#include "sim/Konfigurace.h"
 #include "sim/ObrazFpga.h"
+#include "sim/SouborStavu.h"
 
 namespace sim {
 namespace {
@@ -58,77 +57,11 @@ std::string Pole(const std::string& s) {
 
 void OverKonfiguraci(const MikropocitacKonfigurace& k) {
     for (const std::string* s : {&k.typoveOznaceni, &k.vyrobniCislo, &k.firmwareMcu, &k.firmwareFpga}) {
-        if (s->size() > DELKA_POLE) throw std::invalid_argument("mcu: text \"" + *s + "\" je delší než 16 znaků");
+        if (s->size() > DELKA_POLE) throw std::invalid_argument("microcontroller identity text longer than 16 characters: \"" + *s + "\"");
     }
-}
-
-PoruchaMikropocitace PoruchaZJson(const nlohmann::json& j) {
-    const std::string kde = "mcu.porucha";
-    json::OverKlice(j, kde, {"druh", "pocet", "pozice", "znak", "stav", "zpozdeni_ms", "prvnich", "povely"});
-    PoruchaMikropocitace p;
-    const std::string druh = json::Text(j, kde, "druh", "", 0, 32);
-    using D = PoruchaMikropocitace::Druh;
-    static const std::pair<const char*, D> druhy[] = {
-        {"zadna", D::Zadna},   {"ticho", D::Ticho},         {"kratka", D::Kratka}, {"dlouha", D::Dlouha},
-        {"nehex", D::Nehex},   {"stav_zapisu", D::StavZapisu}, {"pomala", D::Pomala},
-    };
-    bool nalezen = false;
-    for (const auto& [jmeno, d] : druhy) {
-        if (druh == jmeno) {
-            p.druh = d;
-            nalezen = true;
-        }
-    }
-    if (!nalezen) {
-        throw std::invalid_argument(kde + ".druh: \"" + druh +
-                                    "\" není zadna, ticho, kratka, dlouha, nehex, stav_zapisu ani pomala");
-    }
-    p.pocet = static_cast<uint32_t>(json::Cislo(j, kde, "pocet", p.pocet, 1, 10'000));
-    p.pozice = static_cast<uint32_t>(json::Cislo(j, kde, "pozice", p.pozice, 0, MAX_RAMEC));
-    p.znak = json::Text(j, kde, "znak", std::string(1, p.znak), 1, 1)[0];
-    p.stav = static_cast<uint8_t>(json::Cislo(j, kde, "stav", p.stav, 0, 255));
-    p.zpozdeniMs = static_cast<uint32_t>(json::Cislo(j, kde, "zpozdeni_ms", p.zpozdeniMs, 0, 600'000));
-    p.prvnich = static_cast<uint32_t>(json::Cislo(j, kde, "prvnich", p.prvnich, 0, 1'000'000));
-    if (auto it = j.find("povely"); it != j.end()) {
-        if (!it->is_array()) throw std::invalid_argument(kde + ".povely: očekáváno pole kódů povelů");
-        for (const auto& kod : *it) {
-            if (!kod.is_number_unsigned() || kod.get<uint64_t>() > 255) {
-                throw std::invalid_argument(kde + ".povely: kód povelu musí být číslo 0 až 255");
-            }
-            p.povely.push_back(kod.get<uint8_t>());
-        }
-    }
-    return p;
 }
 
 }  // namespace
-
-MikropocitacKonfigurace MikropocitacKonfiguraceZJson(const nlohmann::json& j) {
-    const std::string kde = "mcu";
-    json::OverKlice(j, kde,
-                    {"typove_oznaceni", "vyrobni_cislo", "firmware_mcu", "firmware_fpga", "card_id", "selektor",
-                     "latence_us", "programovani_bloku_us", "porucha"});
-    MikropocitacKonfigurace k;
-    k.typoveOznaceni = json::Text(j, kde, "typove_oznaceni", k.typoveOznaceni, 0, DELKA_POLE);
-    k.vyrobniCislo = json::Text(j, kde, "vyrobni_cislo", k.vyrobniCislo, 0, DELKA_POLE);
-    k.firmwareMcu = json::Text(j, kde, "firmware_mcu", k.firmwareMcu, 0, DELKA_POLE);
-    k.firmwareFpga = json::Text(j, kde, "firmware_fpga", k.firmwareFpga, 0, DELKA_POLE);
-    k.cardId = json::Text(j, kde, "card_id", std::string(1, k.cardId), 1, 1)[0];
-    k.selektor = json::Text(j, kde, "selektor", std::string(1, k.selektor), 1, 1)[0];
-    if (auto it = j.find("latence_us"); it != j.end()) {
-        const std::string kdeL = kde + ".latence_us";
-        json::OverKlice(*it, kdeL, {"identifikace", "reboot", "cteni", "zapis"});
-        constexpr uint64_t MAX = 600'000'000;
-        k.latenceIdentifikaceUs = uint32_t(json::Cislo(*it, kdeL, "identifikace", k.latenceIdentifikaceUs, 0, MAX));
-        k.latenceRebootuUs = uint32_t(json::Cislo(*it, kdeL, "reboot", k.latenceRebootuUs, 0, MAX));
-        k.latenceCteniUs = uint32_t(json::Cislo(*it, kdeL, "cteni", k.latenceCteniUs, 0, MAX));
-        k.latenceZapisuUs = uint32_t(json::Cislo(*it, kdeL, "zapis", k.latenceZapisuUs, 0, MAX));
-    }
-    k.programovaniBlokuUs =
-        uint32_t(json::Cislo(j, kde, "programovani_bloku_us", k.programovaniBlokuUs, 0, 600'000'000));
-    if (auto it = j.find("porucha"); it != j.end()) k.porucha = PoruchaZJson(*it);
-    return k;
-}
 
 Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, std::filesystem::path souborStavu)
     : konf_(konfigurace), soubor_(std::move(souborStavu)) {
@@ -137,18 +70,19 @@ Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, std::file
     if (!soubor_.empty() && std::filesystem::exists(soubor_, ec)) {
         std::ifstream f(soubor_, std::ios::binary);
         std::vector<char> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (!f.good() && !f.eof()) throw std::runtime_error("paměť karty " + soubor_.string() + ": nelze číst");
+        if (!f.good() && !f.eof()) throw ChybaSouboruStavu(soubor_.string() + ": cannot be read");
         if (data.size() != VELIKOST_STAVU) {
-            throw std::runtime_error("paměť karty " + soubor_.string() + ": čekáno " +
-                                     std::to_string(VELIKOST_STAVU) + " bajtů, soubor má " +
-                                     std::to_string(data.size()));
+            throw ChybaSouboruStavu(soubor_.string() + ": not a microcontroller memory file (" +
+                                    std::to_string(data.size()) + " bytes instead of " +
+                                    std::to_string(VELIKOST_STAVU) + ")");
         }
         std::copy_n(data.begin(), 256, konfigurace_.begin());
         obraz_.assign(data.begin() + 256, data.end());
     } else {
         // A fresh card: power-up defaults in the configuration block (all digital
         // outputs off; analog output codes 0 V for the unipolar ranges and mid-scale,
-        // 0 V, for the bipolar one), the rest erased; a bootable FPGA image.
+        // 0 V, for the bipolar one), the rest erased. Its FPGA image (PocatecniObraz)
+        // is built when a command first touches it.
         konfigurace_.fill(0xFF);
         for (size_t aout : {size_t{128}, size_t{136}}) {
             const uint16_t kody[3] = {0, 32768, 0};
@@ -158,17 +92,28 @@ Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, std::file
             }
         }
         konfigurace_[144] = 0x00;
-        if (konf_.obrazPlatny) {
-            obraz_ = SestavObrazFpga(konf_.firmwareFpga, 64 * 1024);
-            obraz_.resize(VELIKOST_OBRAZU_FPGA, 0xFF);
-        } else {
-            obraz_.assign(VELIKOST_OBRAZU_FPGA, 0xFF);
-        }
     }
     Reboot();  // power-up: the FPGA loads its image
 }
 
+std::vector<uint8_t> Mikropocitac::PocatecniObraz() const {
+    if (!konf_.obrazPlatny) return std::vector<uint8_t>(VELIKOST_OBRAZU_FPGA, 0xFF);
+    std::vector<uint8_t> o = SestavObrazFpga(konf_.firmwareFpga, 64 * 1024);
+    o.resize(VELIKOST_OBRAZU_FPGA, 0xFF);
+    return o;
+}
+
+void Mikropocitac::PridelObraz() {
+    if (obraz_.empty()) obraz_ = PocatecniObraz();
+}
+
 void Mikropocitac::Reboot() {
+    if (obraz_.empty()) {
+        // The fresh card's image: bootable with its version text, or erased.
+        fpgaBezi_ = konf_.obrazPlatny;
+        verzeFpga_ = fpgaBezi_ ? Pole(konf_.firmwareFpga) : std::string(DELKA_POLE, ' ');
+        return;
+    }
     const VysledekBootuFpga v = BootujFpga(obraz_);
     fpgaBezi_ = v.nabehlo;
     verzeFpga_ = v.nabehlo ? v.verze : std::string(DELKA_POLE, ' ');
@@ -180,23 +125,18 @@ bool Mikropocitac::BlokExistuje(uint16_t cislo) const {
 
 uint8_t* Mikropocitac::AdresaBloku(uint16_t cislo) {
     if (cislo == BLOK_KONFIGURACE) return konfigurace_.data();
+    PridelObraz();
     return obraz_.data() + size_t(cislo - PRVNI_BLOK_FPGA) * 256;
 }
 
-// Writes the whole memory to a temporary file beside the state file and renames it
-// over the old one, so that the file always holds one complete memory.
-void Mikropocitac::UlozStav() const {
+// The whole memory, configuration block then image, replaces the state file at once.
+void Mikropocitac::UlozStav() {
     if (soubor_.empty()) return;
-    std::filesystem::path docasny = soubor_;
-    docasny += ".tmp";
-    {
-        std::ofstream f(docasny, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(konfigurace_.data()), 256);
-        f.write(reinterpret_cast<const char*>(obraz_.data()), std::streamsize(obraz_.size()));
-        f.flush();
-        if (!f) throw std::runtime_error("paměť karty " + docasny.string() + ": zápis selhal");
-    }
-    std::filesystem::rename(docasny, soubor_);
+    PridelObraz();
+    std::string obsah(reinterpret_cast<const char*>(konfigurace_.data()), konfigurace_.size());
+    obsah.append(reinterpret_cast<const char*>(obraz_.data()), obraz_.size());
+    const std::string chyba = ZapisSouborStavu(soubor_, obsah);
+    if (!chyba.empty()) throw ChybaSouboruStavu(chyba);
 }
 
 std::string Mikropocitac::SestavIdentitu() const {
@@ -316,9 +256,11 @@ void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
             break;
         case POVEL_CTENI_BLOKU:
             if (!BlokExistuje(blok)) return;  // no such memory: no answer
-            {
+            try {
                 const uint8_t* a = AdresaBloku(blok);
                 zprava.insert(zprava.end(), a, a + 256);
+            } catch (const std::bad_alloc&) {
+                return;  // the image cannot be held: the memory does not answer
             }
             latence = konf_.latenceCteniUs * US;
             break;
@@ -329,15 +271,19 @@ void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
             } else if (porucha && p.druh == D::StavZapisu) {
                 stav = p.stav;  // the verify failed: the block is not taken
             } else {
-                uint8_t* cil = AdresaBloku(blok);
-                std::array<uint8_t, 256> puvodni;
-                std::copy_n(cil, 256, puvodni.begin());
-                std::copy_n(b.begin() + 3, 256, cil);
                 try {
-                    UlozStav();
+                    uint8_t* cil = AdresaBloku(blok);
+                    std::array<uint8_t, 256> puvodni;
+                    std::copy_n(cil, 256, puvodni.begin());
+                    std::copy_n(b.begin() + 3, 256, cil);
+                    try {
+                        UlozStav();
+                    } catch (const std::exception&) {
+                        // Memory and file stay alike: the block is not taken, and says so.
+                        std::copy(puvodni.begin(), puvodni.end(), cil);
+                        throw;
+                    }
                 } catch (const std::exception&) {
-                    // Memory and file stay alike: the block is not taken, and says so.
-                    std::copy(puvodni.begin(), puvodni.end(), cil);
                     stav = STAV_ZAPISU_CHYBA_ULOZENI;
                 }
             }
@@ -373,10 +319,19 @@ std::array<uint8_t, 256> Mikropocitac::Blok(uint16_t cislo) const {
     std::lock_guard<std::mutex> z(zamek_);
     if (!BlokExistuje(cislo)) throw std::out_of_range("blok " + std::to_string(cislo) + " není v paměti");
     std::array<uint8_t, 256> a{};
-    const uint8_t* zdroj = cislo == BLOK_KONFIGURACE ? konfigurace_.data()
-                                                     : obraz_.data() + size_t(cislo - PRVNI_BLOK_FPGA) * 256;
-    std::copy_n(zdroj, 256, a.begin());
+    if (cislo == BLOK_KONFIGURACE) {
+        std::copy_n(konfigurace_.data(), 256, a.begin());
+        return a;
+    }
+    const std::vector<uint8_t> pocatecni = obraz_.empty() ? PocatecniObraz() : std::vector<uint8_t>{};
+    const std::vector<uint8_t>& obraz = obraz_.empty() ? pocatecni : obraz_;
+    std::copy_n(obraz.data() + size_t(cislo - PRVNI_BLOK_FPGA) * 256, 256, a.begin());
     return a;
+}
+
+bool Mikropocitac::ObrazPridelen() const {
+    std::lock_guard<std::mutex> z(zamek_);
+    return !obraz_.empty();
 }
 
 bool Mikropocitac::FpgaBezi() const {

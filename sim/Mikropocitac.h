@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "sim/Uart16C950.h"
 
 namespace sim {
@@ -73,16 +71,12 @@ struct MikropocitacKonfigurace {
     bool obrazPlatny = true;
 };
 
-// Reads the microcontroller keys of a card's configuration (object "mcu"); unknown
-// keys or bad values throw std::invalid_argument with a text naming them.
-MikropocitacKonfigurace MikropocitacKonfiguraceZJson(const nlohmann::json& objekt);
-
 class Mikropocitac : public ProtistranaUart {
 public:
     // `souborStavu`: where this card's memory persists (empty: memory only). An
     // existing file is loaded; a missing one means a fresh card. Throws
-    // std::runtime_error for a file that is not a card memory, and
-    // std::invalid_argument for a bad configuration.
+    // ChybaSouboruStavu (sim/Konfigurace.h) naming a file that is not a card memory,
+    // and std::invalid_argument for a bad configuration.
     explicit Mikropocitac(const MikropocitacKonfigurace& konfigurace = {},
                           std::filesystem::path souborStavu = {});
 
@@ -95,6 +89,7 @@ public:
     bool FpgaBezi() const;
     std::string FirmwareFpga() const;       // 16 characters; blanks when the FPGA is down
     std::string IdentitniText() const;      // the 96 characters of the identify reply
+    bool ObrazPridelen() const;             // the FPGA image is held in memory
     uint64_t PrijateRamce() const;          // well-formed frames received
     uint64_t OdmitnuteRamce() const;        // frames dropped by the frame check
 
@@ -108,15 +103,21 @@ private:
     void ZpracujRamec(const std::string& obsah, uint64_t t);
     std::string SestavIdentitu() const;
     void Reboot();
-    void UlozStav() const;
+    // Saves the memory to the state file; throws ChybaSouboruStavu when it cannot.
+    void UlozStav();
     bool BlokExistuje(uint16_t cislo) const;
+    // A block's bytes; an FPGA block makes the image be held first (std::bad_alloc when
+    // it cannot be).
     uint8_t* AdresaBloku(uint16_t cislo);
+    // The image of a fresh card, and holding it from the first command that touches it.
+    std::vector<uint8_t> PocatecniObraz() const;
+    void PridelObraz();
 
     mutable std::mutex zamek_;
     MikropocitacKonfigurace konf_;
     std::filesystem::path soubor_;
     std::array<uint8_t, 256> konfigurace_{};
-    std::vector<uint8_t> obraz_;
+    std::vector<uint8_t> obraz_;  // empty until a command touches a fresh card's image
     bool fpgaBezi_ = false;
     std::string verzeFpga_;
 

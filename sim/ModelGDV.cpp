@@ -1,38 +1,23 @@
-// BAR11 of the digital I/O cards: the interrupt circuits (ports not modelled yet).
+// BAR11 of the digital I/O cards: the interrupt circuits; the identity bytes and every
+// other offset are ModelKarty's.
 #include "sim/ModelGDV.h"
 
 namespace sim {
 
 ModelGDV::ModelGDV(KartaSim& karta)
-    : ModelKarty(karta), irq_(karta, uint64_t{karta.Konfigurace().latencePreruseniUs} * 1000) {}
+    : ModelKarty(karta),
+      irq_(karta, {GDV_IRQ_CTRL_REG, GDV_IRQ_ACK_REG, GDV_IRQ_SRC_REG, GDV_TIMEMARK_REG},
+           uint64_t{karta.Konfigurace().latencePreruseniUs} * 1000) {}
 
 uint8_t ModelGDV::Cti(uint32_t offset) {
-    switch (offset) {
-    case GDV_TIMEMARK_REG:
-        return irq_.CtiZnacku();
-    default:
-        return ModelKarty::Cti(offset);
-    }
+    uint8_t hodnota = 0;
+    if (irq_.Cti(offset, hodnota)) return hodnota;
+    return ModelKarty::Cti(offset);
 }
 
 void ModelGDV::Zapis(uint32_t offset, uint8_t hodnota) {
-    switch (offset) {
-    case GDV_IRQ_CTRL_REG:
-        irq_.ZapisRizeni(hodnota);
-        return;
-    case GDV_IRQ_ACK_REG:
-        irq_.ZapisPotvrzeni(hodnota);
-        return;
-    case GDV_IRQ_SRC_REG:
-        irq_.ZapisZdroj(hodnota);
-        return;
-    case GDV_TIMEMARK_REG:
-        irq_.ZapisZnacku(hodnota);
-        return;
-    default:
-        ModelKarty::Zapis(offset, hodnota);
-        return;
-    }
+    if (irq_.Zapis(offset, hodnota)) return;
+    ModelKarty::Zapis(offset, hodnota);
 }
 
 }  // namespace sim

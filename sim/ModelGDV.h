@@ -1,7 +1,7 @@
 // The card logic of the digital I/O cards GDV-5830S and GDV-5930S behind the BAR11
-// window, as far as it is modelled so far: the interrupt circuits with the time-mark
-// generator. The ports, direction and pull-up registers are not modelled yet; their
-// accesses fall through to ModelKarty, which records them.
+// window: the interrupt circuits with the time-mark generator. The model knows no
+// port, direction or pull-up register; their accesses fall through to ModelKarty,
+// which records them.
 #pragma once
 
 #include "sim/ModelKarty.h"

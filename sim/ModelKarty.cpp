@@ -14,7 +14,7 @@ uint8_t ModelKarty::Cti(uint32_t offset) {
     case KARTA_LOGIKA_VERZE_REG:
         return karta_.Konfigurace().logikaVerze;
     default:
-        karta_.ZaznamenejNeznamy(Okno::BAR11, offset, false);
+        karta_.Nezname(Okno::BAR11).Zaznamenej(offset, false);
         return registry_[offset % DELKA_BAR11];
     }
 }
@@ -26,10 +26,10 @@ void ModelKarty::Zapis(uint32_t offset, uint8_t hodnota) {
     case KARTA_LOGIKA_VERZE_REG:
         // Read-only: the switch and the logic device's own bytes do not change. The
         // write is recorded because no program has a reason to make it.
-        karta_.ZaznamenejNeznamy(Okno::BAR11, offset, true);
+        karta_.Nezname(Okno::BAR11).Zaznamenej(offset, true, hodnota);
         return;
     default:
-        karta_.ZaznamenejNeznamy(Okno::BAR11, offset, true);
+        karta_.Nezname(Okno::BAR11).Zaznamenej(offset, true, hodnota);
         registry_[offset % DELKA_BAR11] = hodnota;
         return;
     }

@@ -1,7 +1,7 @@
-// The card logic of the counter cards of the LXR-5120 and LXR-5260 families behind the BAR11
-// window, as far as it is modelled so far: the interrupt circuits with the time-mark
-// generator. The counters, digital inputs and outputs are not modelled yet; their
-// accesses fall through to ModelKarty, which records them.
+// The card logic of the counter cards of the LXR-5120 and LXR-5260 families behind the
+// BAR11 window: the interrupt circuits with the time-mark generator. The model knows
+// no counter, digital input or output register; their accesses fall through to
+// ModelKarty, which records them.
 #pragma once
 
 #include "sim/ModelKarty.h"

@@ -1,5 +1,6 @@
 // BAR11 of the multifunction cards: analog input scan and acquisition, digital inputs
-// and outputs, counters, analog outputs (MFX-5380KP) and the interrupt circuits.
+// and outputs, analog outputs (MFX-5380KP); the counters and the interrupt circuits
+// are their own models, offered every access first.
 //
 // Analog inputs. The scan table is loaded between 0x1E8 <- 0x00 and 0x1E8 <- 0xC0:
 // each entry is stored when its high byte (0x1FC) is written, at the index last
@@ -18,13 +19,7 @@
 // blocks: bytes a program leaves unread stay in front of the next block (the next
 // block then reads shifted, as on the card), bytes beyond its capacity are lost.
 //
-// Counters. Each counter's A/B/R inputs come from its source (KonfiguraceMFX); the
-// count follows from the clock when asked (nothing runs in between). The counting
-// range is the highest value: counting up from it gives 0, down from 0 gives it. The
-// reset input is level-sensitive while enabled (0x300) and the counter runs: at its
-// active level (mode bit 0: high, else low) the counter is held at 0. The error bit
-// is set while the counter runs and its source's pulse rate exceeds what the input
-// stage follows (10 MHz, or 250 kHz with the filter on); the count itself goes on.
+// Counters: ModelCitacu (sim/ModelCitace.h). Interrupt circuits: ObvodyPreruseni.
 //
 // Any access the program never makes (a read of a write-only register, a write of a
 // value with no meaning, the FIFO read when empty, a start while busy, the analog
@@ -37,6 +32,7 @@
 #include <numbers>
 
 #include "sim/Hodiny.h"
+#include "sim/Katalog.h"
 
 namespace sim {
 namespace {
@@ -47,8 +43,6 @@ constexpr uint64_t NS_ZA_MS = 1'000'000;
 constexpr double PLNY_ROZSAH_1X = 10.0;  // V at gain code 0
 constexpr int MAX_ZESILENI = 5;
 
-bool MaAnalogoveVystupy(uint32_t model) { return model == 578 || model == 579; }
-
 uint64_t Promichej(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -57,20 +51,6 @@ uint64_t Promichej(uint64_t x) {
 }
 
 uint8_t Bajt(uint32_t v, int b) { return static_cast<uint8_t>(v >> (8 * b)); }
-uint32_t SBajtem(uint32_t v, int b, uint8_t x) {
-    const uint32_t maska = 0xFFu << (8 * b);
-    return (v & ~maska) | (uint32_t{x} << (8 * b));
-}
-
-// Counter and byte of a counter register in the blocks at 0x200 and 0x220.
-int CitacRegistru(uint32_t offset) { return static_cast<int>((offset - MFX_CNT_VALUE_REG(0, 0)) / 0x20); }
-int BajtRegistru(uint32_t offset) { return static_cast<int>((offset % 0x10) / 4); }
-
-// A mode byte the program composes: bit 3 set, bits 2 and 7 clear, a known mode.
-bool PlatnyRezim(uint8_t r) {
-    const uint8_t m = r & MFX_CNT_MODE_MASK;
-    return (r & MFX_CNT_MODE_ALWAYS) != 0 && (r & 0x84) == 0 && m != 0x30 && m != 0x70;
-}
 
 }  // namespace
 
@@ -78,9 +58,14 @@ ModelMFX::ModelMFX(KartaSim& karta)
     : ModelKarty(karta),
       vstupy_(karta.Konfigurace().mfx),
       pocatekNs_(AktualniHodiny().Ns()),
-      irq_(karta, uint64_t{karta.Konfigurace().latencePreruseniUs} * NS_ZA_US),
-      maAOUT_(MaAnalogoveVystupy(karta.Konfigurace().model)),
-      rozsahyAOUT_(karta.Konfigurace().mfx.rozsahyAOUT) {
+      irq_(karta, {MFX_IRQ_CTRL_REG, MFX_IRQ_ACK_REG, MFX_IRQ_SRC_REG, MFX_TIMEMARK_REG},
+           uint64_t{karta.Konfigurace().latencePreruseniUs} * NS_ZA_US),
+      maAOUT_(NajdiModel(karta.Konfigurace().model)->analogoveVystupy),
+      rozsahyAOUT_(karta.Konfigurace().mfx.rozsahyAOUT),
+      citace_({MFX_CNT_VALUE_REG(0, 0), MFX_CNT_VALUE_REG(1, 0) - MFX_CNT_VALUE_REG(0, 0),
+               MFX_CNT_MODE_REG(0, 0) - MFX_CNT_VALUE_REG(0, 0), MFX_CNT_RESET_EN_REG, MFX_CNT_RUN_REG,
+               MFX_CNT_LOAD_REG, MFX_CNT_CAPTURE_REG, MFX_CNT_BANK_REG},
+              vstupy_.citace, pocatekNs_) {
     posledniKody_.fill(MFX_KOD_NULA);
     // At power-up each output holds 0 V of its range.
     for (int i = 0; i < 2; ++i) aout_[i] = rozsahyAOUT_[i] == 1 ? 0x8000 : 0;
@@ -88,6 +73,8 @@ ModelMFX::ModelMFX(KartaSim& karta)
 
 uint8_t ModelMFX::Cti(uint32_t offset) {
     const uint64_t ted = AktualniHodiny().Ns();
+    uint8_t hodnota = 0;
+    if (irq_.Cti(offset, hodnota) || citace_.Cti(offset, ted, hodnota)) return hodnota;
     switch (offset) {
     case MFX_DOUT_REG:
         return dout_;
@@ -102,9 +89,6 @@ uint8_t ModelMFX::Cti(uint32_t offset) {
         if (!maAOUT_) break;
         return static_cast<uint8_t>(rozsahyAOUT_[0] | (rozsahyAOUT_[1] << 2));
 
-    case MFX_TIMEMARK_REG:
-        return irq_.CtiZnacku();
-
     case MFX_AIN_CTRL_REG:
         DokonciPrevod(ted);
         return prevodBezi_ ? MFX_AIN_STATUS_BUSY : 0;
@@ -117,22 +101,6 @@ uint8_t ModelMFX::Cti(uint32_t offset) {
         return b;
     }
 
-    case MFX_CNT_VALUE_REG(0, 0):
-    case MFX_CNT_VALUE_REG(0, 1):
-    case MFX_CNT_VALUE_REG(0, 2):
-    case MFX_CNT_VALUE_REG(0, 3):
-    case MFX_CNT_VALUE_REG(1, 0):
-    case MFX_CNT_VALUE_REG(1, 1):
-    case MFX_CNT_VALUE_REG(1, 2):
-    case MFX_CNT_VALUE_REG(1, 3):
-        // The value latched by the last capture, not the running count.
-        return Bajt(citace_[CitacRegistru(offset)].zachyceno, BajtRegistru(offset));
-    case MFX_CNT_MODE_REG(0, 0):
-    case MFX_CNT_MODE_REG(1, 0):
-        // Bank 0: the status byte, input levels of this moment. Bank 1 has nothing to read.
-        if (banka_ != MFX_CNT_BANK_MODE) break;
-        return Stav(CitacRegistru(offset), ted);
-
     default:
         break;
     }
@@ -141,6 +109,7 @@ uint8_t ModelMFX::Cti(uint32_t offset) {
 
 void ModelMFX::Zapis(uint32_t offset, uint8_t hodnota) {
     const uint64_t ted = AktualniHodiny().Ns();
+    if (irq_.Zapis(offset, hodnota) || citace_.Zapis(offset, hodnota, ted)) return;
     switch (offset) {
     case MFX_DOUT_REG:
         dout_ = hodnota;
@@ -155,19 +124,6 @@ void ModelMFX::Zapis(uint32_t offset, uint8_t hodnota) {
         kod = static_cast<uint16_t>(offset % 8 == 0 ? (kod & 0xFF00) | hodnota : (kod & 0x00FF) | (hodnota << 8));
         return;
     }
-
-    case MFX_IRQ_CTRL_REG:
-        irq_.ZapisRizeni(hodnota);
-        return;
-    case MFX_IRQ_ACK_REG:
-        irq_.ZapisPotvrzeni(hodnota);
-        return;
-    case MFX_IRQ_SRC_REG:
-        irq_.ZapisZdroj(hodnota);
-        return;
-    case MFX_TIMEMARK_REG:
-        irq_.ZapisZnacku(hodnota);
-        return;
 
     case MFX_AIN_SCAN_REG:
         if (hodnota != MFX_AIN_SCAN_STOP && hodnota != MFX_AIN_SCAN_RUN) break;
@@ -204,79 +160,6 @@ void ModelMFX::Zapis(uint32_t offset, uint8_t hodnota) {
     case MFX_SCAN_ENTRY_MSB_REG:
         if (!nacitaniTabulky_) break;
         novaTabulka_[index_] = static_cast<uint16_t>(polozkaLsb_ | (hodnota << 8));
-        return;
-
-    case MFX_CNT_VALUE_REG(0, 0):
-    case MFX_CNT_VALUE_REG(0, 1):
-    case MFX_CNT_VALUE_REG(0, 2):
-    case MFX_CNT_VALUE_REG(0, 3):
-    case MFX_CNT_VALUE_REG(1, 0):
-    case MFX_CNT_VALUE_REG(1, 1):
-    case MFX_CNT_VALUE_REG(1, 2):
-    case MFX_CNT_VALUE_REG(1, 3): {
-        Citac& c = citace_[CitacRegistru(offset)];
-        c.predvolba = SBajtem(c.predvolba, BajtRegistru(offset), hodnota);
-        return;
-    }
-    case MFX_CNT_MODE_REG(0, 0):
-    case MFX_CNT_MODE_REG(0, 1):
-    case MFX_CNT_MODE_REG(0, 2):
-    case MFX_CNT_MODE_REG(0, 3):
-    case MFX_CNT_MODE_REG(1, 0):
-    case MFX_CNT_MODE_REG(1, 1):
-    case MFX_CNT_MODE_REG(1, 2):
-    case MFX_CNT_MODE_REG(1, 3): {
-        const int ci = CitacRegistru(offset);
-        const int b = BajtRegistru(offset);
-        Citac& c = citace_[ci];
-        if (banka_ == MFX_CNT_BANK_RANGE) {
-            // A new range applies from now; a count above it wraps into it.
-            Ustal(ci, ted);
-            c.rozsah = SBajtem(c.rozsah, b, hodnota);
-            c.hodnota = static_cast<uint32_t>(c.hodnota % (uint64_t{c.rozsah} + 1));
-            return;
-        }
-        if (banka_ != MFX_CNT_BANK_MODE) break;
-        if (b != 0) {
-            if (hodnota != 0) break;  // the mode word's upper bytes hold nothing
-            return;
-        }
-        if (!PlatnyRezim(hodnota)) break;
-        Ustal(ci, ted);
-        c.rezim = hodnota;
-        return;
-    }
-    case MFX_CNT_RESET_EN_REG:
-        if ((hodnota & ~MFX_CNT_BOTH) != 0) break;
-        Ustal(0, ted);
-        Ustal(1, ted);
-        resetPovolen_ = hodnota;
-        return;
-    case MFX_CNT_RUN_REG:
-        if ((hodnota & ~MFX_CNT_BOTH) != 0) break;
-        for (int c = 0; c < 2; ++c) {
-            Ustal(c, ted);
-            citace_[c].bezi = (hodnota >> c) & 1;
-        }
-        return;
-    case MFX_CNT_LOAD_REG:
-        if ((hodnota & ~MFX_CNT_BOTH) != 0) break;
-        for (int c = 0; c < 2; ++c) {
-            if (((hodnota >> c) & 1) == 0) continue;
-            Citac& k = citace_[c];
-            Ustal(c, ted);
-            k.hodnota = static_cast<uint32_t>(k.predvolba % (uint64_t{k.rozsah} + 1));
-        }
-        return;
-    case MFX_CNT_CAPTURE_REG:
-        if ((hodnota & ~MFX_CNT_BOTH) != 0) break;
-        for (int c = 0; c < 2; ++c) {
-            if ((hodnota >> c) & 1) citace_[c].zachyceno = Hodnota(c, ted);
-        }
-        return;
-    case MFX_CNT_BANK_REG:
-        if (hodnota != MFX_CNT_BANK_MODE && hodnota != MFX_CNT_BANK_RANGE) break;
-        banka_ = hodnota;
         return;
 
     default:
@@ -358,97 +241,6 @@ uint16_t ModelMFX::DIN(uint64_t ted) const {
         return v.hodnota;
     }
     return 0;
-}
-
-// ---------------------------------------------------------------------------------
-// Counters.
-
-// How far the counter's source has gone: encoder cycles or pulses since power-up.
-long double ModelMFX::Poloha(int c, uint64_t ns) const {
-    return static_cast<long double>(vstupy_.citace[c].rychlost) * static_cast<long double>(ns - pocatekNs_) /
-           NS_ZA_SEKUNDU;
-}
-
-// Counts per encoder cycle (or pulse), signed, as the mode reads the source's A and B:
-// an encoder turning up has B low at A's rising edge, turning down B high; a pulse
-// source holds B at its direction level.
-int ModelMFX::KrokuNaCyklus(int c) const {
-    const ZdrojCitace& z = vstupy_.citace[c];
-    const int smer = z.dolu ? -1 : 1;
-    const bool enkoder = z.druh == ZdrojCitace::Druh::Enkoder;
-    switch (citace_[c].rezim & MFX_CNT_MODE_MASK) {
-    case MFX_CNT_MODE_X1: return enkoder ? smer : 0;      // B does not move: A's edges cancel
-    case MFX_CNT_MODE_X2: return enkoder ? 2 * smer : 0;
-    case MFX_CNT_MODE_X4: return enkoder ? 4 * smer : 0;
-    case MFX_CNT_MODE_UPDOWN: return enkoder ? 0 : 1;     // an encoder clocks up and down alike
-    case MFX_CNT_MODE_COUNTDIR: return smer;             // B at A's edge gives the direction
-    case MFX_CNT_MODE_COUNTGATE: return z.dolu ? 1 : 0;   // counts A while B (the gate) is high
-    default: return 0;
-    }
-}
-
-// R pulses high for the first quarter of every index-th cycle.
-bool ModelMFX::SignalR(int c, long double poloha) const {
-    const uint32_t index = vstupy_.citace[c].index;
-    if (index == 0) return false;
-    const long double cyklus = std::floor(poloha);
-    return std::fmod(cyklus, static_cast<long double>(index)) == 0 && poloha - cyklus < 0.25L;
-}
-
-uint32_t ModelMFX::Hodnota(int c, uint64_t ted) const {
-    const Citac& k = citace_[c];
-    if (!k.bezi) return k.hodnota;
-    const uint64_t modul = uint64_t{k.rozsah} + 1;
-    const int kroku = KrokuNaCyklus(c);
-    const long double nyni = Poloha(c, ted);
-    const long double od = Poloha(c, k.casNs);
-    auto hrany = [&](long double a, long double b) {
-        return static_cast<int64_t>(std::floor(std::abs(kroku) * b)) -
-               static_cast<int64_t>(std::floor(std::abs(kroku) * a));
-    };
-    auto modulo = [&](int64_t v) {
-        const int64_t m = static_cast<int64_t>(modul);
-        return static_cast<uint32_t>(((v % m) + m) % m);
-    };
-    const int znamenko = kroku < 0 ? -1 : 1;
-
-    if ((resetPovolen_ >> c) & 1) {
-        const uint32_t index = vstupy_.citace[c].index;
-        const bool rAktivni = SignalR(c, nyni) == ((k.rezim & MFX_CNT_MODE_RESET_HIGH) != 0);
-        if (rAktivni) return 0;
-        // Where the reset was last released: the end of the last index pulse (active
-        // high) or the start of the current one (active low).
-        long double uvolneni = -1;
-        const long double cyklus = std::floor(nyni);
-        if ((k.rezim & MFX_CNT_MODE_RESET_HIGH) != 0) {
-            if (index != 0) uvolneni = cyklus - std::fmod(cyklus, static_cast<long double>(index)) + 0.25L;
-        } else {
-            uvolneni = cyklus;
-        }
-        if (uvolneni > od) return modulo(znamenko * hrany(uvolneni, nyni));
-    }
-    return modulo(int64_t{k.hodnota} + znamenko * hrany(od, nyni));
-}
-
-void ModelMFX::Ustal(int c, uint64_t ted) {
-    citace_[c].hodnota = Hodnota(c, ted);
-    citace_[c].casNs = ted;
-}
-
-uint8_t ModelMFX::Stav(int c, uint64_t ted) const {
-    const ZdrojCitace& z = vstupy_.citace[c];
-    const long double poloha = Poloha(c, ted);
-    const long double faze = poloha - std::floor(poloha);
-    const bool a = faze < 0.5L;
-    bool b = z.dolu;
-    if (z.druh == ZdrojCitace::Druh::Enkoder) {
-        // B a quarter cycle behind A when turning up, ahead when turning down.
-        b = z.dolu ? (faze < 0.25L || faze >= 0.75L) : (faze >= 0.25L && faze < 0.75L);
-    }
-    const double mez = (citace_[c].rezim & MFX_CNT_MODE_FILTER) != 0 ? MFX_MEZ_S_FILTREM : MFX_MEZ_BEZ_FILTRU;
-    const bool chyba = citace_[c].bezi && z.rychlost > mez;
-    return static_cast<uint8_t>((a ? MFX_CNT_STATUS_A : 0) | (b ? MFX_CNT_STATUS_B : 0) |
-                                (SignalR(c, poloha) ? MFX_CNT_STATUS_R : 0) | (chyba ? MFX_CNT_STATUS_ERROR : 0));
 }
 
 }  // namespace sim

@@ -1,9 +1,10 @@
 // The card logic of the multifunction cards MFX-5380KN, MFX-5380KR and MFX-5380KP
 // behind the BAR11 window: the analog input scan and acquisition with its result
 // FIFO, the digital inputs sampled into each acquisition block, the digital outputs,
-// the two 32-bit counters fed by simulated encoders or pulse sources, the analog
-// outputs and their range jumpers of the MFX-5380KP, and the interrupt circuits with
-// the time-mark generator. What is wired to the inputs comes from the card's
+// the analog outputs and their range jumpers of the MFX-5380KP; and, through their own
+// models, the two 32-bit counters fed by simulated encoders or pulse sources
+// (ModelCitacu) and the interrupt circuits with the time-mark generator
+// (ObvodyPreruseni). What is wired to the inputs comes from the card's
 // configuration (KonfiguraceMFX).
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <deque>
 #include <map>
 
+#include "sim/ModelCitace.h"
 #include "sim/ModelKarty.h"
 #include "sim/ObvodyPreruseni.h"
 
@@ -45,31 +47,14 @@ inline constexpr uint32_t MFX_SCAN_ENTRY_MSB_REG = 0x1FC;
 inline constexpr uint8_t    MFX_SCAN_ENTRY_AIN = 0x80;       // entry k samples AINk ...
 inline constexpr uint8_t    MFX_SCAN_ENTRY_GAIN = 0x07;      // ... with this gain code
 
-// Counter c (0, 1), byte b (0-3, least significant first).
+// Counter c (0, 1), byte b (0-3, least significant first); the model is ModelCitacu.
 constexpr uint32_t MFX_CNT_VALUE_REG(int c, int b) { return 0x200u + 0x20u * c + 4u * b; }  // W preset, R captured
 constexpr uint32_t MFX_CNT_MODE_REG(int c, int b) { return 0x210u + 0x20u * c + 4u * b; }   // bank 0 mode / status, bank 1 range
-inline constexpr uint8_t    MFX_CNT_MODE_MASK = 0x70;        // counting mode
-inline constexpr uint8_t    MFX_CNT_MODE_X1 = 0x00;
-inline constexpr uint8_t    MFX_CNT_MODE_X2 = 0x10;
-inline constexpr uint8_t    MFX_CNT_MODE_X4 = 0x20;
-inline constexpr uint8_t    MFX_CNT_MODE_UPDOWN = 0x40;
-inline constexpr uint8_t    MFX_CNT_MODE_COUNTDIR = 0x50;
-inline constexpr uint8_t    MFX_CNT_MODE_COUNTGATE = 0x60;
-inline constexpr uint8_t    MFX_CNT_MODE_ALWAYS = 0x08;
-inline constexpr uint8_t    MFX_CNT_MODE_FILTER = 0x02;
-inline constexpr uint8_t    MFX_CNT_MODE_RESET_HIGH = 0x01;
-inline constexpr uint8_t    MFX_CNT_STATUS_A = 0x01;
-inline constexpr uint8_t    MFX_CNT_STATUS_B = 0x02;
-inline constexpr uint8_t    MFX_CNT_STATUS_R = 0x04;
-inline constexpr uint8_t    MFX_CNT_STATUS_ERROR = 0x08;
 inline constexpr uint32_t MFX_CNT_RESET_EN_REG = 0x300;    // W: bit c enables counter c's reset input
 inline constexpr uint32_t MFX_CNT_RUN_REG = 0x304;         // W: bit c runs counter c
 inline constexpr uint32_t MFX_CNT_LOAD_REG = 0x308;        // W: bit c loads counter c's preset
 inline constexpr uint32_t MFX_CNT_CAPTURE_REG = 0x30C;     // W: bit c captures counter c
-inline constexpr uint8_t    MFX_CNT_BOTH = 0x03;
-inline constexpr uint32_t MFX_CNT_BANK_REG = 0x320;        // W
-inline constexpr uint8_t    MFX_CNT_BANK_MODE = 0x00;
-inline constexpr uint8_t    MFX_CNT_BANK_RANGE = 0x01;
+inline constexpr uint32_t MFX_CNT_BANK_REG = 0x320;        // W: CNT_BANK_MODE or CNT_BANK_RANGE
 inline constexpr uint32_t MFX_AOUT_RANGE_REG = 0x3D0;      // R: bits 0-1 AOUT0, bits 2-3 AOUT1
 
 // One acquisition block and the result FIFO that holds the blocks not yet read.
@@ -77,9 +62,6 @@ inline constexpr size_t MFX_DELKA_BLOKU = 512;
 inline constexpr size_t MFX_KAPACITA_FIFO = 1024;
 // The code an input slot holds before its first conversion: 0 V.
 inline constexpr uint16_t MFX_KOD_NULA = 0x8000;
-// Highest pulse rate on input A the counter's input stage follows, per second.
-inline constexpr double MFX_MEZ_BEZ_FILTRU = 10'000'000.0;
-inline constexpr double MFX_MEZ_S_FILTREM = 250'000.0;
 
 class ModelMFX : public ModelKarty {
 public:
@@ -93,16 +75,6 @@ public:
     uint64_t ZtraceneBajty() const { return ztraceno_; }
 
 private:
-    struct Citac {
-        uint32_t predvolba = 0;
-        uint32_t rozsah = 0xFFFFFFFF;  // highest value; the count wraps to 0 above it
-        uint8_t rezim = MFX_CNT_MODE_ALWAYS;
-        uint32_t zachyceno = 0;
-        bool bezi = false;
-        uint32_t hodnota = 0;          // value at casNs
-        uint64_t casNs = 0;
-    };
-
     double Sekundy(uint64_t ns) const;
     // --- analog inputs and acquisition ---
     void SpustPrevod(uint64_t ted);
@@ -110,13 +82,6 @@ private:
     uint16_t Kod(int kanal, uint8_t zesileni, uint64_t ted) const;
     double Napeti(int kanal, uint64_t ted) const;
     uint16_t DIN(uint64_t ted) const;
-    // --- counters ---
-    long double Poloha(int c, uint64_t ns) const;
-    int KrokuNaCyklus(int c) const;
-    bool SignalR(int c, long double poloha) const;
-    uint32_t Hodnota(int c, uint64_t ted) const;
-    void Ustal(int c, uint64_t ted);
-    uint8_t Stav(int c, uint64_t ted) const;
 
     const KonfiguraceMFX& vstupy_;
     const uint64_t pocatekNs_;  // the clock when the card was powered: the signals' time 0
@@ -140,9 +105,7 @@ private:
     std::deque<uint8_t> fifo_;
     uint64_t ztraceno_ = 0;
 
-    std::array<Citac, 2> citace_{};
-    uint8_t banka_ = MFX_CNT_BANK_MODE;
-    uint8_t resetPovolen_ = 0;
+    ModelCitacu citace_;
 };
 
 }  // namespace sim

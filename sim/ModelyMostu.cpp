@@ -1,5 +1,6 @@
-// The bridge's BAR05 placeholder (recording) and BAR13 (plain memory), and the
-// factories that choose each window's model.
+// The bridge's windows: BAR05 (the UART, with the microcontroller behind it on the
+// cards that have one) and BAR13 (plain memory); and the factories that choose each
+// window's model.
 #include "sim/ModelyMostu.h"
 
 #include <filesystem>
@@ -20,8 +21,9 @@ namespace {
 // multifunction and counter cards), or with nothing connected (the other cards).
 class ModelUartKarty : public ModelOkna {
 public:
-    ModelUartKarty(const KonfiguraceKarty& k, std::unique_ptr<Mikropocitac> mcu)
-        : mcu_(std::move(mcu)), uart_(UartKonfigurace{k.hodinyUart, 0}, mcu_.get()) {}
+    ModelUartKarty(KartaSim& karta, std::unique_ptr<Mikropocitac> mcu)
+        : mcu_(std::move(mcu)),
+          uart_(UartKonfigurace{karta.Konfigurace().hodinyUart, 0}, mcu_.get(), &karta.Nezname(Okno::BAR05)) {}
     uint8_t Cti(uint32_t offset) override { return uart_.Cti(offset); }
     void Zapis(uint32_t offset, uint8_t hodnota) override { uart_.Zapis(offset, hodnota); }
     const Mikropocitac* Mcu() const { return mcu_.get(); }
@@ -41,18 +43,13 @@ const Mikropocitac* MikropocitacUartu(ModelOkna& bar05) {
 std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta) {
     const KonfiguraceKarty& k = karta.Konfigurace();
     const ModelKatalogu* m = NajdiModel(k.model);
-    const Rodina rodina = m != nullptr ? m->rodina : Rodina::Jina;
     std::unique_ptr<Mikropocitac> mcu;
-    if (rodina == Rodina::MFX5380K || rodina == Rodina::LXR5120 || rodina == Rodina::LXR5260) {
+    if (m != nullptr && m->mikropocitac) {
         std::filesystem::path soubor;
-        if (!k.adresarStavu.empty()) soubor = std::filesystem::path(k.adresarStavu) / (k.vyrobniCislo + ".mcu");
-        try {
-            mcu = std::make_unique<Mikropocitac>(k.mcu, soubor);
-        } catch (const std::exception& e) {
-            throw ChybaSouboruStavu(soubor.string() + ": " + e.what());
-        }
+        if (!k.adresarStavu.empty()) soubor = std::filesystem::path(k.adresarStavu) / SouborMikropocitace(k);
+        mcu = std::make_unique<Mikropocitac>(k.mcu, soubor);
     }
-    return std::make_unique<ModelUartKarty>(k, std::move(mcu));
+    return std::make_unique<ModelUartKarty>(karta, std::move(mcu));
 }
 
 // The card logic of the card's family; a model without a family has the identity bytes

@@ -11,15 +11,33 @@ constexpr uint64_t MS = 1'000'000;
 
 }  // namespace
 
-ObvodyPreruseni::ObvodyPreruseni(KartaSim& karta, uint64_t latenceNs) : karta_(karta), latenceNs_(latenceNs) {}
+ObvodyPreruseni::ObvodyPreruseni(KartaSim& karta, const RozlozeniPreruseni& rozlozeni, uint64_t latenceNs)
+    : karta_(karta), rozlozeni_(rozlozeni), latenceNs_(latenceNs) {}
+
+bool ObvodyPreruseni::Cti(uint32_t offset, uint8_t& hodnota) {
+    if (offset != rozlozeni_.znacka) return false;
+    hodnota = CtiZnacku();
+    return true;
+}
+
+bool ObvodyPreruseni::Zapis(uint32_t offset, uint8_t hodnota) {
+    if (offset == rozlozeni_.rizeni) {
+        ZapisRizeni(hodnota);
+    } else if (offset == rozlozeni_.potvrzeni) {
+        // The pending causes clear; the line has already delivered each mark once.
+    } else if (offset == rozlozeni_.zdroj) {
+        ZapisZdroj(hodnota);
+    } else if (offset == rozlozeni_.znacka) {
+        ZapisZnacku(hodnota);
+    } else {
+        return false;
+    }
+    return true;
+}
 
 void ObvodyPreruseni::ZapisRizeni(uint8_t hodnota) {
     rizeni_ = hodnota;
     Aktualizuj();
-}
-
-void ObvodyPreruseni::ZapisPotvrzeni(uint8_t /*hodnota*/) {
-    // The pending causes clear; the line has already delivered each mark once.
 }
 
 void ObvodyPreruseni::ZapisZdroj(uint8_t hodnota) {

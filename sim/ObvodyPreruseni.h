@@ -1,7 +1,8 @@
 // The interrupt circuits of the card logic, alike in every family: IRQ control, IRQ
 // acknowledge, IRQ source and the time-mark generator with its register. Each family
-// keeps them at its own offsets; its register model's switch hands the accesses to
-// one ObvodyPreruseni, which drives the card's interrupt line (LiniePreruseni).
+// keeps them at its own offsets (RozlozeniPreruseni); its register model offers every
+// access to one ObvodyPreruseni first, which claims its offsets and drives the card's
+// interrupt line (LiniePreruseni).
 //
 // What the card does with them:
 // - The time-mark generator runs while its register holds a non-zero period P (in
@@ -33,22 +34,35 @@ inline constexpr uint8_t IRQ_CTRL_ENABLE = 0x10;   // IRQ control: interrupt ena
 inline constexpr uint8_t IRQ_SRC_TIMEMARK = 0x80;  // IRQ source: the time-mark generator
 inline constexpr uint8_t IRQ_ACK_ALL = 0xFF;       // IRQ acknowledge: every cause
 
+// Where a family keeps the four registers in its BAR11 window.
+struct RozlozeniPreruseni {
+    uint32_t rizeni;     // W: IRQ control
+    uint32_t potvrzeni;  // W: IRQ acknowledge
+    uint32_t zdroj;      // W: IRQ source
+    uint32_t znacka;     // W: time-mark period in ms; R: the down-counter
+};
+
 class ObvodyPreruseni {
 public:
     // `latenceNs`: the longest delay of a mark on its way to the driver.
-    ObvodyPreruseni(KartaSim& karta, uint64_t latenceNs);
+    ObvodyPreruseni(KartaSim& karta, const RozlozeniPreruseni& rozlozeni, uint64_t latenceNs);
 
+    // An access of the family's register model: the circuits take the offsets of their
+    // registers (a read only of the time-mark register, the others being write-only)
+    // and return false for every other access, which the model handles itself.
+    bool Cti(uint32_t offset, uint8_t& hodnota);
+    bool Zapis(uint32_t offset, uint8_t hodnota);
+
+private:
     void ZapisRizeni(uint8_t hodnota);
-    void ZapisPotvrzeni(uint8_t hodnota);
     void ZapisZdroj(uint8_t hodnota);
     void ZapisZnacku(uint8_t perioda);
     uint8_t CtiZnacku();
-
-private:
     // Starts or stops the delivery of marks to the line after a register changed.
     void Aktualizuj();
 
     KartaSim& karta_;
+    const RozlozeniPreruseni rozlozeni_;
     const uint64_t latenceNs_;
     uint8_t rizeni_ = 0;
     uint8_t zdroj_ = 0;

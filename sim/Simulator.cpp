@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "sim/SimulatorStav.h"
@@ -35,6 +36,12 @@ std::shared_ptr<Simulator> Sestav(const std::string& text, const std::string& zd
     } catch (const ChybaKonfigurace& e) {
         s = std::make_shared<Simulator>();
         s->chyba = "zorva_ox952 (simulator): " + zdroj + ": " + e.what();
+    } catch (const std::bad_alloc&) {
+        s = std::make_shared<Simulator>();
+        s->chyba = "zorva_ox952 (simulator): " + zdroj + ": not enough memory for the cards it names";
+    } catch (const std::exception& e) {
+        s = std::make_shared<Simulator>();
+        s->chyba = "zorva_ox952 (simulator): " + zdroj + ": " + e.what();
     }
     if (!s->chyba.empty()) std::cerr << s->chyba << std::endl;
     return s;
@@ -53,15 +60,24 @@ std::shared_ptr<Simulator> ZeSouboru(const std::string& cesta) {
     if (std::filesystem::is_directory(cesta, ec)) problem = "is a directory, not a configuration file";
     std::ifstream f(cesta, std::ios::binary);
     if (problem.empty() && !f) problem = std::string("cannot be read: ") + std::strerror(errno);
+    std::string text;
+    if (problem.empty()) {
+        try {
+            std::ostringstream obsah;
+            obsah << f.rdbuf();
+            if (f.bad()) problem = "cannot be read";
+            text = obsah.str();
+        } catch (const std::exception& e) {
+            problem = std::string("cannot be read: ") + e.what();
+        }
+    }
     if (!problem.empty()) {
         auto s = std::make_shared<Simulator>();
         s->chyba = "zorva_ox952 (simulator): " + cesta + ": " + problem;
         std::cerr << s->chyba << std::endl;
         return s;
     }
-    std::ostringstream obsah;
-    obsah << f.rdbuf();
-    return Sestav(obsah.str(), cesta, std::filesystem::path(cesta).parent_path().string());
+    return Sestav(text, cesta, std::filesystem::path(cesta).parent_path().string());
 }
 
 }  // namespace

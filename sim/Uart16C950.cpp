@@ -24,7 +24,6 @@ using namespace uart950;
 namespace {
 
 constexpr uint64_t NIKDY = std::numeric_limits<uint64_t>::max();
-constexpr size_t MAX_ZAZNAMU_NEZNAMYCH = 64;
 constexpr uint8_t LCR_8N1 = UART_LCR_WLEN8;
 
 // Bits of one character in the given line format, stop bits included.
@@ -102,8 +101,9 @@ UartKonfigurace UartKonfiguraceZJson(const nlohmann::json& j) {
     return k;
 }
 
-Uart16C950::Uart16C950(const UartKonfigurace& konfigurace, ProtistranaUart* protistrana)
-    : konf_(konfigurace), protistrana_(protistrana) {
+Uart16C950::Uart16C950(const UartKonfigurace& konfigurace, ProtistranaUart* protistrana,
+                       ZaznamNeznamych* nezname)
+    : konf_(konfigurace), protistrana_(protistrana), nezname_(nezname != nullptr ? nezname : &vlastniNezname_) {
     if (konf_.hodinyHz == 0) konf_.hodinyHz = UartKonfigurace{}.hodinyHz;
     Reset();
 }
@@ -347,7 +347,7 @@ uint8_t Uart16C950::CtiIndexovany(uint8_t index) {
 
 void Uart16C950::Nezname(uint32_t offset, bool zapis, uint8_t hodnota) {
     ++stat_.neznamePristupy;
-    if (nezname_.size() < MAX_ZAZNAMU_NEZNAMYCH) nezname_.push_back({offset, zapis, hodnota});
+    nezname_->Zaznamenej(offset, zapis, hodnota);
 }
 
 // ---- register accesses ----
@@ -493,7 +493,7 @@ Uart16C950::Statistika Uart16C950::Statistiky() {
 
 std::vector<Uart16C950::NeznamyPristup> Uart16C950::NeznamePristupy() const {
     std::lock_guard<std::mutex> z(zamek_);
-    return nezname_;
+    return nezname_->VPoradi();
 }
 
 bool Uart16C950::RtsAktivni() {

@@ -17,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "sim/ModelOkna.h"
+#include "sim/ZaznamNeznamych.h"
 
 namespace sim {
 
@@ -55,11 +56,7 @@ UartKonfigurace UartKonfiguraceZJson(const nlohmann::json& objekt);
 
 class Uart16C950 : public ModelOkna {
 public:
-    struct NeznamyPristup {
-        uint32_t offset = 0;
-        bool zapis = false;
-        uint8_t hodnota = 0;
-    };
+    using NeznamyPristup = ZaznamNeznamych::Pristup;
     struct Statistika {
         uint64_t prepsanePrijmy = 0;       // characters lost to a full receive FIFO
         uint64_t ztraceneVysilani = 0;     // THR writes that met a full transmit FIFO
@@ -67,7 +64,10 @@ public:
         uint64_t neznamePristupy = 0;      // accesses the model does not know
     };
 
-    explicit Uart16C950(const UartKonfigurace& konfigurace = {}, ProtistranaUart* protistrana = nullptr);
+    // `nezname`: where accesses the UART does not know are recorded (a card's record
+    // of its window); none: the UART keeps its own.
+    explicit Uart16C950(const UartKonfigurace& konfigurace = {}, ProtistranaUart* protistrana = nullptr,
+                        ZaznamNeznamych* nezname = nullptr);
 
     void PripojProtistranu(ProtistranaUart* protistrana);
 
@@ -76,7 +76,8 @@ public:
 
     // Counters as of now (the model is advanced to the clock first).
     Statistika Statistiky();
-    // The first unknown accesses (at most 64 kept; the count goes on in Statistiky).
+    // The first unknown accesses recorded (at most 64 kept; the count goes on in
+    // Statistiky).
     std::vector<NeznamyPristup> NeznamePristupy() const;
     // The RTS line as the far end sees it now.
     bool RtsAktivni();
@@ -141,7 +142,8 @@ private:
     uint64_t vysilacKonec_ = 0;
 
     Statistika stat_;
-    std::vector<NeznamyPristup> nezname_;
+    ZaznamNeznamych vlastniNezname_;
+    ZaznamNeznamych* nezname_;
 };
 
 }  // namespace sim

@@ -99,10 +99,10 @@ TEST_F(PruchodSim, DefaultSetListsTheCardIdOfEveryCard) {
 // disagree.
 TEST_F(PruchodSim, CardIdComesFromTheSwitchOrFromTheIdentityText) {
     Nahraj(R"(
-        {"model": 576, "cardId": 12, "mcu": {"card_id": "4"}},
+        {"model": 576, "cardId": 12, "mcu": {"cardIdCharacter": "4"}},
         {"model": 770, "cardId": 9},
-        {"model": 532, "cardId": 3, "mcu": {"card_id": "7"}},
-        {"model": 528, "cardId": 5, "mcu": {"card_id": "8", "selektor": "X"}},
+        {"model": 532, "cardId": 3, "mcu": {"cardIdCharacter": "7"}},
+        {"model": 528, "cardId": 5, "mcu": {"cardIdCharacter": "8", "selector": "X"}},
         {"model": 772, "cardId": 200})");
     ASSERT_TRUE(Proved());
     EXPECT_EQ(zpravy, std::vector<std::string>{"Ok"});
@@ -115,8 +115,8 @@ TEST_F(PruchodSim, CardIdComesFromTheSwitchOrFromTheIdentityText) {
 // read), and the walk goes on with the next card.
 TEST_F(PruchodSim, SilentMicrocontrollerIsReportedAndTheWalkGoesOn) {
     Nahraj(R"(
-        {"model": 576, "cardId": 1, "mcu": {"porucha": {"druh": "ticho"}}},
-        {"model": 530, "cardId": 2, "mcu": {"porucha": {"druh": "ticho"}}},
+        {"model": 576, "cardId": 1, "mcu": {"fault": {"kind": "silent"}}},
+        {"model": 530, "cardId": 2, "mcu": {"fault": {"kind": "silent"}}},
         {"model": 770, "cardId": 3},
         {"model": 534, "cardId": 4})");
     ASSERT_TRUE(Proved());

@@ -103,7 +103,7 @@ Blok Vzor(uint8_t semeno) {
 // Nothing answers: every command makes three attempts of 500 ms each, all of which
 // reach the microcontroller, and fails after about 1.5 s.
 TEST_F(VrpSim, SilentMicrocontrollerCostsThreeAttemptsOfHalfASecond) {
-    Otevri(R"("mcu": {"porucha": {"druh": "ticho"}})");
+    Otevri(R"("mcu": {"fault": {"kind": "silent"}})");
     const Blok puvodni = BlokKarty(512);
     std::string text = "beze změny";
     Blok data{};
@@ -151,7 +151,7 @@ TEST_F(VrpSim, ShortReplyIsAskedForAgain) {
         uint64_t pozadavku;
     } pripady[] = {{1, true, 2}, {2, true, 3}, {3, false, 3}};
     for (const auto& p : pripady) {
-        Otevri(R"("mcu": {"porucha": {"druh": "kratka", "pocet": 1, "prvnich": )" + std::to_string(p.kratkych) +
+        Otevri(R"("mcu": {"fault": {"kind": "short", "count": 1, "first": )" + std::to_string(p.kratkych) +
                "}}");
         std::string text;
         EXPECT_EQ(VRP_Povel_0(karta.BAR05, text), p.vysledek) << p.kratkych;
@@ -168,7 +168,7 @@ TEST_F(VrpSim, ShortReplyIsAskedForAgain) {
 // once, and the next one flushes the rest before asking, so every command still reads
 // its own reply.
 TEST_F(VrpSim, SurplusCharactersAreDroppedBeforeTheNextCommand) {
-    Otevri(R"("mcu": {"porucha": {"druh": "dlouha", "pocet": 5}})");
+    Otevri(R"("mcu": {"fault": {"kind": "long", "count": 5}})");
     std::string text;
     Blok data{};
     bool prijato = false;
@@ -199,7 +199,7 @@ TEST_F(VrpSim, NonHexCharacterFailsTheReadOnlyInsideTheData) {
     } pripady[] = {{7, false, 0, 1},   {8, false, 0, 1},     {300, false, 146, 1}, {518, false, 255, 1},
                    {5, true, 256, 1},  {519, true, 256, 1},  {0, false, 0, 3},     {521, false, 0, 3}};
     for (const auto& p : pripady) {
-        Otevri(R"("mcu": {"porucha": {"druh": "nehex", "znak": "g", "povely": [10], "pozice": )" +
+        Otevri(R"("mcu": {"fault": {"kind": "notHex", "character": "g", "commands": [10], "position": )" +
                std::to_string(p.pozice) + "}}");
         const Blok blok = BlokKarty(256);
         Blok data;
@@ -212,7 +212,7 @@ TEST_F(VrpSim, NonHexCharacterFailsTheReadOnlyInsideTheData) {
     }
 
     // The same in the identity text: no text is handed out.
-    Otevri(R"("mcu": {"porucha": {"druh": "nehex", "pozice": 194}})");
+    Otevri(R"("mcu": {"fault": {"kind": "notHex", "position": 194}})");
     std::string text = "beze změny";
     EXPECT_FALSE(VRP_Povel_0(karta.BAR05, text));
     EXPECT_EQ(text, "beze změny");
@@ -228,8 +228,8 @@ TEST_F(VrpSim, WriteStatusDecidesAcceptance) {
         bool prijato;
     } pripady[] = {
         {"", 512, true},
-        {R"("mcu": {"porucha": {"druh": "stav_zapisu", "stav": 1}})", 512, false},
-        {R"("mcu": {"porucha": {"druh": "stav_zapisu", "stav": 16}})", 512, false},  // "10"
+        {R"("mcu": {"fault": {"kind": "writeStatus", "status": 1}})", 512, false},
+        {R"("mcu": {"fault": {"kind": "writeStatus", "status": 16}})", 512, false},  // "10"
         {"", 5, false},  // outside the memory: the firmware answers "02"
     };
     for (const auto& p : pripady) {
@@ -306,7 +306,7 @@ TEST_F(VrpSim, TimeOutBoundsTheWholeReply) {
         double odMs, doMs;
     } pripady[] = {{400, true, 1, 400, 420}, {490, true, 1, 490, 500}, {497, false, 3, 1500, 1530}};
     for (const auto& p : pripady) {
-        Otevri(R"("mcu": {"porucha": {"druh": "pomala", "zpozdeni_ms": )" + std::to_string(p.zpozdeniMs) + "}}");
+        Otevri(R"("mcu": {"fault": {"kind": "slow", "delayMs": )" + std::to_string(p.zpozdeniMs) + "}}");
         std::string text;
         EXPECT_EQ(VRP_Povel_0(karta.BAR05, text), p.vysledek) << p.zpozdeniMs;
         EXPECT_EQ(Pozadavky(), p.pozadavku) << p.zpozdeniMs;
@@ -326,13 +326,13 @@ TEST_F(VrpSim, TailOfALateReplyIsNeverTakenAsTheNextReply) {
     const struct {
         const char* latence;
         int odUs, doUs;
-    } pripady[] = {{"cteni", 1000, 1500}, {"identifikace", 8400, 8800}};
+    } pripady[] = {{"read", 1000, 1500}, {"identify", 8400, 8800}};
     int prijatych = 0;
     for (const auto& p : pripady) {
         for (int us = p.odUs; us <= p.doUs; us += 10) {
-            Otevri(std::string(R"("mcu": {"latence_us": {")") + p.latence + "\": " + std::to_string(us) +
-                   R"(}, "porucha": {"druh": "pomala", "prvnich": 1, "zpozdeni_ms": 490}})");
-            if (std::string(p.latence) == "cteni") {
+            Otevri(std::string(R"("mcu": {"latencyUs": {")") + p.latence + "\": " + std::to_string(us) +
+                   R"(}, "fault": {"kind": "slow", "first": 1, "delayMs": 490}})");
+            if (std::string(p.latence) == "read") {
                 Blok data{};
                 if (VRP_Povel_A(karta.BAR05, 256, data)) {
                     ++prijatych;
@@ -361,8 +361,8 @@ TEST_F(VrpSim, TickWrapInsideAReception) {
         double odMs, doMs;
     } pripady[] = {
         {"", 0xFFFFFFFFu - 4, true, 1, 5, 50},  // wrap 5 ms in, inside the 522-character reply
-        {R"("mcu": {"porucha": {"druh": "ticho"}})", 0xFFFFFFFFu - 249, false, 3, 1500, 1530},
-        {R"("mcu": {"porucha": {"druh": "ticho"}})", 0xFFFFFFFFu - 999, false, 3, 1500, 1530},
+        {R"("mcu": {"fault": {"kind": "silent"}})", 0xFFFFFFFFu - 249, false, 3, 1500, 1530},
+        {R"("mcu": {"fault": {"kind": "silent"}})", 0xFFFFFFFFu - 999, false, 3, 1500, 1530},
     };
     for (const auto& p : pripady) {
         Otevri(p.porucha, p.pocatek);

@@ -103,6 +103,10 @@ TEST(Karta, WindowsReachTheCardsModels) {
     EXPECT_EQ(api.Read8(o.b05, 0x00), 0x02);
     api.Write8(o.b05, 0x0C, 0x03);
     EXPECT_EQ(api.Read8(o.b05, 0x14) & 0x61, 0x60);
+    // The UART records what it does not know in the card's record of its window, the
+    // same way the card logic does (MSR is read-only).
+    api.Write8(o.b05, 0x18, 0x00);
+    EXPECT_EQ(karta->NeznamePristupy(sim::Okno::BAR05), (std::map<uint32_t, sim::PocetPristupu>{{0x18, {0, 1}}}));
 
     // The other card answers with its own identity.
     const Okna o2 = Otevri(api, 1);

@@ -169,6 +169,10 @@ TEST(Konfigurace, ProblemsAreErrorsThatSayWhere) {
         {R"({"cards": [{"model": 576, "counters": [{"direction": "left"}]}]})",
          "/cards/0/counters/0/direction: expected \"up\" or \"down\""},
         {R"({"cards": [{"model": 576, "conversionTimeUs": 0}]})", "/cards/0/conversionTimeUs: must be above 0"},
+        {R"({"interfaceVersion": 1e400, "cards": []})", "/interfaceVersion: number overflow parsing '1e400'"},
+        {R"({"cards": [{"model": 576}, {"model": 576, "bus": -1e400}]})", "/cards/1/bus: number overflow"},
+        {R"({"cards": [], "faults": [{"function": "OX952_Open", "after": [1, 2e999]}]})",
+         "/faults/0/after/1: number overflow"},
         {R"({})", "missing key \"cards\""},
         {R"([])", "/: expected an object, found array"},
     };
@@ -207,6 +211,75 @@ TEST(Konfigurace, BrokenFileIsReportedOnceAndEveryCardCallFails) {
     const std::string ocekavana = "zorva_ox952 (simulator): " + soubor + ": /cards/0/model: unknown model code 999\n";
     EXPECT_EQ(err, ocekavana);
     EXPECT_EQ(pocet, 77u);
+}
+
+// Sets ZORVA_SIM_CONFIG for the life of the object; the simulator loads it anew.
+struct PromennaKonfigurace {
+    std::string zaloha;
+    bool byla;
+    explicit PromennaKonfigurace(const std::string& soubor) {
+        const char* puvodni = std::getenv("ZORVA_SIM_CONFIG");
+        byla = puvodni != nullptr;
+        zaloha = byla ? puvodni : "";
+        ::setenv("ZORVA_SIM_CONFIG", soubor.c_str(), 1);
+        sim::Obnov();
+    }
+    ~PromennaKonfigurace() {
+        if (byla) ::setenv("ZORVA_SIM_CONFIG", zaloha.c_str(), 1);
+        else ::unsetenv("ZORVA_SIM_CONFIG");
+        sim::Obnov();
+    }
+};
+
+TEST(Konfigurace, NumberBeyondRangeIsReportedOnceWithFileAndPathAndNotReadAgain) {
+    for (const char* cislo : {"1e400", "-1e400"}) {
+        SCOPED_TRACE(cislo);
+        DocasnyAdresar d;
+        const auto soubor = (d.cesta / "velka.json").string();
+        std::ofstream(soubor) << R"({"cards": [{"model": 576, "bus": )" << cislo << "}]}";
+        PromennaKonfigurace promenna(soubor);
+        Api api;
+        uint32_t pocet = 77;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(api.CardsInSystem(&pocet), sim::KOD_KONFIGURACE);
+        // A usable file now: the failed configuration is kept, not read again per call.
+        std::ofstream(soubor) << R"({"cards": [{"model": 576}]})";
+        EXPECT_EQ(api.CardsInSystem(&pocet), sim::KOD_KONFIGURACE);
+        EXPECT_EQ(api.Open(0, 1), sim::KOD_KONFIGURACE);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "zorva_ox952 (simulator): " + soubor + ": /cards/0/bus: number overflow parsing '" + cislo +
+                           "'\n");
+        EXPECT_EQ(pocet, 77u);
+    }
+}
+
+TEST(Konfigurace, StateFilesStayInsideTheStateDirectoryWhateverTheSerialNumber) {
+    const struct {
+        const char* cislo;
+        const char* jmeno;
+    } pripady[] = {
+        {"/tmp/o", "_tmp_o"}, {"../outside", ".._outside"}, {"..", "_.."}, {".", "_."},
+        {"", "_"},           {"A-1.b_c", "A-1.b_c"},       {"x\\y z", "x_y_z"},
+    };
+    for (const auto& p : pripady) {
+        sim::KonfiguraceKarty k;
+        k.vyrobniCislo = p.cislo;
+        EXPECT_EQ(sim::SouborEeprom(k), std::string(p.jmeno) + ".eeprom") << p.cislo;
+        EXPECT_EQ(sim::SouborMikropocitace(k), std::string(p.jmeno) + ".mcu") << p.cislo;
+    }
+
+    // A file beside the state directory is not taken for the card's memory.
+    DocasnyAdresar d;
+    std::ofstream(d.cesta / "outside.mcu") << "not a card memory";
+    const std::string json = R"({"stateDir": ")" + (d.cesta / "stav").string() +
+                             R"(", "cards": [{"model": 576, "serialNumber": "../outside"}]})";
+    EXPECT_EQ(sim::NahrajText(json), "");
+
+    // Two cards whose cleaned names meet would share their files.
+    EXPECT_NE(Zprava(R"({"stateDir": "/s", "cards": [{"model": 576, "serialNumber": "a/b"},
+                                                    {"model": 530, "serialNumber": "a_b"}]})")
+                  .find("/cards/1/serialNumber: card 0 keeps its memories in the same file /s/a_b.eeprom"),
+              std::string::npos);
 }
 
 TEST(Konfigurace, UnreadableFileAndEnvironmentVariable) {

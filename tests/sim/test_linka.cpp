@@ -21,13 +21,22 @@
 #include "platform/Cas.h"
 #include "platform/VirtualniCas.h"
 #include "sim/Hodiny.h"
+#include "sim/KonfiguraceJson.h"
 #include "sim/Mikropocitac.h"
 #include "sim/ObrazFpga.h"
+#include "sim/Simulator.h"
 #include "sim/Uart16C950.h"
 
 namespace {
 
 constexpr uint32_t RHR = 0x00, LCR = 0x0C, LSR = 0x14;
+
+// A microcontroller configured by the keys of a card's "mcu" object.
+sim::MikropocitacKonfigurace Mcu(const std::string& json) {
+    sim::MikropocitacKonfigurace k;
+    sim::konf::CtiMikropocitac(nlohmann::json::parse(json), "/cards/0/mcu", k);
+    return k;
+}
 constexpr uint8_t LSR_DR = 0x01, LSR_OE = 0x02, LSR_TEMT = 0x40;
 
 // The program's 24-write initialisation, offset <- value, steps numbered from 1.
@@ -375,6 +384,61 @@ TEST_F(Linka, BlockWriteIsStoredPersistedAndReadBack) {
     std::filesystem::remove_all(adresar);
 }
 
+// The memory file goes into a state directory that does not exist yet, as the EEPROM's
+// does: the directory is made, the block taken, nothing temporary left behind.
+TEST_F(Linka, BlockWriteCreatesTheStateDirectory) {
+    const auto adresar = std::filesystem::temp_directory_path() / ("trivalo_novy_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(adresar);
+    const auto soubor = adresar / "a" / "b" / "karta.mcu";
+    Karta({}, soubor);
+    program->Init();
+    const std::vector<uint8_t> data(256, 0x3C);
+    const std::string w = program->Vymena(PozadavekZapisu(256, data), 12, 1);
+    ASSERT_EQ(w.size(), 12u);
+    EXPECT_EQ(w.substr(7, 2), "00");
+    ASSERT_TRUE(std::filesystem::exists(soubor));
+    EXPECT_EQ(std::filesystem::file_size(soubor), 256u + sim::VELIKOST_OBRAZU_FPGA);
+    EXPECT_FALSE(std::filesystem::exists(soubor.string() + ".tmp"));
+    Karta({}, soubor);
+    const auto blok = mcu->Blok(256);
+    EXPECT_EQ(std::vector<uint8_t>(blok.begin(), blok.end()), data);
+    std::filesystem::remove_all(adresar);
+}
+
+// A fresh card holds no FPGA image until a command touches it, and then holds the image
+// it would have held from the start: same boot, same blocks.
+TEST_F(Linka, FreshImageIsHeldOnlyOnceTouched) {
+    for (const bool platny : {true, false}) {
+        SCOPED_TRACE(platny);
+        sim::MikropocitacKonfigurace k;
+        k.firmwareFpga = "FPGA 3.21";
+        k.obrazPlatny = platny;
+        Karta(k);
+        EXPECT_FALSE(mcu->ObrazPridelen());
+        EXPECT_EQ(mcu->FpgaBezi(), platny);
+        EXPECT_EQ(mcu->FirmwareFpga(), platny ? "FPGA 3.21       " : std::string(16, ' '));
+        const auto pred = mcu->Blok(512);  // inspection builds a copy, holds nothing
+        EXPECT_FALSE(mcu->ObrazPridelen());
+
+        std::vector<uint8_t> ocekavany(sim::VELIKOST_OBRAZU_FPGA, 0xFF);
+        if (platny) {
+            const auto o = sim::SestavObrazFpga("FPGA 3.21", 64 * 1024);
+            std::copy(o.begin(), o.end(), ocekavany.begin());
+        }
+        EXPECT_EQ(std::vector<uint8_t>(pred.begin(), pred.end()),
+                  std::vector<uint8_t>(ocekavany.begin(), ocekavany.begin() + 256));
+        program->Init();
+        const std::string c = program->Vymena(PozadavekCteni(513), 522, 1);
+        ASSERT_EQ(c.size(), 522u);
+        EXPECT_TRUE(mcu->ObrazPridelen());
+        EXPECT_EQ(Dekoduj(c, 7, 256), std::vector<uint8_t>(ocekavany.begin() + 256, ocekavany.begin() + 512));
+        EXPECT_EQ(sim::BootujFpga(ocekavany).nabehlo, platny);
+        ASSERT_EQ(program->Vymena(REBOOT, 6, 1).size(), 6u);  // reboot from the held image
+        EXPECT_EQ(mcu->FpgaBezi(), platny);
+        EXPECT_EQ(mcu->FirmwareFpga(), platny ? "FPGA 3.21       " : std::string(16, ' '));
+    }
+}
+
 TEST_F(Linka, RebootLoadsTheFpgaFromTheStoredImage) {
     Karta();
     program->Init();
@@ -425,7 +489,7 @@ TEST(ObrazFpga, OnlyAnImageWithSyncLengthAndCrcBoots) {
 
 TEST_F(Linka, ConfiguredFaultsShapeTheReplies) {
     struct Pripad {
-        const char* porucha;      // JSON of mcu.porucha
+        const char* porucha;      // JSON of mcu.fault
         std::string pozadavek;
         size_t ocekavano;         // the command's reply length
         int pokusu;
@@ -435,19 +499,19 @@ TEST_F(Linka, ConfiguredFaultsShapeTheReplies) {
     };
     std::vector<uint8_t> data(256, 0x5A);
     const Pripad pripady[] = {
-        {R"({"druh":"ticho"})", IDENTIFIKACE, 198, 3, 0, -1, 0},
-        {R"({"druh":"kratka","pocet":1})", IDENTIFIKACE, 198, 1, 197, -1, 0},
-        {R"({"druh":"dlouha","pocet":5})", IDENTIFIKACE, 198, 1, 198, 197, '}'},
-        {R"({"druh":"nehex","pozice":10,"znak":"g"})", IDENTIFIKACE, 198, 1, 198, 10, 'g'},
-        {R"({"druh":"stav_zapisu","stav":1})", PozadavekZapisu(600, data), 12, 1, 12, 8, '1'},
-        {R"({"druh":"pomala","zpozdeni_ms":600})", IDENTIFIKACE, 198, 3, 0, -1, 0},
-        {R"({"druh":"ticho","prvnich":2})", IDENTIFIKACE, 198, 3, 198, -1, 0},
-        {R"({"druh":"ticho","povely":[10]})", IDENTIFIKACE, 198, 1, 198, -1, 0},
-        {R"({"druh":"ticho","povely":[10]})", PozadavekCteni(256), 522, 3, 0, -1, 0},
+        {R"({"kind":"silent"})", IDENTIFIKACE, 198, 3, 0, -1, 0},
+        {R"({"kind":"short","count":1})", IDENTIFIKACE, 198, 1, 197, -1, 0},
+        {R"({"kind":"long","count":5})", IDENTIFIKACE, 198, 1, 198, 197, '}'},
+        {R"({"kind":"notHex","position":10,"character":"g"})", IDENTIFIKACE, 198, 1, 198, 10, 'g'},
+        {R"({"kind":"writeStatus","status":1})", PozadavekZapisu(600, data), 12, 1, 12, 8, '1'},
+        {R"({"kind":"slow","delayMs":600})", IDENTIFIKACE, 198, 3, 0, -1, 0},
+        {R"({"kind":"silent","first":2})", IDENTIFIKACE, 198, 3, 198, -1, 0},
+        {R"({"kind":"silent","commands":[10]})", IDENTIFIKACE, 198, 1, 198, -1, 0},
+        {R"({"kind":"silent","commands":["0x0A"]})", PozadavekCteni(256), 522, 3, 0, -1, 0},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.porucha);
-        Karta(sim::MikropocitacKonfiguraceZJson(nlohmann::json::parse(std::string(R"({"porucha":)") + p.porucha + "}")));
+        Karta(Mcu(std::string(R"({"fault":)") + p.porucha + "}"));
         program->Init();
         const auto pred = mcu->Blok(600);
         const std::string r = program->Vymena(p.pozadavek, p.ocekavano, p.pokusu);
@@ -460,13 +524,12 @@ TEST_F(Linka, ConfiguredFaultsShapeTheReplies) {
 }
 
 TEST_F(Linka, LongReplySurplusWaitsForTheNextFlushAndSlowReplyComesLate) {
-    Karta(sim::MikropocitacKonfiguraceZJson(nlohmann::json::parse(R"({"porucha":{"druh":"dlouha","pocet":5}})")));
+    Karta(Mcu(R"({"fault":{"kind":"long","count":5}})"));
     program->Init();
     ASSERT_EQ(program->Vymena(IDENTIFIKACE, 198, 1).size(), 198u);
     EXPECT_EQ(program->Prijmi(50, 100), "00000");
 
-    Karta(sim::MikropocitacKonfiguraceZJson(
-        nlohmann::json::parse(R"({"porucha":{"druh":"pomala","zpozdeni_ms":600}})")));
+    Karta(Mcu(R"({"fault":{"kind":"slow","delayMs":600}})"));
     program->Init();
     program->Posli(IDENTIFIKACE);
     const double odeslano = Ms();
@@ -491,16 +554,17 @@ TEST_F(Linka, UnknownRegistersAreRecorded) {
     EXPECT_EQ(zaznam[1].hodnota, 0x55);
 }
 
-TEST(KonfiguraceLinky, ReadsKnownKeysAndRejectsOthersByName) {
-    const auto m = sim::MikropocitacKonfiguraceZJson(nlohmann::json::parse(R"({
-        "typove_oznaceni": "LXR-5120S", "card_id": "4", "selektor": "X",
-        "latence_us": {"reboot": 200000}, "programovani_bloku_us": 3000,
-        "porucha": {"druh": "kratka", "pocet": 2, "prvnich": 1, "povely": [0, 11]}})"));
+TEST(KonfiguraceLinky, ReadsKnownKeysAndRejectsOthersWithFileAndPath) {
+    const auto m = Mcu(R"({
+        "typeDesignation": "LXR-5120S", "cardIdCharacter": "4", "selector": "X",
+        "latencyUs": {"reboot": 200000, "read": "0x10"}, "blockProgrammingUs": "0xBB8",
+        "fault": {"kind": "short", "count": 2, "first": 1, "commands": [0, "0x0B"]}})");
     EXPECT_EQ(m.typoveOznaceni, "LXR-5120S");
     EXPECT_EQ(m.cardId, '4');
     EXPECT_EQ(m.selektor, 'X');
     EXPECT_EQ(m.latenceRebootuUs, 200000u);
-    EXPECT_EQ(m.latenceCteniUs, sim::MikropocitacKonfigurace{}.latenceCteniUs);
+    EXPECT_EQ(m.latenceCteniUs, 16u);
+    EXPECT_EQ(m.latenceZapisuUs, sim::MikropocitacKonfigurace{}.latenceZapisuUs);
     EXPECT_EQ(m.programovaniBlokuUs, 3000u);
     EXPECT_EQ(m.porucha.druh, sim::PoruchaMikropocitace::Druh::Kratka);
     EXPECT_EQ(m.porucha.povely, (std::vector<uint8_t>{0, 11}));
@@ -508,27 +572,34 @@ TEST(KonfiguraceLinky, ReadsKnownKeysAndRejectsOthersByName) {
     EXPECT_EQ(u.hodinyHz, 1843200u);
 
     struct Chybna {
-        const char* json;
-        const char* zminka;  // the error text must name this
+        const char* mcu;
+        const char* zprava;  // the whole problem after the file's name
     };
     const Chybna chybne[] = {
-        {R"({"typove_oznacen": "X"})", "typove_oznacen"},
-        {R"({"latence_us": {"ctení": 1}})", "ctení"},
-        {R"({"porucha": {"druh": "kratka", "n": 1}})", "\"n\""},
-        {R"({"porucha": {"druh": "hlucna"}})", "hlucna"},
-        {R"({"card_id": "12"})", "card_id"},
-        {R"({"vyrobni_cislo": "12345678901234567"})", "vyrobni_cislo"},
-        {R"({"programovani_bloku_us": -1})", "programovani_bloku_us"},
-        {R"({"porucha": {"druh": "ticho", "povely": [300]}})", "povely"},
+        {R"({"typeDesignatio": "X"})", "/cards/0/mcu: unknown key \"typeDesignatio\""},
+        {R"({"latencyUs": {"readd": 1}})", "/cards/0/mcu/latencyUs: unknown key \"readd\""},
+        {R"({"fault": {"kind": "short", "n": 1}})", "/cards/0/mcu/fault: unknown key \"n\""},
+        {R"({"fault": {"kind": "noisy"}})", "/cards/0/mcu/fault/kind: unknown fault \"noisy\""},
+        {R"({"fault": {"count": 1}})", "/cards/0/mcu/fault: missing key \"kind\""},
+        {R"({"fault": {"kind": "short", "count": 0}})", "/cards/0/mcu/fault/count: must be above 0"},
+        {R"({"cardIdCharacter": "12"})", "/cards/0/mcu/cardIdCharacter: expected one character, found \"12\""},
+        {R"({"serialNumber": "12345678901234567"})", "/cards/0/mcu/serialNumber: longer than 16 characters"},
+        {R"({"blockProgrammingUs": -1})", "/cards/0/mcu/blockProgrammingUs: must not be negative"},
+        {R"({"blockProgrammingUs": "0xZZ"})", "/cards/0/mcu/blockProgrammingUs: not a hexadecimal number"},
+        {R"({"fault": {"kind": "silent", "commands": [300]}})", "/cards/0/mcu/fault/commands/0: 300 is out of range"},
+        {R"({"typove_oznaceni": "X"})", "/cards/0/mcu: unknown key \"typove_oznaceni\""},
     };
     for (const Chybna& c : chybne) {
-        try {
-            sim::MikropocitacKonfiguraceZJson(nlohmann::json::parse(c.json));
-            ADD_FAILURE() << c.json << " accepted";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(c.zminka), std::string::npos) << e.what();
-        }
+        const std::string json = std::string(R"({"cards": [{"model": 528, "mcu": )") + c.mcu + "}]}";
+        testing::internal::CaptureStderr();
+        const std::string chyba = sim::NahrajText(json, "mcu.json");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(chyba.rfind(std::string("zorva_ox952 (simulator): mcu.json: ") + c.zprava, 0), 0u) << chyba;
     }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sim::NahrajText(R"({"cards": [{"model": 770, "mcu": {}}]})", "gdv.json"),
+              "zorva_ox952 (simulator): gdv.json: /cards/0/mcu: the GDV-5830S has no microcontroller");
+    testing::internal::GetCapturedStderr();
     EXPECT_THROW(sim::UartKonfiguraceZJson(nlohmann::json::parse(R"({"baud": 9600})")), std::invalid_argument);
 }
 

@@ -214,8 +214,8 @@ TEST_F(MFX, CountersCountTheirSourceWithinTheirRange) {
     EXPECT_EQ(c[1].Hodnota, 965u);  // 5 - 40, wrapped below 0 to 999 - 39
     // Just past a whole cycle: A high; the encoder's B low; the pulse source's B is its
     // direction level (down: high).
-    EXPECT_EQ(c[0].Stav, sim::MFX_CNT_STATUS_A);
-    EXPECT_EQ(c[1].Stav, sim::MFX_CNT_STATUS_A | sim::MFX_CNT_STATUS_B);
+    EXPECT_EQ(c[0].Stav, sim::CNT_STATUS_A);
+    EXPECT_EQ(c[1].Stav, sim::CNT_STATUS_A | sim::CNT_STATUS_B);
 
     // Stopped counters keep their value; a capture still reads it.
     ZastavCitace(karta);
@@ -263,9 +263,9 @@ TEST_F(MFX, ResetInputHoldsTheCounterAtZeroAtItsActiveLevel) {
     } pripady[] = {
         {0, 1100, 500 + 110, 0},
         {2, 1100, 10, 0},    // released at cycle 100.25: ten whole cycles since
-        {2, 1251, 0, sim::MFX_CNT_STATUS_R},  // inside the pulse of cycle 125
+        {2, 1251, 0, sim::CNT_STATUS_R},  // inside the pulse of cycle 125
         {1, 1100, 0, 0},     // R low: held
-        {1, 1251, 0, sim::MFX_CNT_STATUS_R},  // released at 125.0, not a whole cycle yet
+        {1, 1251, 0, sim::CNT_STATUS_R},  // released at 125.0, not a whole cycle yet
     };
     for (const auto& p : pripady) {
         SCOPED_TRACE(std::to_string(p.reset) + " at " + std::to_string(p.ms));
@@ -275,7 +275,7 @@ TEST_F(MFX, ResetInputHoldsTheCounterAtZeroAtItsActiveLevel) {
         Na(p.ms);
         CtiCitace(karta, c);
         EXPECT_EQ(c[0].Hodnota, p.hodnota);
-        EXPECT_EQ(c[0].Stav & sim::MFX_CNT_STATUS_R, p.r);
+        EXPECT_EQ(c[0].Stav & sim::CNT_STATUS_R, p.r);
     }
 }
 
@@ -283,11 +283,11 @@ TEST_F(MFX, ErrorBitWhenTheSourceIsTooFastForTheFilter) {
     Nahraj(R"({"cards": [{"model": 576, "counters": [{"rate": 300000}, {"rate": 300000}]}]})");
     std::array<CitacMF, 2> c = {Nastaveni(0, 0, 0xFFFFFFFF, 0, 1), Nastaveni(0, 0, 0xFFFFFFFF, 0, 0)};
     CtiCitace(karta, c);
-    EXPECT_EQ(c[0].Stav & sim::MFX_CNT_STATUS_ERROR, 0);  // not running
+    EXPECT_EQ(c[0].Stav & sim::CNT_STATUS_ERROR, 0);  // not running
     SpustCitace(karta, c);
     CtiCitace(karta, c);
-    EXPECT_EQ(c[0].Stav & sim::MFX_CNT_STATUS_ERROR, sim::MFX_CNT_STATUS_ERROR);
-    EXPECT_EQ(c[1].Stav & sim::MFX_CNT_STATUS_ERROR, 0);
+    EXPECT_EQ(c[0].Stav & sim::CNT_STATUS_ERROR, sim::CNT_STATUS_ERROR);
+    EXPECT_EQ(c[1].Stav & sim::CNT_STATUS_ERROR, 0);
 }
 
 TEST_F(MFX, TheProgramsSequencesTouchOnlyRegistersTheModelKnows) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "SimApi.h"
+#include "sim/ObvodyPreruseni.h"
 
 namespace {
 
@@ -132,6 +133,32 @@ TEST(ObvodyPreruseni, TimeMarkRegisterCountsMillisecondsDownFromThePeriod) {
         vc.cas.Posun(start + p.us * 1000 - 1000 - vc.cas.Ns());
         EXPECT_EQ(api.Read8(b, 0x3F0), p.cteni) << p.us;
     }
+}
+
+// The circuits claim exactly the offsets of their layout: the four registers for
+// writes, the time-mark register alone for reads; anything else is the model's.
+TEST(ObvodyPreruseni, ClaimTheOffsetsOfTheirLayoutOnly) {
+    simtest::VirtualniCas vc;
+    simtest::Nahraj(R"({"cards": [{"model": 512}]})");
+    auto karta = sim::Karta(0);
+    sim::ObvodyPreruseni irq(*karta, {0x10, 0x14, 0x18, 0x1C}, 0);
+    uint8_t v = 0xEE;
+    for (uint32_t o : {0x10u, 0x14u, 0x18u, 0x00u, 0x20u, 0x180u, 0x3F0u}) EXPECT_FALSE(irq.Cti(o, v)) << o;
+    EXPECT_EQ(v, 0xEE);
+    ASSERT_TRUE(irq.Cti(0x1C, v));
+    EXPECT_EQ(v, 0);  // generator stopped
+    for (uint32_t o : {0x10u, 0x14u, 0x18u}) EXPECT_TRUE(irq.Zapis(o, 0)) << o;
+    for (uint32_t o : {0x0Cu, 0x20u, 0x180u, 0x3F0u}) EXPECT_FALSE(irq.Zapis(o, 0)) << o;
+    ASSERT_TRUE(irq.Zapis(0x1C, 40));
+    vc.cas.Posun(15 * MS);
+    ASSERT_TRUE(irq.Cti(0x1C, v));
+    EXPECT_EQ(v, 25);
+    // Enabled with the generator as source: the card's line counts the marks.
+    ASSERT_TRUE(irq.Zapis(0x18, sim::IRQ_SRC_TIMEMARK));
+    ASSERT_TRUE(irq.Zapis(0x10, sim::IRQ_CTRL_ENABLE));
+    vc.cas.Posun(100 * MS);
+    EXPECT_GT(karta->Preruseni().Pocet(), 0u);
+    ASSERT_TRUE(irq.Zapis(0x10, 0));
 }
 
 }  // namespace
