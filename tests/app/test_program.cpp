@@ -82,4 +82,32 @@ TEST(Program, WithoutTheDriverNoSimulatedCardsAppear) {
         << v.vystup;
 }
 
+// An empty or relative element of LD_LIBRARY_PATH would make the system loader look in
+// the current directory; a library planted there is never loaded.
+TEST(Program, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {
+    const std::filesystem::path slozka = testing::TempDir() + "/trivalo_podvrh";
+    std::filesystem::create_directories(slozka / "rel");
+    std::filesystem::copy_file(kKnihovna, slozka / "libzorva_ox952.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(kKnihovna, slozka / "rel" / "libzorva_ox952.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    const char* cesty[] = {"/nonexistent:", ":/nonexistent", "/nonexistent::/nonexistent2", ".", "rel", ";"};
+    for (const char* cesta : cesty) {
+        const auto v = Spust("cd " + slozka.string() + " && env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH='" + cesta +
+                             "' " + kProgram + " list");
+        EXPECT_EQ(v.navrat, 1) << cesta;
+        EXPECT_NE(v.vystup.find("Stav: Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"), std::string::npos)
+            << cesta << '\n' << v.vystup;
+    }
+
+    // The absolute element is still searched, and the file in the current directory is
+    // not even looked at: here it is no library at all.
+    std::ofstream(slozka / "libzorva_ox952.so", std::ios::trunc) << "no library";
+    const auto v = Spust("cd " + slozka.string() + " && env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=':" +
+                         kSlozkaKnihovny + "' " + kProgram + " list");
+    EXPECT_EQ(v.navrat, 0) << v.vystup;
+    EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
+    std::filesystem::remove_all(slozka);
+}
+
 }  // namespace
