@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableWidget>
 
 #include "windows/Mrizka.h"
@@ -119,6 +121,11 @@ TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {
     StatusBar1->setGeometry(0, 367 - 20, 468, 20);
 
     FormCreate();
+
+    // Centred on the screen it opens on.
+    if (const QScreen* obrazovka = screen()) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), obrazovka->availableGeometry()));
+    }
 }
 
 void TForm1::FormCreate() {
@@ -176,9 +183,27 @@ void TForm1::Button2Click() { close(); }
 bool TForm1::eventFilter(QObject* objekt, QEvent* udalost) {
     if (objekt == StringGrid1 && udalost->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(udalost);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            StringGrid1KeyPress(13);
-            return true;
+        switch (k->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                StringGrid1KeyPress(13);
+                return true;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                break;
+            default:
+                // Every other key does nothing here: a letter would otherwise move the
+                // selection to a row starting with it (the view's keyboard search), and a
+                // following Enter would open a card the user did not pick.
+                return true;
         }
     }
     return QWidget::eventFilter(objekt, udalost);

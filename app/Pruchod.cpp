@@ -6,7 +6,7 @@
 
 #include "drivers/Identifikace.h"
 
-bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0) {
+bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& karta) {
     prehled = TPrehled{};
     std::string zprava;
 
@@ -20,13 +20,22 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0) {
     }
     if (prehled.InfoKnihovny.PocetKaret > kPocetSlotu) prehled.InfoKnihovny.PocetKaret = kPocetSlotu;
 
-    // One work record for every card: emptied once, then each step overwrites only
-    // the fields it fills, so a failed read leaves what the previous card put there.
+    // One work record for every card, emptied once. A card whose PCI data cannot be
+    // read completely is skipped after its message: what the record still holds
+    // belongs to the card before it, and listing that would show a phantom card and
+    // let the wrong family's window write to it.
     TKarta prac;
     int k = 0;
     for (uint32_t j = 0; j < prehled.InfoKnihovny.PocetKaret; ++j) {
         const int32_t index = static_cast<int32_t>(j);
-        if (!NactiUdajeKarty(index, prehled.InfoKnihovny.Knihovna, prac, zprava)) panel0(zprava);
+        const auto hlas = [&](const std::string& text, int slot) {
+            panel0(text);
+            if (karta) karta(index, slot, text);
+        };
+        if (!NactiUdajeKarty(index, prehled.InfoKnihovny.Knihovna, prac, zprava)) {
+            hlas(zprava, -1);
+            continue;
+        }
         if (!JeKonfigurovatelna(prac.KodModelu)) continue;
 
         TKarta& slot = prehled.KonfigKarty[static_cast<size_t>(k)];
@@ -38,12 +47,12 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0) {
         // A card that failed to open has no mapped windows to identify it through:
         // its open failure is what the walk reports for it, then it goes on.
         if (OtevriKartu(slot, zprava)) {
-            if (!IdentifikujKartu(slot, zprava)) panel0(zprava);
-            if (!NactiInfoKarty(slot, zprava)) panel0(zprava);
+            if (!IdentifikujKartu(slot, zprava)) hlas(zprava, k);
+            if (!NactiInfoKarty(slot, zprava)) hlas(zprava, k);
         } else {
-            panel0(zprava);
+            hlas(zprava, k);
         }
-        if (!ZavriKartu(slot, zprava)) panel0(zprava);
+        if (!ZavriKartu(slot, zprava)) hlas(zprava, k);
         ++k;
     }
     panel0("Ok");
@@ -51,8 +60,8 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0) {
 }
 
 std::string TextVerze(uint32_t setiny) {
-    // Fixed notation with two decimals and six significant digits; more integer
-    // digits than that switch to scientific notation, as the original format did.
+    // Fixed notation with two decimals and six significant digits; a value with more
+    // integer digits than six is shown in scientific notation.
     const double hodnota = setiny / 100.0;
     char buf[64];
     if (hodnota >= 1e6) {

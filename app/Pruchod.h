@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "access/U_Kx.h"
+#include "platform/Pumpa.h"
 
 inline constexpr int kPocetSlotu = 8;
 
@@ -20,14 +21,19 @@ struct TPrehled {
 };
 
 // Receives each text the walk puts into status bar panel 0, in order.
-using Panel0 = std::function<void(const std::string&)>;
+using platform::Panel0;
+
+// Receives each text that one card's steps put into panel 0, with the card's driver
+// index and its slot (-1 for a card that got no slot), in addition to panel 0.
+using ZpravaKarty = std::function<void(int32_t index, int slot, const std::string&)>;
 
 // Empties the state, loads the library and walks at most 8 cards: each configurable
 // one is copied into the next slot, opened, identified, read and closed, every step
-// judged on its own. Returns true when the walk ran to its end, in which case the
-// overview is filled and panel 0 gets "Ok" as the last text; false when it stopped
-// early (library or its start-up functions failing, no card).
-bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0);
+// judged on its own. A card whose PCI data cannot be read gets no slot. Returns true
+// when the walk ran to its end, in which case the overview is filled and panel 0 gets
+// "Ok" as the last text; false when it stopped early (library or its start-up
+// functions failing, no card).
+bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& karta = {});
 
 // A version in hundredths as the overview shows it: 250 -> "2.50", 1005 -> "10.05",
 // with a point whatever the locale.

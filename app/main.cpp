@@ -1,19 +1,24 @@
 // Program entry: the overview window, or a headless command.
 //
-//   trivalo [--knihovna PATH]               the overview window
-//   trivalo [--knihovna PATH] list [--json] the overview as text or JSON
+//   trivalo [--knihovna PATH] [Qt's options]   the overview window
+//   trivalo list [--json] [--knihovna PATH]    the overview as text or JSON
+//   trivalo --help | --version
 //
 // --knihovna loads the driver library from an explicit file instead of the system's
-// library search (for another driver library or the simulator).
+// library search (for another driver library or the simulator). Results go to stdout,
+// notices and errors to stderr; a command line the program does not understand ends
+// with the usage and exit status 2.
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/Displej.h"
 #include "app/Hlavni.h"
+#include "app/PrikazovaRadka.h"
 #include "app/Prikazy.h"
 #include "platform/Knihovna.h"
 #include "platform/Pumpa.h"
@@ -21,61 +26,85 @@
 
 namespace {
 
-void Pouziti() {
-    std::cerr << "Použití: trivalo [--knihovna CESTA] [list [--json]]\n";
+// Arguments in the argc/argv form Qt's application classes take; they must outlive
+// the application object.
+class Argumenty {
+public:
+    Argumenty(const char* program, const std::vector<std::string>& dalsi) : texty_{program} {
+        texty_.insert(texty_.end(), dalsi.begin(), dalsi.end());
+        for (auto& t : texty_) ukazatele_.push_back(t.data());
+        ukazatele_.push_back(nullptr);
+        pocet_ = static_cast<int>(texty_.size());
+    }
+    int& argc() { return pocet_; }
+    char** argv() { return ukazatele_.data(); }
+
+private:
+    std::vector<std::string> texty_;
+    std::vector<char*> ukazatele_;
+    int pocet_ = 0;
+};
+
+int PrehledBezOkna(Argumenty& args) {
+    QCoreApplication app(args.argc(), args.argv());
+    return PrikazList(false, std::cout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string cestaKnihovny;
-    bool list = false;
-    bool json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--knihovna" && i + 1 < args.size()) {
-            cestaKnihovny = args[++i];
-        } else if (args[i] == "list") {
-            list = true;
-        } else if (args[i] == "--json" && list) {
-            json = true;
-        } else if (args[i] == "--help" || args[i] == "-h") {
-            Pouziti();
-            return 0;
-        } else if (!args[i].empty() && args[i][0] == '-' && !list) {
-            // Qt's own options (-platform, -style, ...) pass through to the window.
-            continue;
-        } else {
-            Pouziti();
+    const RozborRadky rozbor = RozeberPrikazovouRadku(std::vector<std::string>(argv + 1, argv + argc));
+    switch (rozbor.akce) {
+        case RozborRadky::Akce::Chyba:
+            std::cerr << "trivalo: " << rozbor.chyba << "\n\n" << TextNapovedy();
             return 2;
-        }
+        case RozborRadky::Akce::Napoveda:
+            std::cout << TextNapovedy();
+            return 0;
+        case RozborRadky::Akce::Verze:
+            std::cout << TextVerzeProgramu();
+            return 0;
+        case RozborRadky::Akce::Prikaz:
+        case RozborRadky::Akce::Okno:
+            break;
     }
 
-    if (!cestaKnihovny.empty()) {
-        platform::NastavZavadec([cestaKnihovny](const std::string&) -> platform::HKnihovna {
+    if (rozbor.knihovnaZadana) {
+        platform::NastavZavadec([cesta = rozbor.knihovna](const std::string&) -> platform::HKnihovna {
             std::string chyba;
-            platform::HKnihovna k = platform::NahrajZCesty(cestaKnihovny, &chyba);
+            platform::HKnihovna k = platform::NahrajZCesty(cesta, &chyba);
             if (k == nullptr) std::cerr << "trivalo: " << chyba << '\n';
             return k;
         });
     }
 
-    if (list) return PrikazList(json, std::cout);
-
-    // Without a display the window cannot be shown: say so in one line and print the
-    // overview instead, as `trivalo list` does.
-    const auto prazdna = [](const char* promenna) {
-        const char* v = std::getenv(promenna);
-        return v == nullptr || *v == '\0';
-    };
-    if (prazdna("DISPLAY") && prazdna("WAYLAND_DISPLAY") && prazdna("QT_QPA_PLATFORM")) {
-        std::cout << "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n";
-        return PrikazList(false, std::cout);
+    if (rozbor.akce == RozborRadky::Akce::Prikaz) {
+        Argumenty args(argv[0], {});
+        QCoreApplication app(args.argc(), args.argv());
+        return rozbor.prikaz->spust(rozbor.volby, std::cout);
     }
 
-    QApplication app(argc, argv);
+    // The window gets Qt's own options and nothing else of the command line.
+    Argumenty args(argv[0], rozbor.argumentyQt);
+    // Without a display the window cannot be shown: say so in one line on stderr and
+    // print the overview instead, as `trivalo list` does.
+    const char* displej = std::getenv("DISPLAY");
+    switch (ZjistiDisplej(args.argc(), args.argv(), rozbor.platformaZadana)) {
+        case StavDispleje::NeniZadan:
+            std::cerr << "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n";
+            return PrehledBezOkna(args);
+        case StavDispleje::Nedostupny:
+            std::cerr << "Displej nelze otevřít"
+                      << (displej != nullptr && *displej != '\0' ? std::string(" (DISPLAY=") + displej + ")" : "")
+                      << ": přehled karet vypisuje příkaz 'trivalo list'.\n";
+            return PrehledBezOkna(args);
+        case StavDispleje::Dostupny:
+            break;
+    }
+
+    QApplication app(args.argc(), args.argv());
     QApplication::setApplicationName("Trivalo");
-    QApplication::setApplicationDisplayName("Trivalo");
+    TitulkyBezJmenaAplikace();
     platform::NastavPumpu([] { QCoreApplication::processEvents(); });
     NastavPismoAplikace();
     TForm1 form;

@@ -1,8 +1,10 @@
 // Run-time loading of the driver library and lookup of its functions by name.
 //
 // The program names the library by its Windows file name ("zorva_ox952.dll"); the
-// platform maps that to its own name (libzorva_ox952.so) and loads it through the
-// system's library search only, never from the current directory. Tests and the
+// platform maps that to its own name (libzorva_ox952.so) and looks for it where the
+// system's library search would (LD_LIBRARY_PATH, the loader's cache, the system's
+// directories), but only in absolute directories: never in the current directory,
+// which the system loader would search for an empty or relative element. Tests and the
 // program's --knihovna option replace the loader, so that an in-process table of
 // functions or an explicitly named file can stand in for the installed library.
 #pragma once
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +32,19 @@ using HKnihovna = const Knihovna*;
 // The platform's file name for a library named by its Windows file name:
 // "zorva_ox952.dll" -> "libzorva_ox952.so".
 std::string JmenoSouboruKnihovny(const std::string& jmenoWindows);
+
+// The absolute directories of an LD_LIBRARY_PATH value, in order, without repeats:
+// empty and relative elements are left out, and so are elements with loader tokens
+// ($ORIGIN, $LIB), which are not expanded here.
+std::vector<std::string> AdresareZCestyKnihoven(const std::string& hodnota);
+
+// The absolute paths that a loader cache file (/etc/ld.so.cache) gives for a library
+// file name, in the cache's order. Empty when the file is missing or not understood.
+std::vector<std::string> CestyZCacheZavadece(const std::string& souborCache, const std::string& jmenoSouboru);
+
+// Every full path LoadLibrary tries for a library file name, in order: the directories
+// of LD_LIBRARY_PATH, the loader cache's entries, the system loader's own directories.
+std::vector<std::string> KandidatiKnihovny(const std::string& jmenoSouboru);
 
 // Loads a library by its Windows name (LoadLibrary). nullptr when it cannot be loaded.
 HKnihovna LoadLibrary(const std::string& jmenoWindows);

@@ -28,7 +28,6 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(sirka, vyska);
     setModal(true);
-    TitulkyBezJmenaAplikace();
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -129,6 +130,39 @@ TEST_F(Prehled, CaptionsFromTheModelTableAndAMissingWindowSaysSo) {
     okno.Button3Click();
     EXPECT_EQ(Panel(okno), "Okno karty GDV-5830S není v tomto programu k dispozici");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Typed letters do not move the selection (no search by the first letter), so the
+// following Enter opens the card the user picked; the arrow keys still move it.
+TEST_F(Prehled, LettersDoNotMoveTheSelection) {
+    f->karty = {{576, 1, 2}, {770, 3, 4}, {529, 5, 6}};
+    TForm1 okno;
+    okno.show();
+    auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
+    g1->setFocus();
+    g1->setCurrentCell(3, 1);  // the 529 card ("LXR-5120S"): it has no window
+    for (const auto klavesa : {Qt::Key_G, Qt::Key_M, Qt::Key_Space, Qt::Key_0}) {
+        QTest::keyClick(g1, klavesa);
+        EXPECT_EQ(g1->currentRow(), 3) << klavesa;
+    }
+    QTest::keyClicks(g1, "GDV");
+    EXPECT_EQ(g1->currentRow(), 3);
+    QTest::keyClick(g1, Qt::Key_Return);
+    EXPECT_EQ(Panel(okno), "Nepodporovaná karta");
+
+    QTest::keyClick(g1, Qt::Key_Up);
+    EXPECT_EQ(g1->currentRow(), 2);
+    QTest::keyClick(g1, Qt::Key_Down);
+    EXPECT_EQ(g1->currentRow(), 3);
+}
+
+TEST_F(Prehled, OpensCentredOnTheScreen) {
+    TForm1 okno;
+    okno.show();
+    const QRect plocha = okno.screen()->availableGeometry();
+    EXPECT_LE((okno.geometry().center() - plocha.center()).manhattanLength(), 2)
+        << okno.geometry().x() << "," << okno.geometry().y() << " on " << plocha.width() << "x" << plocha.height();
+    EXPECT_EQ(okno.size(), QSize(468, 367));
 }
 
 TEST_F(Prehled, FixedRowCannotBeSelected) {

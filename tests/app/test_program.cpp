@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -53,13 +54,74 @@ TEST(Program, ListsTheDefaultSimulatedCards) {
     EXPECT_EQ(j["cards"][3][5], "4");
 }
 
-TEST(Program, WithoutADisplayItSaysSoAndPrintsTheOverview) {
-    const auto v = Spust("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=" +
-                         kSlozkaKnihovny + " " + kProgram);
-    EXPECT_EQ(v.navrat, 0) << v.vystup;
-    EXPECT_EQ(v.vystup.rfind("Žádný displej", 0), 0u) << v.vystup;
-    EXPECT_NE(v.vystup.find("MFX-5380KN | 0240 / 0241"), std::string::npos) << v.vystup;
-    EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
+// Runs the program with stderr into a file of its own; returns what it wrote there.
+std::string Chyby(const std::string& soubor) {
+    std::ifstream f(soubor);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Without a display, or with one that cannot be opened (Qt's window system plugin
+// failing would end the process), the program says so in one line on stderr and
+// prints the overview on stdout.
+TEST(Program, WithoutAUsableDisplayItSaysSoAndPrintsTheOverview) {
+    const std::string chyby = testing::TempDir() + "/trivalo_displej.err";
+    const struct {
+        const char* prostredi;
+        const char* argumenty;
+        const char* oznameni;
+    } pripady[] = {
+        {"", "", "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n"},
+        {"DISPLAY=:97", "", "Displej nelze otevřít (DISPLAY=:97): přehled karet vypisuje příkaz 'trivalo list'.\n"},
+        {"DISPLAY=trivalo-no-such-host:3", "",
+         "Displej nelze otevřít (DISPLAY=trivalo-no-such-host:3): přehled karet vypisuje příkaz 'trivalo list'.\n"},
+        {"QT_QPA_PLATFORM=trivalo-no-such-platform", "",
+         "Displej nelze otevřít: přehled karet vypisuje příkaz 'trivalo list'.\n"},
+        {"", "-platform trivalo-no-such-platform -style fusion",
+         "Displej nelze otevřít: přehled karet vypisuje příkaz 'trivalo list'.\n"},
+    };
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X97"));
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(std::string(p.prostredi) + " " + p.argumenty);
+        const auto v = Spust("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u ZORVA_SIM_CONFIG " +
+                             std::string(p.prostredi) + " LD_LIBRARY_PATH=" + kSlozkaKnihovny + " " + kProgram + " " +
+                             p.argumenty + " 2>" + chyby);
+        EXPECT_EQ(v.navrat, 0) << v.vystup;
+        EXPECT_EQ(v.vystup.rfind("Přehled\n", 0), 0u) << v.vystup;
+        EXPECT_NE(v.vystup.find("MFX-5380KN | 0240 / 0241"), std::string::npos) << v.vystup;
+        EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
+        EXPECT_EQ(Chyby(chyby), p.oznameni);
+    }
+    std::filesystem::remove(chyby);
+}
+
+// A command line the program does not understand: the reason and the usage on stderr,
+// nothing on stdout, exit status 2. Options stand before or after the command.
+TEST(Program, CommandLine) {
+    const std::string chyby = testing::TempDir() + "/trivalo_radka.err";
+    const std::string spust = "env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=" + kSlozkaKnihovny + " " + kProgram + " ";
+    for (const char* radka : {"--bogus list --json", "--knihovna", "list --knihovna", "--knihovna '' list",
+                              "--json", "list --json navic", "lsit", "-platform"}) {
+        const auto v = Spust(spust + radka + " 2>" + chyby);
+        EXPECT_EQ(v.navrat, 2) << radka;
+        EXPECT_EQ(v.vystup, "") << radka;
+        const std::string e = Chyby(chyby);
+        EXPECT_EQ(e.rfind("trivalo: ", 0), 0u) << radka << '\n' << e;
+        EXPECT_NE(e.find("Použití: trivalo"), std::string::npos) << radka << '\n' << e;
+    }
+    std::filesystem::remove(chyby);
+
+    const auto pred = Spust(spust + "--json list");
+    const auto po = Spust(spust + "list --json");
+    EXPECT_EQ(pred.navrat, 0);
+    EXPECT_EQ(pred.vystup, po.vystup);
+    EXPECT_EQ(nlohmann::json::parse(pred.vystup)["status"], "Ok");
+
+    const auto verze = Spust(spust + "--version");
+    EXPECT_EQ(verze.navrat, 0);
+    EXPECT_EQ(verze.vystup, "Trivalo 1.00\n");
+    const auto napoveda = Spust(spust + "--help");
+    EXPECT_EQ(napoveda.navrat, 0);
+    EXPECT_EQ(napoveda.vystup.rfind("Použití: trivalo", 0), 0u) << napoveda.vystup;
 }
 
 TEST(Program, ExplicitLibraryAndBrokenConfiguration) {
@@ -80,6 +142,34 @@ TEST(Program, WithoutTheDriverNoSimulatedCardsAppear) {
     EXPECT_EQ(v.navrat, 1);
     EXPECT_NE(v.vystup.find("Stav: Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"), std::string::npos)
         << v.vystup;
+}
+
+// An empty or relative element of LD_LIBRARY_PATH would make the system loader look in
+// the current directory; a library planted there is never loaded.
+TEST(Program, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {
+    const std::filesystem::path slozka = testing::TempDir() + "/trivalo_podvrh";
+    std::filesystem::create_directories(slozka / "rel");
+    std::filesystem::copy_file(kKnihovna, slozka / "libzorva_ox952.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(kKnihovna, slozka / "rel" / "libzorva_ox952.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    const char* cesty[] = {"/nonexistent:", ":/nonexistent", "/nonexistent::/nonexistent2", ".", "rel", ";"};
+    for (const char* cesta : cesty) {
+        const auto v = Spust("cd " + slozka.string() + " && env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH='" + cesta +
+                             "' " + kProgram + " list");
+        EXPECT_EQ(v.navrat, 1) << cesta;
+        EXPECT_NE(v.vystup.find("Stav: Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"), std::string::npos)
+            << cesta << '\n' << v.vystup;
+    }
+
+    // The absolute element is still searched, and the file in the current directory is
+    // not even looked at: here it is no library at all.
+    std::ofstream(slozka / "libzorva_ox952.so", std::ios::trunc) << "no library";
+    const auto v = Spust("cd " + slozka.string() + " && env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=':" +
+                         kSlozkaKnihovny + "' " + kProgram + " list");
+    EXPECT_EQ(v.navrat, 0) << v.vystup;
+    EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
+    std::filesystem::remove_all(slozka);
 }
 
 }  // namespace

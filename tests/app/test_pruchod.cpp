@@ -54,7 +54,7 @@ TEST_F(Pruchod, NoLibraryLeavesEverythingAtZero) {
     const auto j = ListJson(&navrat);
     EXPECT_EQ(navrat, 1);
     EXPECT_EQ(j["status"], "Knihovna zorva_ox952.dll nenalezena (LoadLibrary)");
-    EXPECT_EQ(j["messages"], nlohmann::json::array({"Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"}));
+    EXPECT_TRUE(j["messages"].empty());
     EXPECT_TRUE(j["cards"].empty());
     for (const auto& r : j["summary"]) EXPECT_EQ(r[1], "0");
     EXPECT_EQ(j["summary"][0][0], "Celkový počet karet ZORVA s řadičem OXuPCI952");
@@ -120,35 +120,72 @@ TEST_F(Pruchod, EachStepIsJudgedOnItsOwn) {
     const auto j = ListJson(&navrat);
     EXPECT_EQ(navrat, 0);
     EXPECT_EQ(j["status"], "Ok");
-    // Card 0 failed to open: nothing is identified through its missing windows. The
-    // other two have a silent microcontroller.
+    // Card 0 failed to open: nothing is identified through its missing windows. Card 1
+    // has a silent microcontroller; card 2's PCI data could not be read.
     EXPECT_EQ(j["messages"], nlohmann::json::array({
                                  "Chyba volání funkce OX952_BAR11_BaseAdr (návratový kód=0x00000005)",
                                  "Chyba volání funkce VRP_Povel_0",
                                  "Chyba volání funkce OX952_Card_SLOT (vyjímka)",
-                                 "Chyba volání funkce VRP_Povel_0",
                              }));
-    ASSERT_EQ(j["cards"].size(), 3u);
-    // Card 2's slot read failed: its row keeps the work record's slot of card 1.
-    EXPECT_EQ(j["cards"][2][1], "MFX-5380KR");
-    EXPECT_EQ(j["cards"][2][4], "2");
+    ASSERT_EQ(j["cards"].size(), 2u);
+    // Each listed card's own messages, under its driver index.
+    ASSERT_EQ(j["cardDetails"].size(), 2u);
+    EXPECT_EQ(j["cardDetails"][0]["index"], 0);
+    EXPECT_EQ(j["cardDetails"][0]["messages"],
+              nlohmann::json::array({"Chyba volání funkce OX952_BAR11_BaseAdr (návratový kód=0x00000005)"}));
+    EXPECT_EQ(j["cardDetails"][1]["index"], 1);
+    EXPECT_EQ(j["cardDetails"][1]["messages"], nlohmann::json::array({"Chyba volání funkce VRP_Povel_0"}));
+    EXPECT_EQ(j["unreadCards"], nlohmann::json::parse(
+                                    R"j([{"index": 2, "messages": ["Chyba volání funkce OX952_Card_SLOT (vyjímka)"]}])j"));
     // The card that failed to open was closed by the opening itself, and nothing is left open.
     EXPECT_EQ(falesna::Pocet("OX952_Close(0)"), 1);
     EXPECT_EQ(falesna::Pocet("OX952_Close(1)"), 1);
+    EXPECT_EQ(falesna::Pocet("OX952_Open(2)"), 0);
 }
 
-// A failed model read leaves the previous card's model in the work record, and the
-// card is judged by it.
-TEST_F(Pruchod, WorkRecordCarriesOverAFailedRead) {
-    f->karty = {{576, 1, 1}, {512, 2, 2}};
-    f->chovani["OX952_Card_DID"] = Chovani::Kod;
-    f->kartaChovani["OX952_Card_DID"] = 1;
-    const Beh b = Proved();
-    ASSERT_TRUE(b.dokoncen);
-    EXPECT_EQ(b.p.PocetKonfig, 2);
-    EXPECT_EQ(b.p.KonfigKarty[1].Model, "MFX-5380KN");
-    EXPECT_EQ(b.p.KonfigKarty[1].Index, 1);
-    EXPECT_EQ(b.p.KonfigKarty[1].Bus, 1u);  // the later reads did not run either
+// A card whose PCI data cannot be read is not listed: the work record still holds the
+// card before it. The cards after it keep their own values.
+TEST_F(Pruchod, CardWhosePciDataCannotBeReadGetsNoSlot) {
+    const struct {
+        const char* funkce;
+        Chovani chovani;
+        const char* zprava;
+    } pripady[] = {
+        {"OX952_Card_DID", Chovani::Kod, "Chyba volání funkce OX952_Card_DID (návratový kód=0x00000005)"},
+        {"OX952_Card_DID", Chovani::Vyhodi, "Chyba volání funkce OX952_Card_DID (vyjímka)"},
+        {"OX952_Card_BUS", Chovani::Kod, "Chyba volání funkce OX952_Card_BUS (návratový kód=0x00000005)"},
+        {"OX952_Card_SLOT", Chovani::Vyhodi, "Chyba volání funkce OX952_Card_SLOT (vyjímka)"},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(std::string(p.funkce) + " " + p.zprava);
+        f = &falesna::Instaluj();
+        f->karty = {{770, 1, 1}, {576, 2, 2}, {772, 3, 3}};
+        f->chovani[p.funkce] = p.chovani;
+        f->kartaChovani[p.funkce] = 1;
+        const Beh b = Proved();
+        ASSERT_TRUE(b.dokoncen);
+        EXPECT_EQ(b.zpravy, (std::vector<std::string>{p.zprava, "Ok"}));
+        EXPECT_EQ(b.p.PocetKonfig, 2);
+        EXPECT_EQ(b.p.KonfigKarty[0].Model, "GDV-5830S");
+        EXPECT_EQ(b.p.KonfigKarty[0].Index, 0);
+        EXPECT_EQ(b.p.KonfigKarty[1].Model, "GDV-5930S");
+        EXPECT_EQ(b.p.KonfigKarty[1].Index, 2);
+        EXPECT_EQ(b.p.KonfigKarty[1].Bus, 3u);
+        EXPECT_EQ(b.p.KonfigKarty[1].Slot, 3u);
+        EXPECT_EQ(b.p.KonfigKarty[2].Pouzita, 0);
+        EXPECT_EQ(falesna::Pocet("OX952_Open(1)"), 0);
+    }
+}
+
+// A walk that stops early has no messages besides its status.
+TEST_F(Pruchod, EarlyStopIsTheStatusOnly) {
+    f->chovani["OX952_DriverVersion"] = Chovani::Kod;
+    int navrat = 0;
+    const auto j = ListJson(&navrat);
+    EXPECT_EQ(navrat, 1);
+    EXPECT_EQ(j["status"], "Chyba volání funkce OX952_DriverVersion (návratový kód=0x00000005)");
+    EXPECT_TRUE(j["messages"].empty());
+    EXPECT_TRUE(j["cardDetails"].empty());
 }
 
 TEST(TextVerze, PointWhateverTheLocale) {

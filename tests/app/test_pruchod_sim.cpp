@@ -77,6 +77,17 @@ TEST_F(PruchodSim, DefaultSetListsTheCardIdOfEveryCard) {
         {"       5", "LXR-5260T", "0216 / 0217", "4", "1", "6"},
     };
     EXPECT_EQ(j["cards"], nlohmann::json(radky));
+    // Per card: the driver index and the identity texts without their padding.
+    ASSERT_EQ(j["cardDetails"].size(), 6u);
+    EXPECT_EQ(j["cardDetails"][0], nlohmann::json::parse(R"({
+        "slot": 0, "index": 0, "model": "MFX-5380KN", "cardId": 1, "type": "MFX-5380KN",
+        "serial": "SIM-000001", "firmwareMcu": "SIM-MCU 1.00", "firmwareFpga": "SIM-FPGA 1.00",
+        "fpgaState": "1", "messages": []})"));
+    EXPECT_EQ(j["cardDetails"][5]["index"], 5);
+    EXPECT_EQ(j["cardDetails"][5]["serial"], "SIM-000006");
+    EXPECT_EQ(j["cardDetails"][5]["cardId"], 6);
+    EXPECT_EQ(j["cardDetails"][2]["type"], "GDV-5830S");
+    EXPECT_TRUE(j["unreadCards"].empty());
     EXPECT_LT(Ms(), 500.0);
     ZadnaOtevrena();
 
@@ -136,6 +147,30 @@ TEST_F(PruchodSim, SilentMicrocontrollerIsReportedAndTheWalkGoesOn) {
     // Two cards of three attempts of 500 ms each.
     EXPECT_GE(Ms(), 3000.0);
     EXPECT_LE(Ms(), 3100.0);
+    ZadnaOtevrena();
+}
+
+// A card whose model code cannot be read keeps its message and gets no slot; it is
+// not listed as a copy of the card before it, and the card after it is itself.
+TEST_F(PruchodSim, CardWhoseModelCannotBeReadIsNotListed) {
+    Nahraj(R"(
+        {"model": 576, "bus": 2, "slot": 4, "cardId": 1},
+        {"model": 770, "bus": 3, "slot": 0, "faults": [{"function": "OX952_Card_DID", "return": 7}]},
+        {"model": 772, "bus": 3, "slot": 1, "cardId": 4})");
+    std::ostringstream out;
+    EXPECT_EQ(PrikazList(true, out), 0);
+    const auto j = nlohmann::json::parse(out.str());
+    EXPECT_EQ(j["messages"], nlohmann::json::array({"Chyba volání funkce OX952_Card_DID (návratový kód=0x00000007)"}));
+    EXPECT_EQ(j["summary"][1][1], "2");
+    const std::vector<std::vector<std::string>> radky = {
+        {"       0", "MFX-5380KN", "0240 / 0241", "2", "4", "1"},
+        {"       1", "GDV-5930S", "0304 / 0305", "3", "1", "4"},
+    };
+    EXPECT_EQ(j["cards"], nlohmann::json(radky));
+    EXPECT_EQ(j["cardDetails"][1]["index"], 2);
+    EXPECT_EQ(j["unreadCards"], nlohmann::json::parse(R"j([{"index": 1, "messages":
+        ["Chyba volání funkce OX952_Card_DID (návratový kód=0x00000007)"]}])j"));
+    EXPECT_FALSE(sim::Karta(1)->JeOtevrena());
     ZadnaOtevrena();
 }
 

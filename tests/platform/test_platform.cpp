@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/Cas.h"
 #include "platform/Knihovna.h"
@@ -34,6 +40,107 @@ TEST(Knihovna, ExplicitPathThatDoesNotExistReportsWhy) {
     std::string chyba;
     EXPECT_EQ(platform::NahrajZCesty("/nonexistent/libx.so", &chyba), nullptr);
     EXPECT_FALSE(chyba.empty());
+}
+
+// Only absolute directories of LD_LIBRARY_PATH are searched: the system loader would
+// take an empty or relative element as the current directory.
+TEST(Knihovna, OnlyAbsoluteElementsOfTheLibraryPathAreSearched) {
+    using V = std::vector<std::string>;
+    const struct {
+        const char* hodnota;
+        V adresare;
+    } pripady[] = {
+        {"/x:", {"/x"}},
+        {":/x", {"/x"}},
+        {"/a::/b", {"/a", "/b"}},
+        {"", {}},
+        {":", {}},
+        {".", {}},
+        {"./lib:lib:/c", {"/c"}},
+        {"/a/;/b//", {"/a", "/b"}},
+        {"/a:/a/", {"/a"}},
+        {"$ORIGIN/lib:/opt/$LIB:/d", {"/d"}},
+    };
+    for (const auto& p : pripady) EXPECT_EQ(platform::AdresareZCestyKnihoven(p.hodnota), p.adresare) << p.hodnota;
+}
+
+// A cache file of the current format with the entries given as (name, path) pairs.
+std::string CacheSoubor(const std::vector<std::pair<std::string, std::string>>& zaznamy) {
+    std::string retezce;
+    std::vector<std::pair<uint32_t, uint32_t>> pozice;
+    const uint32_t zacatekRetezcu = static_cast<uint32_t>(48 + 24 * zaznamy.size());
+    for (const auto& [jmeno, cesta] : zaznamy) {
+        const uint32_t j = zacatekRetezcu + static_cast<uint32_t>(retezce.size());
+        retezce += jmeno + '\0';
+        const uint32_t c = zacatekRetezcu + static_cast<uint32_t>(retezce.size());
+        retezce += cesta + '\0';
+        pozice.emplace_back(j, c);
+    }
+    std::string data(48, '\0');
+    std::memcpy(data.data(), "glibc-ld.so.cache1.1", 20);
+    const uint32_t pocet = static_cast<uint32_t>(zaznamy.size());
+    const uint32_t delka = static_cast<uint32_t>(retezce.size());
+    std::memcpy(data.data() + 20, &pocet, 4);
+    std::memcpy(data.data() + 24, &delka, 4);
+    for (const auto& [j, c] : pozice) {
+        std::string z(24, '\0');
+        const int32_t priznaky = 0x0303;
+        std::memcpy(z.data(), &priznaky, 4);
+        std::memcpy(z.data() + 4, &j, 4);
+        std::memcpy(z.data() + 8, &c, 4);
+        data += z;
+    }
+    return data + retezce;
+}
+
+TEST(Knihovna, LoaderCacheGivesTheAbsolutePathsOfAName) {
+    const std::string soubor = testing::TempDir() + "/trivalo_ld.so.cache";
+    const auto zapis = [&](const std::string& data) { std::ofstream(soubor, std::ios::binary) << data; };
+    zapis(CacheSoubor({{"libjiny.so", "/lib/libjiny.so"},
+                       {"libzorva_ox952.so", "/usr/local/lib/libzorva_ox952.so"},
+                       {"libzorva_ox952.so", "relativni/libzorva_ox952.so"},
+                       {"libzorva_ox952.so", "/opt/z/libzorva_ox952.so"}}));
+    EXPECT_EQ(platform::CestyZCacheZavadece(soubor, "libzorva_ox952.so"),
+              (std::vector<std::string>{"/usr/local/lib/libzorva_ox952.so", "/opt/z/libzorva_ox952.so"}));
+    EXPECT_TRUE(platform::CestyZCacheZavadece(soubor, "libzorva").empty());
+
+    // A file that is not a cache, or is cut short, gives nothing.
+    const std::string cela = CacheSoubor({{"libzorva_ox952.so", "/a/libzorva_ox952.so"}});
+    for (const std::string& vadna : {std::string("ld.so-1.7.0"), cela.substr(0, 60), std::string()}) {
+        zapis(vadna);
+        EXPECT_TRUE(platform::CestyZCacheZavadece(soubor, "libzorva_ox952.so").empty()) << vadna.size();
+    }
+    EXPECT_TRUE(platform::CestyZCacheZavadece("/nonexistent/ld.so.cache", "libzorva_ox952.so").empty());
+    std::filesystem::remove(soubor);
+
+    // The system's own cache knows the C library (where the system has a cache).
+    if (std::filesystem::exists("/etc/ld.so.cache")) {
+        const auto libc = platform::CestyZCacheZavadece("/etc/ld.so.cache", "libc.so.6");
+        ASSERT_FALSE(libc.empty());
+        EXPECT_TRUE(std::filesystem::exists(libc.front())) << libc.front();
+    }
+}
+
+TEST(Knihovna, EveryCandidateIsAFullPath) {
+    const char* puvodni = std::getenv("LD_LIBRARY_PATH");
+    const std::string ulozena = puvodni != nullptr ? puvodni : "";
+    setenv("LD_LIBRARY_PATH", ":rel::/trivalo-test/a/:.", 1);
+    const auto kandidati = platform::KandidatiKnihovny("libc.so.6");
+    if (puvodni != nullptr) {
+        setenv("LD_LIBRARY_PATH", ulozena.c_str(), 1);
+    } else {
+        unsetenv("LD_LIBRARY_PATH");
+    }
+    ASSERT_FALSE(kandidati.empty());
+    EXPECT_EQ(kandidati.front(), "/trivalo-test/a/libc.so.6");
+    for (const auto& k : kandidati) {
+        EXPECT_EQ(k.front(), '/') << k;
+        EXPECT_EQ(k.find("/./"), std::string::npos) << k;
+    }
+    // The C library is found through the cache or the system's directories.
+    bool nalezena = false;
+    for (const auto& k : kandidati) nalezena = nalezena || std::filesystem::exists(k);
+    EXPECT_TRUE(nalezena);
 }
 
 struct PevnyCas : platform::ZdrojCasu {

@@ -82,9 +82,10 @@ TEST_F(OknoKartyRam, InfoGridWithItsScrollBarLiesInsideItsPage) {
 
 TEST_F(OknoKartyRam, TheCaptionIsTheWindowsOwn) {
     // The program names itself; the platform appends a non-empty display name to every
-    // window title ("… — Trivalo"), so a card window leaves it empty.
+    // window title ("… — Trivalo"), so the program sets it empty, as main does.
     QApplication::setApplicationName("Trivalo");
     QApplication::setApplicationDisplayName("Trivalo");
+    TitulkyBezJmenaAplikace();
     auto okno = Otevri();
     okno->setWindowTitle(" MFX-5380KN  (index 0)");
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");

@@ -1,0 +1,172 @@
+#include "app/PrikazovaRadka.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <algorithm>
+
+#include "app/Prikazy.h"
+
+namespace {
+
+struct VolbaQt {
+    const char* jmeno;
+    bool hodnota;  // takes a value
+};
+
+// Qt's own command line options that matter to a widget program on Linux. QApplication
+// reads them from the arguments it is given; the program recognises them so that they
+// are no unknown options, and hands them over in the form Qt reads ("-style", "fusion").
+constexpr VolbaQt kVolbyQt[] = {
+    {"platform", true},  {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"display", true},   {"geometry", true},           {"qwindowgeometry", true}, {"qwindowicon", true},
+    {"qwindowtitle", true}, {"session", true},         {"style", true},         {"stylesheet", true},
+    {"reverse", false},  {"widgetcount", false},       {"nograb", false},       {"dograb", false},
+    {"sync", false},
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+RozborRadky Chyba(std::string text) {
+    RozborRadky r;
+    r.akce = RozborRadky::Akce::Chyba;
+    r.chyba = std::move(text);
+    return r;
+}
+
+std::string SlovaPrikazu(const PopisPrikazu& p) {
+    std::string t;
+    for (const auto& s : p.slova) t += (t.empty() ? "" : " ") + s;
+    return t;
+}
+
+}  // namespace
+
+const std::vector<PopisPrikazu>& TabulkaPrikazu() {
+    static const std::vector<PopisPrikazu> tabulka = {
+        {{"list"}, {}, true, "přehled karet jako text, s --json jako JSON",
+         [](const VolbyPrikazu& v, std::ostream& out) { return PrikazList(v.json, out); }},
+    };
+    return tabulka;
+}
+
+RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
+    QCommandLineParser parser;
+    // Qt's options are single-dash words (-platform); the program's own options are
+    // written with two dashes and are accepted with one too.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption knihovna("knihovna", "", "CESTA");
+    const QCommandLineOption json("json", "");
+    const QCommandLineOption napoveda(QStringList{"h", "help", "?"}, "");
+    const QCommandLineOption verze(QStringList{"v", "version"}, "");
+    parser.addOptions({knihovna, json, napoveda, verze});
+    for (const auto& q : kVolbyQt) {
+        parser.addOption(q.hodnota ? QCommandLineOption(q.jmeno, "", "hodnota") : QCommandLineOption(q.jmeno, ""));
+    }
+
+    QStringList radka{"trivalo"};
+    for (const auto& a : argumenty) radka << Q(a);
+    if (!parser.parse(radka)) return Chyba(parser.errorText().toStdString());
+
+    if (parser.isSet(napoveda)) {
+        RozborRadky r;
+        r.akce = RozborRadky::Akce::Napoveda;
+        return r;
+    }
+    if (parser.isSet(verze)) {
+        RozborRadky r;
+        r.akce = RozborRadky::Akce::Verze;
+        return r;
+    }
+
+    RozborRadky r;
+    if (parser.isSet(knihovna)) {
+        const QStringList hodnoty = parser.values(knihovna);
+        if (hodnoty.size() > 1) return Chyba("volba --knihovna je zadána vícekrát");
+        const QString cesta = hodnoty.value(0);
+        // "--knihovna --json list" would take "--json" for the file.
+        if (cesta.isEmpty() || cesta.startsWith('-')) return Chyba("volba --knihovna potřebuje cestu ke knihovně");
+        r.knihovnaZadana = true;
+        r.knihovna = cesta.toStdString();
+    }
+    r.volby.json = parser.isSet(json);
+
+    for (const auto& q : kVolbyQt) {
+        if (!parser.isSet(q.jmeno)) continue;
+        if (std::string(q.jmeno) == "platform" || std::string(q.jmeno) == "display") r.platformaZadana = true;
+        if (!q.hodnota) {
+            r.argumentyQt.push_back(std::string("-") + q.jmeno);
+            continue;
+        }
+        for (const QString& h : parser.values(q.jmeno)) {
+            r.argumentyQt.push_back(std::string("-") + q.jmeno);
+            r.argumentyQt.push_back(h.toStdString());
+        }
+    }
+
+    std::vector<std::string> pozicni;
+    for (const QString& p : parser.positionalArguments()) pozicni.push_back(p.toStdString());
+    if (pozicni.empty()) {
+        if (r.volby.json) return Chyba("volba --json patří k příkazu");
+        r.akce = RozborRadky::Akce::Okno;
+        return r;
+    }
+
+    // The command whose words begin the positional arguments; the longest one wins.
+    const PopisPrikazu* nalezeny = nullptr;
+    for (const auto& p : TabulkaPrikazu()) {
+        if (p.slova.size() > pozicni.size()) continue;
+        if (!std::equal(p.slova.begin(), p.slova.end(), pozicni.begin())) continue;
+        if (nalezeny == nullptr || p.slova.size() > nalezeny->slova.size()) nalezeny = &p;
+    }
+    if (nalezeny == nullptr) return Chyba("neznámý příkaz '" + pozicni.front() + "'");
+    const std::string jmeno = SlovaPrikazu(*nalezeny);
+    r.volby.argumenty.assign(pozicni.begin() + static_cast<std::ptrdiff_t>(nalezeny->slova.size()), pozicni.end());
+    if (r.volby.argumenty.size() != nalezeny->argumenty.size()) {
+        std::string ocekava;
+        for (const auto& a : nalezeny->argumenty) ocekava += " " + a;
+        return Chyba("příkaz '" + jmeno + "' se zadává jako: trivalo " + jmeno + ocekava);
+    }
+    if (r.volby.json && !nalezeny->json) return Chyba("příkaz '" + jmeno + "' nemá volbu --json");
+    r.akce = RozborRadky::Akce::Prikaz;
+    r.prikaz = nalezeny;
+    return r;
+}
+
+std::string TextNapovedy() {
+    std::string t =
+        "Použití: trivalo [volby] [příkaz [argumenty]] [volby]\n"
+        "\n"
+        "Bez příkazu otevře okno přehledu karet; bez displeje vypíše přehled jako 'trivalo list'.\n"
+        "\n"
+        "Příkazy:\n";
+    for (const auto& p : TabulkaPrikazu()) {
+        std::string radek = "  " + SlovaPrikazu(p);
+        for (const auto& a : p.argumenty) radek += " " + a;
+        if (p.json) radek += " [--json]";
+        radek.resize(std::max<size_t>(radek.size() + 2, 28), ' ');
+        t += radek + p.popis + "\n";
+    }
+    t +=
+        "\n"
+        "Volby:\n"
+        "  --knihovna CESTA          ovladač karet z tohoto souboru místo hledání v systému\n"
+        "  --json                    výsledek příkazu jako JSON\n"
+        "  -h, --help                tato nápověda\n"
+        "  -v, --version             verze programu\n"
+        "\n"
+        "Volby Qt pro okno, např. -platform offscreen, -style fusion:\n";
+    std::string radek = " ";
+    for (const auto& q : kVolbyQt) {
+        const std::string volba = std::string(" -") + q.jmeno + (q.hodnota ? " X" : "");
+        if (radek.size() + volba.size() > 80) {
+            t += radek + "\n";
+            radek = " ";
+        }
+        radek += volba;
+    }
+    t += radek + "\n";
+    return t;
+}
+
+std::string TextVerzeProgramu() { return "Trivalo 1.00\n"; }

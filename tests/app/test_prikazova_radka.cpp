@@ -1,0 +1,127 @@
+// The command line: options before or after the command, unknown options and missing
+// values as errors, Qt's own options handed to the window; and the display check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Displej.h"
+#include "app/PrikazovaRadka.h"
+
+namespace {
+
+using Akce = RozborRadky::Akce;
+using V = std::vector<std::string>;
+
+TEST(PrikazovaRadka, CommandsAndOptionsInAnyOrder) {
+    const struct {
+        V radka;
+        Akce akce;
+        bool json;
+        std::string knihovna;
+        V qt;
+    } pripady[] = {
+        {{}, Akce::Okno, false, "", {}},
+        {{"list"}, Akce::Prikaz, false, "", {}},
+        {{"list", "--json"}, Akce::Prikaz, true, "", {}},
+        {{"--json", "list"}, Akce::Prikaz, true, "", {}},
+        {{"-json", "list"}, Akce::Prikaz, true, "", {}},
+        {{"--knihovna", "/x/libz.so", "list"}, Akce::Prikaz, false, "/x/libz.so", {}},
+        {{"list", "--knihovna=/x/libz.so", "--json"}, Akce::Prikaz, true, "/x/libz.so", {}},
+        {{"--knihovna", "libz.so"}, Akce::Okno, false, "libz.so", {}},
+        {{"-platform", "offscreen", "-style", "fusion"}, Akce::Okno, false, "", {"-platform", "offscreen", "-style", "fusion"}},
+        {{"-style=fusion", "-reverse", "--knihovna", "/k.so"}, Akce::Okno, false, "/k.so", {"-style", "fusion", "-reverse"}},
+        {{"--help"}, Akce::Napoveda, false, "", {}},
+        {{"list", "-h"}, Akce::Napoveda, false, "", {}},
+        {{"--version"}, Akce::Verze, false, "", {}},
+        {{"-v"}, Akce::Verze, false, "", {}},
+    };
+    for (const auto& p : pripady) {
+        std::string text;
+        for (const auto& a : p.radka) text += a + " ";
+        SCOPED_TRACE(text);
+        const RozborRadky r = RozeberPrikazovouRadku(p.radka);
+        ASSERT_EQ(r.akce, p.akce) << r.chyba;
+        EXPECT_EQ(r.volby.json, p.json);
+        EXPECT_EQ(r.knihovnaZadana, !p.knihovna.empty());
+        EXPECT_EQ(r.knihovna, p.knihovna);
+        // Qt gets its own options in the form it reads, in the order of the option table.
+        EXPECT_EQ(r.argumentyQt, p.qt);
+        if (p.akce == Akce::Prikaz) {
+            ASSERT_NE(r.prikaz, nullptr);
+            EXPECT_EQ(r.prikaz->slova, V{"list"});
+            EXPECT_TRUE(r.volby.argumenty.empty());
+        }
+    }
+}
+
+TEST(PrikazovaRadka, WhatItDoesNotUnderstandIsAnError) {
+    const V pripady[] = {
+        {"--bogus", "list", "--json"},
+        {"list", "-x"},
+        {"--knihovna"},
+        {"list", "--knihovna"},
+        {"--knihovna", "", "list"},
+        {"--knihovna=", "list"},
+        {"--knihovna", "--json", "list"},
+        {"--knihovna", "/a.so", "--knihovna", "/b.so", "list"},
+        {"--json"},
+        {"lsit"},
+        {"list", "navic"},
+        {"-platform"},
+    };
+    for (const auto& radka : pripady) {
+        std::string text;
+        for (const auto& a : radka) text += a + " ";
+        const RozborRadky r = RozeberPrikazovouRadku(radka);
+        EXPECT_EQ(r.akce, Akce::Chyba) << text;
+        EXPECT_FALSE(r.chyba.empty()) << text;
+        EXPECT_EQ(r.chyba.find('\n'), std::string::npos) << text;
+    }
+}
+
+TEST(PrikazovaRadka, HelpNamesEveryCommandAndOption) {
+    const std::string t = TextNapovedy();
+    for (const auto& p : TabulkaPrikazu()) EXPECT_NE(t.find("  " + p.slova.front()), std::string::npos);
+    for (const char* v : {"--knihovna CESTA", "--json", "--help", "--version", "-platform", "-style"}) {
+        EXPECT_NE(t.find(v), std::string::npos) << v;
+    }
+    EXPECT_EQ(TextVerzeProgramu(), "Trivalo 1.00\n");
+}
+
+// The display check starts Qt's window system in a child process: a platform that
+// starts is available, one that cannot start is reported instead of ending this process.
+TEST(Displej, PlatformThatCannotStartIsReportedNotFatal) {
+    const struct {
+        V argumenty;
+        StavDispleje stav;
+    } pripady[] = {
+        {{"trivalo", "-platform", "offscreen"}, StavDispleje::Dostupny},
+        {{"trivalo", "-platform", "trivalo-no-such-platform"}, StavDispleje::Nedostupny},
+    };
+    for (const auto& p : pripady) {
+        std::vector<std::string> texty = p.argumenty;
+        std::vector<char*> argv;
+        for (auto& t : texty) argv.push_back(t.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(ZjistiDisplej(static_cast<int>(texty.size()), argv.data(), true), p.stav) << texty[2];
+    }
+
+    // Nothing names a display: no child is needed to know.
+    const char* jmena[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::vector<std::pair<std::string, std::string>> ulozene;
+    for (const char* j : jmena) {
+        if (const char* v = std::getenv(j)) ulozene.emplace_back(j, v);
+        unsetenv(j);
+    }
+    std::string program = "trivalo";
+    char* argv[] = {program.data(), nullptr};
+    EXPECT_EQ(ZjistiDisplej(1, argv, false), StavDispleje::NeniZadan);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_EQ(ZjistiDisplej(1, argv, false), StavDispleje::Dostupny);
+    unsetenv("QT_QPA_PLATFORM");
+    for (const auto& [j, v] : ulozene) setenv(j.c_str(), v.c_str(), 1);
+}
+
+}  // namespace
