@@ -10,6 +10,7 @@
 // those differences as data.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -37,6 +38,15 @@ struct ZapisRegistru {
     uint32_t Offset;
     uint8_t Hodnota;
 };
+
+// Two sequences one after the other, for families whose sequences share a part.
+template <size_t N, size_t M>
+constexpr std::array<ZapisRegistru, N + M> SpojZapisy(const ZapisRegistru (&a)[N], const ZapisRegistru (&b)[M]) {
+    std::array<ZapisRegistru, N + M> s{};
+    for (size_t i = 0; i < N; ++i) s[i] = a[i];
+    for (size_t i = 0; i < M; ++i) s[N + i] = b[i];
+    return s;
+}
 
 // What distinguishes one family's interrupt test from another's.
 struct RodinaIRQ {

@@ -1,5 +1,8 @@
 #include "drivers/U_LXR5120ST.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "drivers/IdentitaKarty.h"
 
 namespace U_LXR5120ST {
@@ -9,27 +12,76 @@ bool IdentifikaceKarty(TKarta& karta, std::string& zprava) { return Identifikace
 bool InfoKarty(TKarta& karta, std::string& zprava) { return InfoKartyCardIDText(karta, zprava); }
 
 // ---------------------------------------------------------------------------------
+// Counters.
+
+namespace {
+// Mode codes of Rezim 0..5; code 3 is never written.
+constexpr uint8_t kKodyRezimu[] = {0, 1, 2, 4, 5, 6};
+
+// The low 24 bits of a value into three registers 4 bytes apart, low byte first.
+void Zapis24(const OknoRegistru& okno, uint32_t offset, uint32_t hodnota) {
+    for (uint32_t i = 0; i < 3; ++i) ZapisBajt(okno, offset + 4 * i, static_cast<uint8_t>(hodnota >> (8 * i)));
+}
+uint32_t Cti24(const OknoRegistru& okno, uint32_t offset) {
+    uint32_t hodnota = 0;
+    for (uint32_t i = 0; i < 3; ++i) hodnota |= uint32_t{CtiBajt(okno, offset + 4 * i)} << (8 * i);
+    return hodnota;
+}
+}  // namespace
+
+TStavLXR5120 VychoziStav() {
+    TStavLXR5120 stav;
+    for (CitacLXR5120& c : stav.Citace) c.Nastaveni.Rozsah = 0xFFFFFFFFu;
+    return stav;
+}
+
+uint8_t BajtRezimu(const NastaveniCitace& n) {
+    // A Rezim outside 0..5 cannot come from the window's lists; it is taken as the last one.
+    const size_t rezim = std::min<size_t>(static_cast<size_t>(std::max(n.Rezim, 0)), std::size(kKodyRezimu) - 1);
+    return static_cast<uint8_t>(LXR5120_MODE_FIXED | (kKodyRezimu[rezim] << 4) |
+                                (n.Filtr != 0 ? LXR5120_MODE_FILTER : 0) |
+                                (n.PolaritaR != 0 ? LXR5120_MODE_RESET_HIGH : 0));
+}
+
+void SpustCitace(const TKarta& karta, const std::array<NastaveniCitace, LXR5120_POCET_CITACU>& nastaveni) {
+    const OknoRegistru& o = karta.BAR11;
+    ZapisBajt(o, LXR5120_CTRL_REG, LXR5120_CTRL_STOP);
+    ZapisBajt(o, LXR5120_CMD_REG, LXR5120_CMD_NONE);
+    uint8_t rizeni = LXR5120_CTRL_COUNT_ALL;
+    for (int n = 0; n < LXR5120_POCET_CITACU; ++n) {
+        const NastaveniCitace& c = nastaveni[static_cast<size_t>(n)];
+        ZapisBajt(o, LXR5120_CNT_MODE_REG(n), BajtRezimu(c));
+        Zapis24(o, LXR5120_CNT_RANGE_REG(n), c.Rozsah);
+        Zapis24(o, LXR5120_CNT_VALUE_REG(n), c.Prednastaveni);
+        ZapisBajt(o, LXR5120_CMD_REG, LXR5120_CMD_LOAD(n));
+        if (c.NulovaniR) rizeni = static_cast<uint8_t>(rizeni | LXR5120_CTRL_RESET_EN(n));
+    }
+    ZapisBajt(o, LXR5120_CTRL_REG, rizeni);
+}
+
+void ZastavCitace(const TKarta& karta) { ZapisBajt(karta.BAR11, LXR5120_CTRL_REG, LXR5120_CTRL_STOP); }
+
+void CtiCitace(const TKarta& karta, std::array<uint32_t, LXR5120_POCET_CITACU>& hodnoty,
+               std::array<uint8_t, LXR5120_POCET_CITACU>& stavy) {
+    const OknoRegistru& o = karta.BAR11;
+    ZapisBajt(o, LXR5120_CMD_REG, LXR5120_CMD_CAPTURE);
+    for (int n = 0; n < LXR5120_POCET_CITACU; ++n) hodnoty[static_cast<size_t>(n)] = Cti24(o, LXR5120_CNT_VALUE_REG(n));
+    for (int n = 0; n < LXR5120_POCET_CITACU; ++n) stavy[static_cast<size_t>(n)] = CtiBajt(o, LXR5120_CNT_MODE_REG(n));
+}
+
+// ---------------------------------------------------------------------------------
 // Interrupt test.
 
 namespace {
 
-constexpr ZapisRegistru kSpusteniIRQ[] = {
-    {LXR5120_CTRL_REG, LXR5120_CTRL_STOP},   {LXR5120_TIMEMARK_REG, IRQ_TIMEMARK_OFF},
-    {LXR5120_IRQ_SRC_REG, IRQ_SRC_OFF},      {LXR5120_IRQ_CTRL_REG, IRQ_CTRL_OFF},
-    {LXR5120_IRQ_ACK_REG, IRQ_ACK_ALL},      {LXR5120_IRQ_SETUP_REG, 0x00},
-    {LXR5120_IRQ_ACK_REG, IRQ_ACK_ALL},      {LXR5120_IRQ_SRC_REG, IRQ_SRC_TIMEMARK},
-    {LXR5120_IRQ_CTRL_REG, IRQ_CTRL_WAIT},   {LXR5120_TIMEMARK_REG, IRQ_TIMEMARK_250MS},
-};
-
-constexpr ZapisRegistru kZastaveniIRQ[] = {
-    {LXR5120_CTRL_REG, LXR5120_CTRL_STOP}, {LXR5120_TIMEMARK_REG, IRQ_TIMEMARK_OFF},
-    {LXR5120_IRQ_SRC_REG, IRQ_SRC_OFF},    {LXR5120_IRQ_CTRL_REG, IRQ_CTRL_OFF},
-    {LXR5120_IRQ_ACK_REG, IRQ_ACK_ALL},
-};
+// Counting stops first, then the shared set-up / quieting.
+constexpr ZapisRegistru kStopCitacu[] = {{LXR5120_CTRL_REG, LXR5120_CTRL_STOP}};
+constexpr auto kSpusteniIRQ = SpojZapisy(kStopCitacu, LXR_IRQ_SPUSTENI);
+constexpr auto kZastaveniIRQ = SpojZapisy(kStopCitacu, LXR_IRQ_ZASTAVENI);
 
 // A time-mark reading of 0xF9 counts as 0 on the counter cards.
 constexpr RodinaIRQ kRodinaIRQ{
-    LXR5120_IRQ_CTRL_REG, LXR5120_IRQ_ACK_REG, LXR5120_TIMEMARK_REG, true, kSpusteniIRQ, 0, kZastaveniIRQ,
+    LXR_IRQ_CTRL_REG, LXR_IRQ_ACK_REG, LXR_TIMEMARK_REG, true, kSpusteniIRQ, 0, kZastaveniIRQ,
 };
 
 }  // namespace

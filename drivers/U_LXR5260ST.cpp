@@ -9,32 +9,59 @@ bool IdentifikaceKarty(TKarta& karta, std::string& zprava) { return Identifikace
 bool InfoKarty(TKarta& karta, std::string& zprava) { return InfoKartyCardIDText(karta, zprava); }
 
 // ---------------------------------------------------------------------------------
+// Counters.
+
+namespace {
+void ZapisSkupinam(const OknoRegistru& okno, uint32_t (*registr)(int), uint8_t hodnota) {
+    for (int g = 0; g < 3; ++g) ZapisBajt(okno, registr(g), hodnota);
+}
+}  // namespace
+
+TStavLXR5260 VychoziStav() { return TStavLXR5260{}; }
+
+void SpustCitace(const TKarta& karta) {
+    ZapisSkupinam(karta.BAR11, LXR5260_CNT_ENABLE_REG, LXR5260_CNT_ENABLE_ALL);
+}
+
+void ZastavCitace(const TKarta& karta) {
+    ZapisSkupinam(karta.BAR11, LXR5260_CNT_ENABLE_REG, LXR5260_CNT_ENABLE_NONE);
+}
+
+void NulujCitace(const TKarta& karta) { ZapisSkupinam(karta.BAR11, LXR5260_CNT_RESET_REG, LXR5260_CNT_RESET_ALL); }
+
+void CtiCitace(const TKarta& karta, std::array<uint32_t, LXR5260_POCET_CITACU>& hodnoty,
+               std::array<uint8_t, LXR5260_POCET_CITACU>& vstupy) {
+    const OknoRegistru& o = karta.BAR11;
+    for (int n = 0; n < LXR5260_POCET_CITACU; ++n) {
+        ZapisBajt(o, LXR5260_SELECT_REG, static_cast<uint8_t>(n));
+        uint32_t hodnota = 0;
+        for (int i = 0; i < 4; ++i) hodnota |= uint32_t{CtiBajt(o, LXR5260_DATA_REG(i))} << (8 * i);
+        hodnoty[static_cast<size_t>(n)] = hodnota;
+    }
+    ZapisBajt(o, LXR5260_SELECT_REG, LXR5260_SELECT_INPUTS);
+    for (int g = 0; g < 3; ++g) {
+        const uint8_t bity = CtiBajt(o, LXR5260_DATA_REG(g));
+        for (int k = 0; k < 8; ++k) vstupy[static_cast<size_t>(8 * g + k)] = static_cast<uint8_t>((bity >> k) & 1);
+    }
+}
+
+// ---------------------------------------------------------------------------------
 // Interrupt test.
 
 namespace {
 
-constexpr ZapisRegistru kSpusteniIRQ[] = {
+// Counting stops first, then the shared set-up / quieting.
+constexpr ZapisRegistru kStopCitacu[] = {
     {LXR5260_CNT_ENABLE_REG(0), LXR5260_CNT_ENABLE_NONE},
     {LXR5260_CNT_ENABLE_REG(1), LXR5260_CNT_ENABLE_NONE},
     {LXR5260_CNT_ENABLE_REG(2), LXR5260_CNT_ENABLE_NONE},
-    {LXR5260_TIMEMARK_REG, IRQ_TIMEMARK_OFF}, {LXR5260_IRQ_SRC_REG, IRQ_SRC_OFF},
-    {LXR5260_IRQ_CTRL_REG, IRQ_CTRL_OFF},     {LXR5260_IRQ_ACK_REG, IRQ_ACK_ALL},
-    {LXR5260_IRQ_SETUP_REG, 0x00},            {LXR5260_IRQ_ACK_REG, IRQ_ACK_ALL},
-    {LXR5260_IRQ_SRC_REG, IRQ_SRC_TIMEMARK},  {LXR5260_IRQ_CTRL_REG, IRQ_CTRL_WAIT},
-    {LXR5260_TIMEMARK_REG, IRQ_TIMEMARK_250MS},
 };
-
-constexpr ZapisRegistru kZastaveniIRQ[] = {
-    {LXR5260_CNT_ENABLE_REG(0), LXR5260_CNT_ENABLE_NONE},
-    {LXR5260_CNT_ENABLE_REG(1), LXR5260_CNT_ENABLE_NONE},
-    {LXR5260_CNT_ENABLE_REG(2), LXR5260_CNT_ENABLE_NONE},
-    {LXR5260_TIMEMARK_REG, IRQ_TIMEMARK_OFF}, {LXR5260_IRQ_SRC_REG, IRQ_SRC_OFF},
-    {LXR5260_IRQ_CTRL_REG, IRQ_CTRL_OFF},     {LXR5260_IRQ_ACK_REG, IRQ_ACK_ALL},
-};
+constexpr auto kSpusteniIRQ = SpojZapisy(kStopCitacu, LXR_IRQ_SPUSTENI);
+constexpr auto kZastaveniIRQ = SpojZapisy(kStopCitacu, LXR_IRQ_ZASTAVENI);
 
 // A time-mark reading of 0xF9 counts as 0 on the counter cards.
 constexpr RodinaIRQ kRodinaIRQ{
-    LXR5260_IRQ_CTRL_REG, LXR5260_IRQ_ACK_REG, LXR5260_TIMEMARK_REG, true, kSpusteniIRQ, 0, kZastaveniIRQ,
+    LXR_IRQ_CTRL_REG, LXR_IRQ_ACK_REG, LXR_TIMEMARK_REG, true, kSpusteniIRQ, 0, kZastaveniIRQ,
 };
 
 }  // namespace
