@@ -250,10 +250,14 @@ void OknoKarty::Button12Click() {
     Panel0("Ok");
 }
 
-void OknoKarty::PageControl1Change() {
+void OknoKarty::TestIRQVypnut() {
     irqBezi_ = false;
     if (TThreadIRQ* v = VlaknoIRQ()) v->Povoleno.store(0, std::memory_order_relaxed);
     if (Button12 != nullptr) Button12->setText("Start");
+}
+
+void OknoKarty::PageControl1Change() {
+    TestIRQVypnut();
     Panel0("Ok");
 }
 

@@ -84,6 +84,9 @@ protected:
     };
     std::vector<QWidget*> PrvkyOperaci;
 
+    // The IRQ tab back to "Start" with its thread's switch off (a new thread starts off).
+    void TestIRQVypnut();
+
     // Column 1 of the Info grid from the card record.
     void VyplnInfo();
     // The IRQ tab's cells from the running thread (part of every refresh).

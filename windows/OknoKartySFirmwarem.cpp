@@ -114,6 +114,8 @@ void OknoKartySFirmwarem::ZpetDoProvozu(const QString& hotovo) {
         return;
     }
     ObnovTestovaciPrvky();
+    // The new thread starts switched off; the IRQ tab says so.
+    TestIRQVypnut();
     if (SpustTestIRQ(zprava)) {
         Panel0(hotovo);
     } else {

@@ -2,17 +2,21 @@
 // MFX-5380KP's analog outputs, driven through their widgets on the in-process simulator
 // with the program's and the cards' time on one virtual clock.
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "drivers/ThreadIRQ.h"
 #include "drivers/U_MFX5380K.h"
 #include "platform/Pumpa.h"
 #include "platform/VirtualniCas.h"
@@ -42,10 +46,12 @@ protected:
     virtual std::string Mcu() const { return "{}"; }
     virtual int Model() const { return 576; }
     virtual std::string StavovaSlozka() const { return ""; }
+    virtual std::string DalsiKlice() const { return ""; }
 
     std::string Konfigurace() const override {
         std::string k = R"({"cards": [{"model": )" + std::to_string(Model()) +
-                        R"(, "bus": 2, "slot": 4, "uartClock": 921600000, "mcu": )" + Mcu() + "}]";
+                        R"(, "bus": 2, "slot": 4, "uartClock": 921600000, "mcu": )" + Mcu() + DalsiKlice() +
+                        "}]";
         if (!StavovaSlozka().empty()) k += R"(, "stateDir": ")" + StavovaSlozka() + "\"";
         return k + "}";
     }
@@ -371,6 +377,7 @@ TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
     auto okno = OtevriSledovane<TFormMFX5380KNR>();
     const auto vlakno = okno->Karta.VlaknoIRQ;
     Najdi<QPushButton>(*okno, "Button10")->click();  // counters running
+    Najdi<QPushButton>(*okno, "Button12")->click();  // interrupt test counting
     const uint64_t pred = cas.Ns();
     Najdi<QPushButton>(*okno, "Button11")->click();
     EXPECT_EQ(Panel(*okno), "Karty restartována");
@@ -379,8 +386,33 @@ TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
     EXPECT_EQ(Najdi<QPushButton>(*okno, "Button10")->text(), "Start");
     EXPECT_TRUE(Najdi<QPushButton>(*okno, "Button8")->isEnabled());
     EXPECT_EQ(okno->StavMF.CitaceBezi, 0);
-    EXPECT_NE(okno->Karta.VlaknoIRQ, nullptr);
+    ASSERT_NE(okno->Karta.VlaknoIRQ, nullptr);
     EXPECT_NE(okno->Karta.VlaknoIRQ, vlakno);
+    // The new thread is off, and the IRQ tab's button says so.
+    EXPECT_EQ(ThreadIRQKarty(okno->Karta)->Povoleno.load(), 0);
+    EXPECT_EQ(Najdi<QPushButton>(*okno, "Button12")->text(), "Start");
+    okno->close();
+}
+
+// "Procházet" offers firmware files or all files and puts the chosen file's full name
+// into Edit1.
+TEST_F(OknoFirmware, BrowsingPutsTheChosenFileIntoEdit1) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const std::string fw = Soubor("vybrany.rbf", {1});
+    QStringList filtry;
+    QString pripona;
+    QTimer::singleShot(0, okno.get(), [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        filtry = d->nameFilters();
+        pripona = d->defaultSuffix();
+        d->selectFile(QString::fromStdString(fw));
+        static_cast<QDialog*>(d)->accept();
+    });
+    Najdi<QPushButton>(*okno, "Button2")->click();
+    EXPECT_EQ(filtry, QStringList({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"}));
+    EXPECT_EQ(pripona, "rbf");
+    EXPECT_EQ(Najdi<QLineEdit>(*okno, "Edit1")->text().toStdString(), fw);
     okno->close();
 }
 
@@ -517,6 +549,25 @@ TEST_F(OknoKP, PowerUpVoltagesAreCheckedBeforeTheCardAndStoredLowByteFirst) {
         EXPECT_EQ(blok[130 + 8 * v] | (blok[131 + 8 * v] << 8), 32768);
         EXPECT_EQ(blok[132 + 8 * v] | (blok[133 + 8 * v] << 8), 0);
     }
+    okno->close();
+}
+
+// AOUT0's jumpers on a code that is no range: "???", any number passes, code 0 goes out.
+class OknoKPRozsah3 : public OknoKP {
+protected:
+    std::string DalsiKlice() const override { return R"(, "aoutRanges": [3, 0])"; }
+};
+
+TEST_F(OknoKPRozsah3, ARangeCodeOfThreeTakesAnyNumberAndWritesZero) {
+    auto okno = OtevriSledovane<TFormMFX5380KP>();
+    Tikni(*okno);
+    EXPECT_EQ(Bunka(Najdi<QTableWidget>(*okno, "StringGrid8"), 1, 1), "???");
+    Najdi<QLineEdit>(*okno, "Edit4")->setText("-123,5");
+    Najdi<QLineEdit>(*okno, "Edit5")->setText("5");
+    Najdi<QPushButton>(*okno, "Button7")->click();
+    EXPECT_EQ(Panel(*okno), "Data zapsána");
+    Tikni(*okno);
+    EXPECT_EQ(U_MFX5380K::CtiAOUT(okno->Karta), (std::array<uint16_t, 2>{0, 0xFFFF}));
     okno->close();
 }
 
