@@ -5,9 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTabWidget>
 
-#include <filesystem>
 #include <memory>
 
 #include "memory/FirmwareFPGA.h"

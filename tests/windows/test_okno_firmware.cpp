@@ -339,6 +339,13 @@ TEST_F(OknoFirmwareStav, FailureOnTheLastBlockSaysTheImageIsIncompleteAndDoesNot
     const auto naKarte = ObrazNaKarte();
     EXPECT_TRUE(std::equal(obraz.begin(), obraz.begin() + 1024, naKarte.begin()));
     EXPECT_FALSE(sim::BootujFpga(naKarte).nabehlo);
+    // Without a backup of this run there is none to name.
+    fs::remove(slozka / "stav");
+    fs::create_directories(slozka / "stav");
+    Programuj(*okno, fw, false);
+    EXPECT_EQ(Panel(*okno).toStdString(),
+              "Chyba verifikace firmware – karta má neúplný obraz FPGA a po vypnutí nenaběhne");
+    EXPECT_EQ(okno->PosledniZaloha(), "");
     okno->close();
 }
 
