@@ -9,18 +9,34 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "memory/FirmwareFPGA.h"
+#include "platform/Cas.h"
 #include "windows/Mrizka.h"
 #include "windows/Vstupy.h"
 
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, false) {}
 
+namespace {
+
+constexpr RodinaFirmwareFPGA kFirmwareMFX{ZALOHA_ZNAKU_MFX, &U_MFX5380K::IdentifikaceKarty,
+                                          &U_MFX5380K::InfoKarty};
+
+}  // namespace
+
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
-    : OknoKarty(vlastnik, 608, 341, RozlozeniInfo::Mikropocitac, 365) {
+    : OknoKartySFirmwarem(vlastnik, 608, 341, RozlozeniInfo::Mikropocitac, 365, kFirmwareMFX) {
     setObjectName(sAOUT ? "FormMFX5380KP" : "FormMFX5380KNR");
     // FormCreate: the test state at its defaults, then the tabs and their captions.
     U_MFX5380K::VychoziStav(StavMF);
-    Firmware = VytvorZalozkuFirmware(PridejZalozku("TabSheet2", "Firmware FPGA"));
-    PocatecniStav = VytvorZalozkuPocatecniStavMF(PridejZalozku("TabSheet3", "Počáteční stav"));
+    TabSheet3 = PridejZalozku("TabSheet3", "Počáteční stav");
+    PocatecniStav = VytvorZalozkuPocatecniStavMF(TabSheet3);
+    connect(PocatecniStav.Button4, &QPushButton::clicked, this, &TFormMFX5380KNR::Button4Click);
+    connect(PocatecniStav.Button5, &QPushButton::clicked, this, &TFormMFX5380KNR::Button5Click);
+    connect(PocatecniStav.Button6, &QPushButton::clicked, this, &TFormMFX5380KNR::Button6Click);
+    connect(PocatecniStav.Button11, &QPushButton::clicked, this, &TFormMFX5380KNR::Button11Click);
+    for (QWidget* w : {PocatecniStav.Button4, PocatecniStav.Button5, PocatecniStav.Button11}) {
+        PrvkyOperaci.push_back(w);
+    }
     VytvorTestovaciZalozky(sAOUT);
     PridejZalozkuIRQ();
     Panel0("Ok");
@@ -52,7 +68,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     }
     ZrusViditelnyVyber(StringGrid4);
 
-    if (sAOUT) PridejZalozku("TabSheet5", "Test - AOUT");
+    if (sAOUT) TabSheet5 = PridejZalozku("TabSheet5", "Test - AOUT");
 
     // "Test - DIN"
     QWidget* din = PridejZalozku("TabSheet6", "Test - DIN");
@@ -240,10 +256,85 @@ void TFormMFX5380KNR::ObnovZalozky() {
             for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(cit.Stav, bit));
         }
     }
-    if (!ObnovDalsi()) return;
     if (StavMF.ZapsatDOUT != 0) {
         StavMF.ZapsatDOUT = 0;
         U_MFX5380K::ZapisDOUT(Karta, StavMF.DOUT);
     }
+    ObnovDalsi();
     ObnovIRQ();
+}
+
+void TFormMFX5380KNR::CitaceDoKlidu() {
+    Button10->setText("Start");
+    Button8->setEnabled(true);
+    StavMF.CitaceBezi = 0;
+}
+
+void TFormMFX5380KNR::ObnovTestovaciPrvky() { KrokyPoOtevreni(); }
+
+void TFormMFX5380KNR::Button4Click() {
+    if (Karta.Otevrena == 0) return;
+    if (!ZacniOperaci([this] { Button4Click(); })) return;
+    ProbihaOperace operace(*this);
+    Panel0("Probíhá čtení konfigurační paměti ...");
+    BlokKonfigurace blok{};
+    std::string zprava;
+    if (!CtiKonfiguraci(Karta, MFX_CFG_BLOCK, blok, zprava)) {
+        Panel0(QString::fromStdString(zprava));
+        return;
+    }
+    const ::PocatecniStav stav = CtiPocatecniStav(blok);
+    for (int n = 0; n < 8; ++n) PocatecniStav.CheckBox[static_cast<size_t>(n)]->setChecked((stav.DOUT >> n) & 1u);
+    UkazEditorAOUT(stav);
+    Panel0("Konfigurační paměť načtena");
+}
+
+void TFormMFX5380KNR::Button5Click() {
+    if (Karta.Otevrena == 0) return;
+    if (!ZacniOperaci([this] { Button5Click(); })) return;
+    ProbihaOperace operace(*this);
+    // Every typed value is checked before the card is touched.
+    ::PocatecniStav stav;
+    if (!CtiEditorAOUT(stav)) {
+        Panel0("Chyba zadaných hodnot");
+        return;
+    }
+    for (int n = 0; n < 8; ++n) {
+        if (PocatecniStav.CheckBox[static_cast<size_t>(n)]->isChecked()) stav.DOUT |= static_cast<uint8_t>(1u << n);
+    }
+    Panel0("Probíhá čtení konfigurační paměti ...");
+    BlokKonfigurace blok{};
+    std::string zprava;
+    if (!CtiKonfiguraci(Karta, MFX_CFG_BLOCK, blok, zprava)) {
+        Panel0(QString::fromStdString(zprava));
+        return;
+    }
+    VlozPocatecniStav(blok, stav, MaAOUT());
+    Panel0("Probíhá zápis konfigurační paměti ...");
+    if (!ZapisKonfiguraci(Karta, MFX_CFG_BLOCK, blok, zprava)) {
+        Panel0(QString::fromStdString(zprava));
+        return;
+    }
+    Panel0("Konfigurační paměť zapsána");
+}
+
+void TFormMFX5380KNR::Button6Click() {
+    for (QCheckBox* c : PocatecniStav.CheckBox) c->setChecked(false);
+    VychoziEditorAOUT();
+}
+
+void TFormMFX5380KNR::Button11Click() {
+    if (Karta.Otevrena == 0) return;
+    if (!ZacniOperaci([this] { Button11Click(); })) return;
+    ProbihaOperace operace(*this);
+    ZastavTestIRQ();
+    CitaceDoKlidu();
+    Panel0("Probíhá restart karty ...");
+    std::string zprava;
+    if (!RebootFPGA(Karta, SinkPanel0(), zprava)) {
+        Panel0(QString::fromStdString(zprava));
+        return;
+    }
+    platform::Sleep(1000);
+    ZpetDoProvozu("Karty restartována");
 }

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "drivers/U_MFX5380K.h"
-#include "windows/OknoKarty.h"
+#include "memory/KonfiguraceMCU.h"
+#include "windows/OknoKartySFirmwarem.h"
 #include "windows/SpolecneZalozky.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
-class TFormMFX5380KNR : public OknoKarty {
+class TFormMFX5380KNR : public OknoKartySFirmwarem {
     Q_OBJECT
 public:
     explicit TFormMFX5380KNR(QWidget* vlastnik);
@@ -30,6 +31,11 @@ public slots:
     void Button9Click();
     void Button8Click();
     void Button10Click();
+    // "Počáteční stav": read, write, defaults, restart.
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button11Click();
 
 protected:
     TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT);
@@ -38,14 +44,25 @@ protected:
     bool SpustTestIRQ(std::string& zprava) override;
     void ZastavTestIRQ() override;
     void ObnovZalozky() override;
+    void CitaceDoKlidu() override;
+    void ObnovTestovaciPrvky() override;
 
     // Extra work of a derived window inside the refresh (the analog outputs), after
-    // the counters and before the DOUT write; false ends the refresh (connection closed).
-    virtual bool ObnovDalsi() { return true; }
+    // the DOUT write and before the IRQ cells.
+    virtual void ObnovDalsi() {}
 
-    ZalozkaFirmware Firmware;
+    // The analog-output part of the configuration editor, in a window that has one:
+    // its values into `stav` (false: a value is missing, not a number or out of range),
+    // the values of `stav` into the editor, and the editor's defaults.
+    virtual bool CtiEditorAOUT(::PocatecniStav& stav) { (void)stav; return true; }
+    virtual void UkazEditorAOUT(const ::PocatecniStav& stav) { (void)stav; }
+    virtual void VychoziEditorAOUT() {}
+    virtual bool MaAOUT() const { return false; }
+
     ZalozkaPocatecniStavMF PocatecniStav;
-    QWidget* TabSheet4;  // pages after which a derived window inserts its own
+    QWidget* TabSheet3;  // "Počáteční stav"
+    QWidget* TabSheet4;
+    QWidget* TabSheet5 = nullptr;  // "Test - AOUT", in the window with analog outputs
     QTableWidget* StringGrid4;
     std::array<QComboBox*, 8> ComboBoxZesileni{};  // ComboBox1 .. ComboBox8
     QTableWidget* StringGrid9;

@@ -1,5 +1,6 @@
 // The factory of card windows by the window kind the model table names.
 #include "windows/MFX5380KNR_Okno.h"
+#include "windows/MFX5380KP_Okno.h"
 #include "windows/OknoKarty.h"
 
 OknoKarty* VytvorOknoKarty(TypOkna typ, QWidget* vlastnik) {
@@ -7,6 +8,7 @@ OknoKarty* VytvorOknoKarty(TypOkna typ, QWidget* vlastnik) {
         case TypOkna::MFX5380KNR:
             return new TFormMFX5380KNR(vlastnik);
         case TypOkna::MFX5380KP:
+            return new TFormMFX5380KP(vlastnik);
         case TypOkna::GDV5830S:
         case TypOkna::GDV5930S:
         case TypOkna::LXR5120ST:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -194,11 +195,50 @@ void OknoKarty::FormClose() {
     }
 }
 
-void OknoKarty::closeEvent(QCloseEvent* e) { QDialog::closeEvent(e); }
+void OknoKarty::closeEvent(QCloseEvent* e) {
+    if (operaceBezi_) {
+        Panel0(kNelzeZavrit);
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
 
 void OknoKarty::done(int vysledek) {
+    // The operation running lower on the stack still uses the connection: the window
+    // stays open until it ends.
+    if (operaceBezi_) {
+        Panel0(kNelzeZavrit);
+        return;
+    }
     FormClose();
     QDialog::done(vysledek);
+}
+
+bool OknoKarty::ZacniOperaci(const std::function<void()>& prikaz) {
+    if (operaceBezi_) {
+        Panel0(kProbihaOperace);
+        return false;
+    }
+    if (obnovaBezi_) {
+        QTimer::singleShot(0, this, prikaz);
+        return false;
+    }
+    operaceBezi_ = true;
+    vypnuto_.clear();
+    for (QWidget* w : PrvkyOperaci) {
+        if (w->isEnabled()) {
+            w->setEnabled(false);
+            vypnuto_.push_back(w);
+        }
+    }
+    return true;
+}
+
+void OknoKarty::SkonciOperaci() {
+    for (QWidget* w : vypnuto_) w->setEnabled(true);
+    vypnuto_.clear();
+    operaceBezi_ = false;
 }
 
 void OknoKarty::Button1Click() { reject(); }
@@ -210,17 +250,23 @@ void OknoKarty::Button12Click() {
     Panel0("Ok");
 }
 
-void OknoKarty::PageControl1Change() {
+void OknoKarty::TestIRQVypnut() {
     irqBezi_ = false;
     if (TThreadIRQ* v = VlaknoIRQ()) v->Povoleno.store(0, std::memory_order_relaxed);
     if (Button12 != nullptr) Button12->setText("Start");
+}
+
+void OknoKarty::PageControl1Change() {
+    TestIRQVypnut();
     Panel0("Ok");
 }
 
 void OknoKarty::Timer1Timer() {
     if (Karta.Otevrena == 0) return;
     Timer1->stop();
+    obnovaBezi_ = true;
     ObnovZalozky();
+    obnovaBezi_ = false;
     if (!zavreno_) Timer1->start();
 }
 

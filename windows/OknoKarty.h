@@ -7,7 +7,9 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "access/RodinyKaret.h"
 #include "access/U_KxType.h"
@@ -61,6 +63,30 @@ protected:
     virtual bool SpustTestIRQ(std::string& zprava) = 0;
     virtual void ZastavTestIRQ() = 0;
 
+    // Card commands that run long or let the window process messages (firmware backup
+    // and write, configuration read and write, restart) run one at a time. ZacniOperaci
+    // answers false when the command must not run now: another one is running (panel 0
+    // says so), or a refresh is waiting on the card, in which case `prikaz` runs again
+    // once that refresh has ended. While one runs, the controls named in
+    // PrvkyOperaci are disabled and the window refuses to close.
+    bool ZacniOperaci(const std::function<void()>& prikaz);
+    void SkonciOperaci();
+    bool OperaceBezi() const { return operaceBezi_; }
+    class ProbihaOperace {
+    public:
+        explicit ProbihaOperace(OknoKarty& okno) : okno_(okno) {}
+        ~ProbihaOperace() { okno_.SkonciOperaci(); }
+        ProbihaOperace(const ProbihaOperace&) = delete;
+        ProbihaOperace& operator=(const ProbihaOperace&) = delete;
+
+    private:
+        OknoKarty& okno_;
+    };
+    std::vector<QWidget*> PrvkyOperaci;
+
+    // The IRQ tab back to "Start" with its thread's switch off (a new thread starts off).
+    void TestIRQVypnut();
+
     // Column 1 of the Info grid from the card record.
     void VyplnInfo();
     // The IRQ tab's cells from the running thread (part of every refresh).
@@ -96,7 +122,14 @@ private:
     bool irqBezi_ = false;  // the IRQ tab's "Start"/"Stop" state
     bool zobrazeno_ = false;
     bool zavreno_ = false;
+    bool operaceBezi_ = false;
+    bool obnovaBezi_ = false;  // a refresh is running (it may be waiting on the card)
+    std::vector<QWidget*> vypnuto_;  // the controls an operation disabled
 };
+
+// Panel 0 when a card command or closing the window is refused during an operation.
+inline constexpr const char* kProbihaOperace = "Probíhá operace s kartou – vyčkejte na její dokončení";
+inline constexpr const char* kNelzeZavrit = "Okno nelze zavřít, dokud probíhá operace s kartou";
 
 // A new card window of that kind, owned by `vlastnik`; nullptr when this program has no
 // window class for it.

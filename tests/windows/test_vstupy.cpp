@@ -51,7 +51,7 @@ TEST(Vstupy, DecimalsTakeAPointOrAComma) {
     } pripady[] = {
         {"2.5", true, 2.5},   {"2,5", true, 2.5},    {"-10", true, -10.0}, {"+0,125", true, 0.125},
         {"3", true, 3.0},     {".5", true, 0.5},     {"", false, 0},       {",", false, 0},
-        {"1,2,3", false, 0},  {"abc", false, 0},     {"1e3", false, 0},    {"++1", false, 0},
+        {"1,2,3", false, 0},  {"2,5.0", false, 0},  {"abc", false, 0},     {"1e3", false, 0},    {"++1", false, 0},
         {"+-1", false, 0},    {"-+1", false, 0},    {"--1", false, 0},
         {" 1", false, 0},     {"inf", false, 0},     {"nan", false, 0},
     };

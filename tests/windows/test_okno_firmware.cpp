@@ -1,0 +1,593 @@
+// The "Firmware FPGA" and "Počáteční stav" tabs of the multifunction windows and the
+// MFX-5380KP's analog outputs, driven through their widgets on the in-process simulator
+// with the program's and the cards' time on one virtual clock.
+#include <QCheckBox>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "drivers/ThreadIRQ.h"
+#include "drivers/U_MFX5380K.h"
+#include "platform/Pumpa.h"
+#include "platform/VirtualniCas.h"
+#include "sim/Hodiny.h"
+#include "sim/KartaSim.h"
+#include "sim/Mikropocitac.h"
+#include "sim/ModelyMostu.h"
+#include "sim/ObrazFpga.h"
+#include "sim/Simulator.h"
+#include "tests/windows/OknoNaSimulatoru.h"
+#include "windows/MFX5380KNR_Okno.h"
+#include "windows/MFX5380KP_Okno.h"
+#include "windows/Mrizka.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> CtiSoubor(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+class OknoFirmware : public OknoNaSimulatoru {
+protected:
+    // The microcontroller's own keys (a fault) and the card's model.
+    virtual std::string Mcu() const { return "{}"; }
+    virtual int Model() const { return 576; }
+    virtual std::string StavovaSlozka() const { return ""; }
+    virtual std::string DalsiKlice() const { return ""; }
+
+    std::string Konfigurace() const override {
+        std::string k = R"({"cards": [{"model": )" + std::to_string(Model()) +
+                        R"(, "bus": 2, "slot": 4, "uartClock": 921600000, "mcu": )" + Mcu() + DalsiKlice() +
+                        "}]";
+        if (!StavovaSlozka().empty()) k += R"(, "stateDir": ")" + StavovaSlozka() + "\"";
+        return k + "}";
+    }
+
+    void SetUp() override {
+        slozka = fs::temp_directory_path() /
+                 ("trivalo-okna-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(slozka);
+        fs::create_directories(slozka);
+        platform::NastavZdrojCasu(&cas);
+        sim::NastavHodiny(&hodiny);
+        cas.NastavDatum({2009, 3, 5, 14, 7, 9});
+        // Every pass of the message pump: panel 0 as it stands is recorded, and the
+        // test's own step may act from inside the running operation.
+        platform::NastavPumpu([this] {
+            if (sledovane != nullptr) {
+                const QString t = Panel(*sledovane);
+                if (texty.empty() || texty.back() != t) texty.push_back(t);
+                if (vPumpe) vPumpe(t);
+            }
+            QCoreApplication::processEvents();
+        });
+        OknoNaSimulatoru::SetUp();
+    }
+    void TearDown() override {
+        platform::NastavPumpu([] { QCoreApplication::processEvents(); });
+        OknoNaSimulatoru::TearDown();
+        sim::NastavHodiny(nullptr);
+        platform::NastavZdrojCasu(nullptr);
+        fs::remove_all(slozka);
+    }
+
+    template <typename Okno>
+    std::unique_ptr<Okno> OtevriSledovane() {
+        auto okno = Otevri<Okno>();
+        sledovane = okno.get();
+        return okno;
+    }
+
+    std::string Soubor(const std::string& jmeno, const std::vector<uint8_t>& obsah) const {
+        const fs::path p = slozka / jmeno;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(obsah.data()),
+                                                 static_cast<std::streamsize>(obsah.size()));
+        return p.string();
+    }
+
+    // What the card's microcontroller holds and received.
+    static std::vector<uint8_t> ObrazNaKarte() {
+        std::vector<uint8_t> obraz;
+        for (uint16_t b = sim::PRVNI_BLOK_FPGA; b <= sim::POSLEDNI_BLOK_FPGA; ++b) {
+            const auto blok = Blok(b);
+            obraz.insert(obraz.end(), blok.begin(), blok.end());
+        }
+        return obraz;
+    }
+    static std::array<uint8_t, 256> Blok(uint16_t cislo) {
+        return sim::Karta(0)->SModelem(sim::Okno::BAR05,
+                                       [&](sim::ModelOkna& m) { return sim::MikropocitacUartu(m)->Blok(cislo); });
+    }
+    static uint64_t Ramce() {
+        return sim::Karta(0)->SModelem(sim::Okno::BAR05,
+                                       [](sim::ModelOkna& m) { return sim::MikropocitacUartu(m)->PrijateRamce(); });
+    }
+    std::vector<std::string> Zalohy() const {
+        std::vector<std::string> z;
+        for (const auto& e : fs::directory_iterator(slozka)) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("Zaloha_", 0) == 0) z.push_back(n);
+        }
+        std::sort(z.begin(), z.end());
+        return z;
+    }
+    bool Videno(const QString& text) const { return std::find(texty.begin(), texty.end(), text) != texty.end(); }
+
+    static void Programuj(QWidget& okno, const std::string& soubor, bool zaloha) {
+        Najdi<QLineEdit>(okno, "Edit1")->setText(QString::fromStdString(soubor));
+        Najdi<QCheckBox>(okno, "CheckBox1")->setChecked(zaloha);
+        Najdi<QPushButton>(okno, "Button3")->click();
+    }
+    static QString Info(QWidget& okno, int radek) {
+        return Bunka(Najdi<QTableWidget>(okno, "StringGrid1"), 1, radek).trimmed();
+    }
+
+    platform::VirtualniCas cas;
+    sim::VirtualniHodiny hodiny{cas};
+    fs::path slozka;
+    QWidget* sledovane = nullptr;
+    std::vector<QString> texty;  // panel 0 texts seen by the message pump, in order
+    std::function<void(const QString&)> vPumpe;
+};
+
+// A bootable image with a new version text, written with a backup first: the backup
+// lands beside the firmware file under a free name and holds the old image; after the
+// automatic reboot Info shows the new firmware.
+TEST_F(OknoFirmware, UpdateWithBackupBesideTheFileShowsTheNewFirmware) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    EXPECT_EQ(Info(*okno, 8), "");  // the fixture's record was not identified
+    const auto stareTiky = okno->Karta.VlaknoIRQ;
+    const std::string fw = Soubor("novy.rbf", sim::SestavObrazFpga("FPGA 2.00", 1000));
+    // 1 November and 11 January ... give one name; an older backup of that name stays.
+    const std::string obsazena = Soubor("Zaloha_MFX-5380KN_935_1479.rbf", {1, 2, 3});
+    const std::string cwd = fs::current_path().string();
+
+    Programuj(*okno, fw, true);
+
+    EXPECT_EQ(Panel(*okno), "Karta naprogramována");
+    EXPECT_EQ(Info(*okno, 8), "FPGA 2.00");
+    EXPECT_EQ(Info(*okno, 9), "FPGA Boot Ok");
+    EXPECT_EQ(Info(*okno, 5), "MFX-5380KN");
+    const fs::path zaloha = slozka / "Zaloha_MFX-5380KN_935_1479_2.rbf";
+    EXPECT_EQ(okno->PosledniZaloha(), zaloha.string());
+    EXPECT_EQ(Zalohy(), (std::vector<std::string>{"Zaloha_MFX-5380KN_935_1479.rbf",
+                                                  "Zaloha_MFX-5380KN_935_1479_2.rbf"}));
+    EXPECT_EQ(CtiSoubor(obsazena), (std::vector<uint8_t>{1, 2, 3}));
+    const auto stary = CtiSoubor(zaloha);
+    EXPECT_EQ(stary.size(), 393216u);
+    EXPECT_EQ(sim::BootujFpga(stary).verze, "SIM-FPGA 1.00   ");
+    EXPECT_FALSE(fs::exists(fs::path(cwd) / "Zaloha_MFX-5380KN_935_1479.rbf"));
+    // Panel 0 said where the backup went, then counted the write down.
+    EXPECT_TRUE(Videno(QString::fromStdString("Probíhá ukládání záložní kopie firmware " + zaloha.string() +
+                                              " (1536)")));
+    EXPECT_TRUE(Videno("Probíhá zápis firmware (1)"));
+    // The card runs the file's image (its FPGA was rebooted); the test machinery was
+    // started anew.
+    EXPECT_EQ(sim::BootujFpga(ObrazNaKarte()).verze, "FPGA 2.00       ");
+    EXPECT_NE(okno->Karta.VlaknoIRQ, nullptr);
+    EXPECT_NE(okno->Karta.VlaknoIRQ, stareTiky);
+    okno->close();
+}
+
+// Files the card must never see, and a name that is missing: refused before any
+// backup or block, with the card's microcontroller not asked anything.
+TEST_F(OknoFirmware, RefusedFilesNeverReachTheCard) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const std::string velky = Soubor("velky.rbf", std::vector<uint8_t>(393217, 0x11));
+    const std::string prazdny = Soubor("prazdny.rbf", {});
+    const std::string chybi = (slozka / "chybi.rbf").string();
+    const struct {
+        std::string soubor;
+        std::string zprava;
+    } pripady[] = {
+        {"", "Nezadán firmware FPGA"},
+        {chybi, "Soubor " + chybi + " nenalezen"},
+        {prazdny, "Soubor " + prazdny + " je prázdný"},
+        {velky, "Soubor " + velky + " je větší než obraz FPGA (nejvýše 393216 bajtů)"},
+        {slozka.string(), "Soubor " + slozka.string() + " není soubor s firmware FPGA"},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.soubor);
+        Programuj(*okno, p.soubor, true);
+        EXPECT_EQ(Panel(*okno).toStdString(), p.zprava);
+    }
+    EXPECT_EQ(Ramce(), 0u);
+    EXPECT_TRUE(Zalohy().empty());
+    okno->close();
+}
+
+// While the write lets messages through, the window refuses to close and refuses every
+// other card command; when it has ended, the update is complete and the window closes.
+TEST_F(OknoFirmware, NothingInterleavesWithAWriteAndTheWindowStaysOpen) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const std::string fw = Soubor("novy.rbf", sim::SestavObrazFpga("FPGA 3.00", 2000));
+    bool hotovo = false;
+    std::vector<QString> odmitnuti;
+    std::vector<bool> zapnuto;
+    uint64_t ramcePred = 0;
+    vPumpe = [&](const QString& t) {
+        if (hotovo || t != "Probíhá zápis firmware (3)") return;
+        hotovo = true;
+        ramcePred = Ramce();
+        okno->close();  // the close box
+        odmitnuti.push_back(Panel(*okno));
+        Najdi<QPushButton>(*okno, "Button1")->click();  // "Cancel"
+        odmitnuti.push_back(Panel(*okno));
+        for (const char* b : {"Button2", "Button3", "Button4", "Button5", "Button11"}) {
+            zapnuto.push_back(Najdi<QPushButton>(*okno, b)->isEnabled());
+        }
+        okno->Button3Click();
+        odmitnuti.push_back(Panel(*okno));
+        okno->Button4Click();
+        odmitnuti.push_back(Panel(*okno));
+        okno->Button11Click();
+        odmitnuti.push_back(Panel(*okno));
+        EXPECT_EQ(Ramce(), ramcePred);  // none of them reached the card
+        EXPECT_TRUE(okno->isVisible());
+        EXPECT_EQ(okno->Karta.Otevrena, 1);
+    };
+    Programuj(*okno, fw, false);
+    ASSERT_TRUE(hotovo);
+    EXPECT_EQ(odmitnuti, (std::vector<QString>{kNelzeZavrit, kNelzeZavrit, kProbihaOperace, kProbihaOperace,
+                                               kProbihaOperace}));
+    EXPECT_EQ(zapnuto, std::vector<bool>(5, false));
+    EXPECT_EQ(Panel(*okno), "Karta naprogramována");
+    EXPECT_EQ(Info(*okno, 8), "FPGA 3.00");
+    EXPECT_TRUE(okno->isVisible());
+    for (const char* b : {"Button2", "Button3", "Button4", "Button5", "Button11"}) {
+        EXPECT_TRUE(Najdi<QPushButton>(*okno, b)->isEnabled()) << b;
+    }
+    okno->close();
+    EXPECT_FALSE(okno->isVisible());
+    EXPECT_EQ(okno->Karta.Otevrena, 0);
+}
+
+// A card command clicked while a refresh waits on the card (the refresh lets messages
+// through) runs once that refresh has ended, not inside it.
+TEST_F(OknoFirmware, ACardCommandDuringARefreshRunsAfterIt) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    bool kliknuto = false;
+    uint64_t ramceVObnove = 99;
+    QString panelVObnove;
+    vPumpe = [&](const QString&) {
+        if (kliknuto) return;
+        kliknuto = true;
+        okno->Button4Click();
+        ramceVObnove = Ramce();
+        panelVObnove = Panel(*okno);
+    };
+    Tikni(*okno);
+    vPumpe = nullptr;
+    ASSERT_TRUE(kliknuto);
+    EXPECT_EQ(ramceVObnove, 0u);
+    EXPECT_EQ(panelVObnove, "Ok");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Panel(*okno), "Konfigurační paměť načtena");
+    EXPECT_EQ(Ramce(), 1u);
+    okno->close();
+}
+
+// The microcontroller does not answer the backup's first block (three attempts): no
+// backup file is left, nothing is written, the card keeps its image and its test.
+class OknoFirmwareTicho : public OknoFirmware {
+protected:
+    std::string Mcu() const override { return R"({"fault": {"kind": "silent", "first": 3}})"; }
+};
+
+TEST_F(OknoFirmwareTicho, SilentMicrocontrollerDuringTheBackupLeavesNoBackupAndWritesNothing) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const auto vlakno = okno->Karta.VlaknoIRQ;
+    const std::string fw = Soubor("novy.rbf", sim::SestavObrazFpga("FPGA 2.00", 1000));
+    const uint64_t pred = cas.Ns();
+    Programuj(*okno, fw, true);
+    EXPECT_EQ(Panel(*okno), "Chyba čtení firmware");
+    EXPECT_GE(cas.Ns() - pred, 1'500'000'000u);  // three 500 ms attempts
+    EXPECT_TRUE(Zalohy().empty());
+    EXPECT_EQ(okno->PosledniZaloha(), "");
+    EXPECT_FALSE(Videno("Probíhá zápis firmware ..."));
+    // Later commands would be carried out again, yet the image is the old one.
+    EXPECT_EQ(sim::BootujFpga(ObrazNaKarte()).verze, "SIM-FPGA 1.00   ");
+    EXPECT_EQ(okno->Karta.VlaknoIRQ, vlakno);
+    okno->close();
+}
+
+// The last block of the file is not taken (the card cannot store it): the write stops
+// with its message, says the image is incomplete and names the backup to write back;
+// no reboot, the test machinery keeps running.
+class OknoFirmwareStav : public OknoFirmware {
+protected:
+    std::string StavovaSlozka() const override { return (slozka / "stav").string(); }
+};
+
+TEST_F(OknoFirmwareStav, FailureOnTheLastBlockSaysTheImageIsIncompleteAndDoesNotReboot) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const auto vlakno = okno->Karta.VlaknoIRQ;
+    const auto obraz = sim::SestavObrazFpga("FPGA 2.00", 1000);
+    ASSERT_EQ((obraz.size() + 255) / 256, 5u);
+    const std::string fw = Soubor("novy.rbf", obraz);
+    vPumpe = [&](const QString& t) {
+        // Before the last block goes out, the card's memory can no longer be stored.
+        if (t == "Probíhá zápis firmware (1)" && fs::is_directory(slozka / "stav")) {
+            fs::remove_all(slozka / "stav");
+            std::ofstream(slozka / "stav") << "x";
+        }
+    };
+    Programuj(*okno, fw, true);
+    const std::string zaloha = (slozka / "Zaloha_MFX-5380KN_935_1479.rbf").string();
+    EXPECT_EQ(Panel(*okno).toStdString(),
+              "Chyba verifikace firmware – karta má neúplný obraz FPGA a po vypnutí nenaběhne; zapište zpět zálohu " +
+                  zaloha);
+    EXPECT_EQ(CtiSoubor(zaloha).size(), 393216u);
+    EXPECT_FALSE(Videno("Probíhá reboot FPGA ..."));
+    EXPECT_EQ(okno->Karta.VlaknoIRQ, vlakno);
+    EXPECT_EQ(Info(*okno, 8), "");
+    // Four blocks of the new image went in; the fifth is the old image's.
+    const auto naKarte = ObrazNaKarte();
+    EXPECT_TRUE(std::equal(obraz.begin(), obraz.begin() + 1024, naKarte.begin()));
+    EXPECT_FALSE(sim::BootujFpga(naKarte).nabehlo);
+    // Without a backup of this run there is none to name.
+    fs::remove(slozka / "stav");
+    fs::create_directories(slozka / "stav");
+    Programuj(*okno, fw, false);
+    EXPECT_EQ(Panel(*okno).toStdString(),
+              "Chyba verifikace firmware – karta má neúplný obraz FPGA a po vypnutí nenaběhne");
+    EXPECT_EQ(okno->PosledniZaloha(), "");
+    okno->close();
+}
+
+// ---------------------------------------------------------------------------------
+// "Počáteční stav"
+
+TEST_F(OknoFirmware, ConfigurationReadWriteAndDefaultsKeepTheRestOfTheBlock) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const auto puvodni = Blok(256);
+    auto box = [&](int n) { return Najdi<QCheckBox>(*okno, ("CheckBox" + std::to_string(2 + n)).c_str()); };
+    // Only DOUT3: 0x08 at 144, every other byte as it was.
+    box(3)->setChecked(true);
+    Najdi<QPushButton>(*okno, "Button5")->click();
+    EXPECT_EQ(Panel(*okno), "Konfigurační paměť zapsána");
+    auto ocekavano = puvodni;
+    ocekavano[144] = 0x08;
+    EXPECT_EQ(Blok(256), ocekavano);
+    // 0xA5 read back checks DOUT0, 2, 5 and 7.
+    for (int n = 0; n < 8; ++n) box(n)->setChecked((0xA5 >> n) & 1);
+    Najdi<QPushButton>(*okno, "Button5")->click();
+    Najdi<QPushButton>(*okno, "Button6")->click();
+    for (int n = 0; n < 8; ++n) EXPECT_FALSE(box(n)->isChecked());
+    EXPECT_EQ(Blok(256)[144], 0xA5);  // the defaults touch only the editor
+    Najdi<QPushButton>(*okno, "Button4")->click();
+    EXPECT_EQ(Panel(*okno), "Konfigurační paměť načtena");
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(box(n)->isChecked(), n == 0 || n == 2 || n == 5 || n == 7) << n;
+    // Defaults written: DOUT byte 0.
+    Najdi<QPushButton>(*okno, "Button6")->click();
+    Najdi<QPushButton>(*okno, "Button5")->click();
+    ocekavano[144] = 0x00;
+    EXPECT_EQ(Blok(256), ocekavano);
+    okno->close();
+}
+
+TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const auto vlakno = okno->Karta.VlaknoIRQ;
+    Najdi<QPushButton>(*okno, "Button10")->click();  // counters running
+    Najdi<QPushButton>(*okno, "Button12")->click();  // interrupt test counting
+    const uint64_t pred = cas.Ns();
+    Najdi<QPushButton>(*okno, "Button11")->click();
+    EXPECT_EQ(Panel(*okno), "Karty restartována");
+    EXPECT_GE(cas.Ns() - pred, 1'000'000'000u);  // the second after the reboot
+    EXPECT_EQ(Info(*okno, 8), "SIM-FPGA 1.00");
+    EXPECT_EQ(Najdi<QPushButton>(*okno, "Button10")->text(), "Start");
+    EXPECT_TRUE(Najdi<QPushButton>(*okno, "Button8")->isEnabled());
+    EXPECT_EQ(okno->StavMF.CitaceBezi, 0);
+    ASSERT_NE(okno->Karta.VlaknoIRQ, nullptr);
+    EXPECT_NE(okno->Karta.VlaknoIRQ, vlakno);
+    // The new thread is off, and the IRQ tab's button says so.
+    EXPECT_EQ(ThreadIRQKarty(okno->Karta)->Povoleno.load(), 0);
+    EXPECT_EQ(Najdi<QPushButton>(*okno, "Button12")->text(), "Start");
+    okno->close();
+}
+
+// "Procházet" offers firmware files or all files and puts the chosen file's full name
+// into Edit1.
+TEST_F(OknoFirmware, BrowsingPutsTheChosenFileIntoEdit1) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const std::string fw = Soubor("vybrany.rbf", {1});
+    QStringList filtry;
+    QString pripona;
+    QTimer::singleShot(0, okno.get(), [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        filtry = d->nameFilters();
+        pripona = d->defaultSuffix();
+        d->selectFile(QString::fromStdString(fw));
+        static_cast<QDialog*>(d)->accept();
+    });
+    Najdi<QPushButton>(*okno, "Button2")->click();
+    EXPECT_EQ(filtry, QStringList({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"}));
+    EXPECT_EQ(pripona, "rbf");
+    EXPECT_EQ(Najdi<QLineEdit>(*okno, "Edit1")->text().toStdString(), fw);
+    okno->close();
+}
+
+class OknoFirmwareBezRebootu : public OknoFirmware {
+protected:
+    std::string Mcu() const override { return R"({"fault": {"kind": "silent", "commands": ["0x02"]}})"; }
+};
+
+TEST_F(OknoFirmwareBezRebootu, RestartWithoutAReplyStopsWithTheTestStopped) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    Najdi<QPushButton>(*okno, "Button11")->click();
+    EXPECT_EQ(Panel(*okno), "Chyba reboot FPGA");
+    EXPECT_EQ(okno->Karta.VlaknoIRQ, nullptr);
+    EXPECT_EQ(okno->Karta.Otevrena, 1);
+    okno->close();
+}
+
+// ---------------------------------------------------------------------------------
+// MFX-5380KP
+
+class OknoKP : public OknoFirmware {
+protected:
+    int Model() const override { return 578; }
+};
+
+TEST_F(OknoKP, TabsAndOutputsAsTheCardCameUp) {
+    auto okno = OtevriSledovane<TFormMFX5380KP>();
+    auto* tabs = Najdi<QTabWidget>(*okno, "PageControl1");
+    QStringList nazvy;
+    for (int i = 0; i < tabs->count(); ++i) nazvy << tabs->tabText(i);
+    EXPECT_EQ(nazvy, QStringList({"Info", "Firmware FPGA", "Počáteční stav", "Test - AIN", "Test - AOUT",
+                                  "Test - DIN", "Test - DOUT", "Test - CNT", "Test - IRQ"}));
+    auto* g3 = Najdi<QTableWidget>(*okno, "StringGrid3");
+    EXPECT_EQ(Bunka(g3, 2, 0), "Stav portu [V]   (rozsah ±5V)");
+    EXPECT_EQ(Bunka(g3, 3, 2), "0,000");
+    // Power-up: 0 V in AOUT0's ±5V range (0x8000) and AOUT1's 0÷10V range (0).
+    EXPECT_EQ(okno->StavMF.AOUT[0].Kod, 0x8000);
+    EXPECT_EQ(Najdi<QLineEdit>(*okno, "Edit4")->text(), "0,000");
+    EXPECT_EQ(Najdi<QLineEdit>(*okno, "Edit5")->text(), "0,000");
+    auto* g8 = Najdi<QTableWidget>(*okno, "StringGrid8");
+    EXPECT_EQ(Bunka(g8, 1, 1), "0÷5V");
+    Tikni(*okno);
+    EXPECT_EQ(Bunka(g8, 1, 1), "±5V");
+    EXPECT_EQ(Bunka(g8, 2, 1), "0÷10V");
+    okno->close();
+}
+
+// AOUT0 in ±5V, AOUT1 in 0÷10V (the card's default jumpers).
+TEST_F(OknoKP, TypedOutputVoltagesAreCheckedAndReachTheCardAtTheNextRefresh) {
+    auto okno = OtevriSledovane<TFormMFX5380KP>();
+    Tikni(*okno);
+    auto* e4 = Najdi<QLineEdit>(*okno, "Edit4");
+    auto* e5 = Najdi<QLineEdit>(*okno, "Edit5");
+    const struct {
+        const char* v0;
+        const char* v1;
+        bool prijato;
+        uint16_t kod0, kod1;
+    } pripady[] = {
+        {"-5", "10", true, 0x0000, 0xFFFF}, {"0", "5", true, 0x8000, 0x8000}, {"5", "0", true, 0xFFFF, 0x0000},
+        {"2.5", "2,5", true, 49152, 16384}, {"5,001", "1", false, 0, 0},      {"1", "-0,1", false, 0, 0},
+        {"2,5.0", "1", false, 0, 0},        {"", "1", false, 0, 0},           {"1", "x", false, 0, 0},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(std::string(p.v0) + " / " + p.v1);
+        const auto pred = U_MFX5380K::CtiAOUT(okno->Karta);
+        e4->setText(p.v0);
+        e5->setText(p.v1);
+        Najdi<QPushButton>(*okno, "Button7")->click();
+        EXPECT_EQ(Panel(*okno), p.prijato ? "Data zapsána" : "Chyba zadaných hodnot");
+        EXPECT_EQ(okno->StavMF.ZapsatAOUT, p.prijato ? 1 : 0);
+        Tikni(*okno);
+        const auto po = U_MFX5380K::CtiAOUT(okno->Karta);
+        if (p.prijato) {
+            EXPECT_EQ(po, (std::array<uint16_t, 2>{p.kod0, p.kod1}));
+        } else {
+            EXPECT_EQ(po, pred);
+        }
+        EXPECT_EQ(e4->text(), p.v0);  // the refresh leaves the typed texts alone
+    }
+    okno->close();
+}
+
+TEST_F(OknoKP, PowerUpVoltagesAreCheckedBeforeTheCardAndStoredLowByteFirst) {
+    auto okno = OtevriSledovane<TFormMFX5380KP>();
+    auto* g3 = Najdi<QTableWidget>(*okno, "StringGrid3");
+    auto* zapsat = Najdi<QPushButton>(*okno, "Button5");
+    // Refused before anything is sent: 5,001 in 0÷5V, −0,001 in 0÷10V, an empty cell.
+    const struct {
+        int sloupec, radek;
+        const char* text;
+    } spatne[] = {{1, 1, "5,001"}, {3, 2, "-0,001"}, {2, 2, ""}, {2, 1, "2,5.0"}};
+    for (const auto& s : spatne) {
+        SCOPED_TRACE(s.text);
+        Najdi<QPushButton>(*okno, "Button6")->click();
+        NastavBunku(g3, s.sloupec, s.radek, s.text);
+        const uint64_t ramce = Ramce();
+        zapsat->click();
+        EXPECT_EQ(Panel(*okno), "Chyba zadaných hodnot");
+        EXPECT_EQ(Ramce(), ramce);
+    }
+    // 2.5 and 2,5 in 0÷5V, −5 and 5 in ±5V, 10 in 0÷10V.
+    const auto puvodni = Blok(256);
+    NastavBunku(g3, 1, 1, "2.5");
+    NastavBunku(g3, 2, 1, "-5");
+    NastavBunku(g3, 3, 1, "10");
+    NastavBunku(g3, 1, 2, "2,5");
+    NastavBunku(g3, 2, 2, "5");
+    NastavBunku(g3, 3, 2, "0");
+    Najdi<QCheckBox>(*okno, "CheckBox9")->setChecked(true);
+    zapsat->click();
+    EXPECT_EQ(Panel(*okno), "Konfigurační paměť zapsána");
+    auto ocekavano = puvodni;
+    const std::pair<size_t, uint8_t> pole[] = {{128, 0x00}, {129, 0x80}, {130, 0x00}, {131, 0x00}, {132, 0xFF},
+                                               {133, 0xFF}, {136, 0x00}, {137, 0x80}, {138, 0xFF}, {139, 0xFF},
+                                               {140, 0x00}, {141, 0x00}, {144, 0x80}};
+    for (const auto& [o, b] : pole) ocekavano[o] = b;
+    EXPECT_EQ(Blok(256), ocekavano);
+    // Read back: −5,000 for code 0 in ±5V, 10,000 for 65535 in 0÷10V.
+    Najdi<QPushButton>(*okno, "Button6")->click();
+    Najdi<QPushButton>(*okno, "Button4")->click();
+    EXPECT_EQ(Bunka(g3, 2, 1), "-5,000");
+    EXPECT_EQ(Bunka(g3, 3, 1), "10,000");
+    EXPECT_EQ(Bunka(g3, 1, 2), "2,500");
+    EXPECT_TRUE(Najdi<QCheckBox>(*okno, "CheckBox9")->isChecked());
+    // Defaults written: DOUT 0 and 0, 32768, 0 per output.
+    Najdi<QPushButton>(*okno, "Button6")->click();
+    EXPECT_EQ(Bunka(g3, 2, 2), "0,000");
+    zapsat->click();
+    const auto blok = Blok(256);
+    EXPECT_EQ(blok[144], 0);
+    for (size_t v = 0; v < 2; ++v) {
+        EXPECT_EQ(blok[128 + 8 * v] | (blok[129 + 8 * v] << 8), 0);
+        EXPECT_EQ(blok[130 + 8 * v] | (blok[131 + 8 * v] << 8), 32768);
+        EXPECT_EQ(blok[132 + 8 * v] | (blok[133 + 8 * v] << 8), 0);
+    }
+    okno->close();
+}
+
+// AOUT0's jumpers on a code that is no range: "???", any number passes, code 0 goes out.
+class OknoKPRozsah3 : public OknoKP {
+protected:
+    std::string DalsiKlice() const override { return R"(, "aoutRanges": [3, 0])"; }
+};
+
+TEST_F(OknoKPRozsah3, ARangeCodeOfThreeTakesAnyNumberAndWritesZero) {
+    auto okno = OtevriSledovane<TFormMFX5380KP>();
+    Tikni(*okno);
+    EXPECT_EQ(Bunka(Najdi<QTableWidget>(*okno, "StringGrid8"), 1, 1), "???");
+    Najdi<QLineEdit>(*okno, "Edit4")->setText("-123,5");
+    Najdi<QLineEdit>(*okno, "Edit5")->setText("5");
+    Najdi<QPushButton>(*okno, "Button7")->click();
+    EXPECT_EQ(Panel(*okno), "Data zapsána");
+    Tikni(*okno);
+    EXPECT_EQ(U_MFX5380K::CtiAOUT(okno->Karta), (std::array<uint16_t, 2>{0, 0xFFFF}));
+    okno->close();
+}
+
+TEST_F(OknoKP, FirmwareUpdateShowsTheOutputsAgain) {
+    auto okno = OtevriSledovane<TFormMFX5380KP>();
+    Najdi<QLineEdit>(*okno, "Edit4")->setText("1,5");
+    const std::string fw = Soubor("kp.rbf", sim::SestavObrazFpga("FPGA 4.00", 500));
+    Programuj(*okno, fw, false);
+    EXPECT_EQ(Panel(*okno), "Karta naprogramována");
+    EXPECT_EQ(Info(*okno, 8), "FPGA 4.00");
+    EXPECT_EQ(Info(*okno, 5), "MFX-5380KP");
+    EXPECT_EQ(Najdi<QLineEdit>(*okno, "Edit4")->text(), "0,000");
+    okno->close();
+}
+
+}  // namespace

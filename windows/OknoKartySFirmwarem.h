@@ -1,0 +1,57 @@
+// The card windows whose card keeps an FPGA image in its microcontroller (multifunction
+// and counter cards): the frame plus the "Firmware FPGA" tab, with the backup, the write,
+// the FPGA reboot and the card's return to service. The family supplies its operations
+// as data (RodinaFirmwareFPGA) and two steps of its own: putting the counter tab back to
+// idle and refreshing its test controls from the card.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/Pumpa.h"
+#include "windows/OknoKarty.h"
+#include "windows/SpolecneZalozky.h"
+
+struct RodinaFirmwareFPGA {
+    size_t ZnakuOznaceni;  // characters of the type designation in a backup's name
+    bool (*IdentifikaceKarty)(TKarta& karta, std::string& zprava);
+    bool (*InfoKarty)(TKarta& karta, std::string& zprava);
+};
+
+class OknoKartySFirmwarem : public OknoKarty {
+    Q_OBJECT
+public:
+    // The backup file the last update made ("" when it made none).
+    const std::string& PosledniZaloha() const { return posledniZaloha_; }
+
+public slots:
+    void Button2Click();
+    void Button3Click();
+
+protected:
+    // Adds the "Firmware FPGA" tab after "Info".
+    OknoKartySFirmwarem(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni, int sirkaHodnot,
+                        const RodinaFirmwareFPGA& rodina);
+
+    // The counter tab's idle state: "Start" on its button, settings enabled, the
+    // counters-running flag cleared.
+    virtual void CitaceDoKlidu() = 0;
+    // The test controls from the card, as when the window is shown.
+    virtual void ObnovTestovaciPrvky() = 0;
+
+    // After an FPGA reboot: identify the card again, refresh Info rows 4 to 9, read its
+    // info, refresh the test controls and start the interrupt test; panel 0 gets
+    // `hotovo` or the message of the step that failed.
+    void ZpetDoProvozu(const QString& hotovo);
+
+    // Panel 0 as the card operations' status sink (shown at once).
+    platform::Panel0 SinkPanel0();
+
+    ZalozkaFirmware Firmware;
+
+private:
+    void Programuj();
+
+    RodinaFirmwareFPGA rodina_;
+    std::string posledniZaloha_;
+};
