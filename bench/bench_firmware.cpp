@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <time.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "access/U_Kx.h"
 #include "link/VRP.h"
 #include "memory/FirmwareFPGA.h"
+#include "platform/Cas.h"
 #include "platform/Pumpa.h"
 #include "sim/Simulator.h"
 
@@ -121,6 +123,34 @@ int main(int argc, char** argv) {
     Radek("firmware backup, 1536 blocks", zed, baud, cteni, FPGA_POCET_BLOKU, CpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0,
           CpuMs(CLOCK_THREAD_CPUTIME_ID) - v0);
     std::printf("message pump passes: %llu\n", static_cast<unsigned long long>(pruchodu));
+
+    // For comparison, in the same conditions: the same blocks through the link alone
+    // (no file, no pacing, no pump), and what the pacing sleep really costs.
+    {
+        std::ifstream f(soubor, std::ios::binary);
+        std::vector<std::array<uint8_t, VRP_VELIKOST_BLOKU>> bloky(bloku);
+        for (auto& b : bloky) f.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        c0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        v0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+        t0 = Hodiny::now();
+        for (uint32_t i = 0; i < bloku; ++i) {
+            bool prijato = false;
+            if (!VRP_Povel_B(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), bloky[i], prijato) || !prijato) {
+                Selhani("link write failed");
+            }
+        }
+        zed = Ms(Hodiny::now() - t0);
+        const std::string jmeno = "link alone, " + std::to_string(bloku) + " block writes (no pacing)";
+        Radek(jmeno.c_str(), zed, baud, zapis, bloku, CpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0,
+              CpuMs(CLOCK_THREAD_CPUTIME_ID) - v0);
+        std::printf("  (for this line the pacing term of the denominator is not spent: measured / (wire + "
+                    "microcontroller): %.3f)\n",
+                    zed / (double(zapis.znakuPozadavku + zapis.znakuOdpovedi) * 10.0 * 1000.0 / baud * bloku +
+                           zapis.mcuMs * bloku));
+        t0 = Hodiny::now();
+        for (int i = 0; i < 200; ++i) platform::Sleep(1);
+        std::printf("platform::Sleep(1) takes %.3f ms on average here\n", Ms(Hodiny::now() - t0) / 200);
+    }
     Zatizeni("at end");
 
     std::filesystem::remove_all(slozka);
