@@ -212,6 +212,36 @@ TEST_F(Operace, SilentMicrocontroller) {
     EXPECT_EQ(texty, std::vector<std::string>{"Probíhá reboot FPGA ..."});
 }
 
+// Block 1000 goes unanswered: the backup stops there and leaves neither the file nor its
+// incomplete data behind.
+TEST_F(Operace, BackupFailingMidwayLeavesNoFile) {
+    Otevri(R"({"fault": {"kind": "silent", "blocks": [1000]}})");
+    const std::string cesta = (slozka / "zaloha.rbf").string();
+    std::string zprava;
+    EXPECT_FALSE(ZalohujFirmware(karta, Zaznam(), cesta, zprava));
+    EXPECT_EQ(zprava, "Chyba čtení firmware");
+    EXPECT_EQ(Pozadavky(), 1000u - 512u + 3u);
+    EXPECT_EQ(texty.back(), "Probíhá ukládání záložní kopie firmware " + cesta + " (" + std::to_string(2048 - 1000) + ")");
+    EXPECT_TRUE(fs::is_empty(slozka));
+}
+
+// Faults as a list, each with its own filter: the reboot unanswered and block 513
+// refused once; everything else works.
+TEST_F(Operace, SeveralFaultsEachWithItsOwnFilter) {
+    Otevri(R"({"fault": [{"kind": "silent", "commands": [2]},
+                         {"kind": "writeStatus", "status": 1, "blocks": [513], "first": 1}]})");
+    const std::string soubor = Soubor("fw.rbf", Vzor(600, 3));
+    std::string zprava;
+    uint32_t zapsano = 0;
+    EXPECT_FALSE(ZapisFirmware(karta, {}, soubor, zprava, &zapsano));
+    EXPECT_EQ(zprava, "Chyba verifikace firmware");
+    EXPECT_EQ(zapsano, 2u);
+    EXPECT_TRUE(ZapisFirmware(karta, {}, soubor, zprava, &zapsano)) << zprava;
+    EXPECT_EQ(zapsano, 3u);
+    EXPECT_FALSE(RebootFPGA(karta, {}, zprava));
+    EXPECT_EQ(zprava, "Chyba reboot FPGA");
+}
+
 // Only the reboot is unanswered: the block operations work, the reboot fails.
 TEST_F(Operace, RebootWithoutReply) {
     Otevri(R"({"fault": {"kind": "silent", "commands": [2]}})");
