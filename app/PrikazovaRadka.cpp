@@ -53,7 +53,7 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
          false,
          {{"backup", "DIR", "nejdřív uloží stávající firmware do složky DIR"},
           {"restore-on-failure", nullptr, "selže-li zápis, zapíše zálohu z --backup zpět"}},
-         "zapíše firmware FPGA ze souboru FILE, rebootuje FPGA a kartu znovu identifikuje",
+         "zapíše firmware FPGA ze souboru FILE, reboot FPGA, nová identifikace",
          PrikazZapisFirmware},
         {{"reboot"}, {"INDEX"}, false, {}, "restart karty: reboot FPGA a nová identifikace", PrikazReboot},
         {{"config", "show"}, {"INDEX"}, true, {}, "počáteční stav výstupů z konfigurační paměti",
@@ -62,8 +62,8 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
          {"INDEX"},
          false,
          {{"dout", "0xNN", "počáteční stav DOUT0-DOUT7 (bit n = DOUTn)"},
-          {"aout0", "V,V,V", "počáteční napětí AOUT0 pro rozsahy 0÷5V, ±5V, 0÷10V"},
-          {"aout1", "V,V,V", "počáteční napětí AOUT1 pro rozsahy 0÷5V, ±5V, 0÷10V"}},
+          {"aout0", "V,V,V", "napětí AOUT0 pro 0÷5V, ±5V, 0÷10V (nebo V;V;V)"},
+          {"aout1", "V,V,V", "napětí AOUT1 pro 0÷5V, ±5V, 0÷10V (nebo V;V;V)"}},
          "zapíše počáteční stav výstupů do konfigurační paměti",
          PrikazKonfiguraceZapis},
     };
@@ -191,11 +191,13 @@ std::string TextNapovedy() {
         for (const auto& a : p.argumenty) radek += " " + a;
         if (p.json) radek += " [--json]";
         for (const auto& v : p.volby) radek += std::string(" [--") + v.jmeno + (v.hodnota ? std::string(" ") + v.hodnota : "") + "]";
-        radek.resize(std::max<size_t>(radek.size() + 2, 28), ' ');
+        // A long command line gets its description on the next line.
+        if (radek.size() + 2 > 28) radek += "\n";
+        radek.resize(radek.back() == '\n' ? radek.size() + 28 : 28, ' ');
         t += radek + p.popis + "\n";
         for (const auto& v : p.volby) {
             std::string r2 = std::string("      --") + v.jmeno + (v.hodnota ? std::string(" ") + v.hodnota : "");
-            r2.resize(std::max<size_t>(r2.size() + 2, 32), ' ');
+            r2.resize(std::max<size_t>(r2.size() + 2, 28), ' ');
             t += r2 + v.popis + "\n";
         }
     }
