@@ -44,8 +44,28 @@ std::string SlovaPrikazu(const PopisPrikazu& p) {
 
 const std::vector<PopisPrikazu>& TabulkaPrikazu() {
     static const std::vector<PopisPrikazu> tabulka = {
-        {{"list"}, {}, true, "přehled karet jako text, s --json jako JSON",
-         [](const VolbyPrikazu& v, std::ostream& out) { return PrikazList(v.json, out); }},
+        {{"list"}, {}, true, {}, "přehled karet jako text, s --json jako JSON",
+         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) { return PrikazList(v.json, out); }},
+        {{"firmware", "backup"}, {"INDEX", "FILE"}, false, {}, "uloží obraz FPGA karty do souboru FILE",
+         PrikazZalohaFirmware},
+        {{"firmware", "write"},
+         {"INDEX", "FILE"},
+         false,
+         {{"backup", "DIR", "nejdřív uloží stávající firmware do složky DIR"},
+          {"restore-on-failure", nullptr, "selže-li zápis, zapíše zálohu z --backup zpět"}},
+         "zapíše firmware FPGA ze souboru FILE, reboot FPGA, nová identifikace",
+         PrikazZapisFirmware},
+        {{"reboot"}, {"INDEX"}, false, {}, "restart karty: reboot FPGA a nová identifikace", PrikazReboot},
+        {{"config", "show"}, {"INDEX"}, true, {}, "počáteční stav výstupů z konfigurační paměti",
+         PrikazKonfiguraceCti},
+        {{"config", "set"},
+         {"INDEX"},
+         false,
+         {{"dout", "0xNN", "počáteční stav DOUT0-DOUT7 (bit n = DOUTn)"},
+          {"aout0", "V,V,V", "napětí AOUT0 pro 0÷5V, ±5V, 0÷10V (nebo V;V;V)"},
+          {"aout1", "V,V,V", "napětí AOUT1 pro 0÷5V, ±5V, 0÷10V (nebo V;V;V)"}},
+         "zapíše počáteční stav výstupů do konfigurační paměti",
+         PrikazKonfiguraceZapis},
     };
     return tabulka;
 }
@@ -60,6 +80,16 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
     const QCommandLineOption napoveda(QStringList{"h", "help", "?"}, "");
     const QCommandLineOption verze(QStringList{"v", "version"}, "");
     parser.addOptions({knihovna, json, napoveda, verze});
+    // Every command's own options; the command found decides which of them it takes.
+    std::vector<std::string> volbyPrikazu;
+    for (const auto& p : TabulkaPrikazu()) {
+        for (const auto& v : p.volby) {
+            if (std::find(volbyPrikazu.begin(), volbyPrikazu.end(), v.jmeno) != volbyPrikazu.end()) continue;
+            volbyPrikazu.push_back(v.jmeno);
+            parser.addOption(v.hodnota != nullptr ? QCommandLineOption(v.jmeno, "", v.hodnota)
+                                                  : QCommandLineOption(v.jmeno, ""));
+        }
+    }
     for (const auto& q : kVolbyQt) {
         parser.addOption(q.hodnota ? QCommandLineOption(q.jmeno, "", "hodnota") : QCommandLineOption(q.jmeno, ""));
     }
@@ -108,6 +138,9 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
     for (const QString& p : parser.positionalArguments()) pozicni.push_back(p.toStdString());
     if (pozicni.empty()) {
         if (r.volby.json) return Chyba("volba --json patří k příkazu");
+        for (const auto& v : volbyPrikazu) {
+            if (parser.isSet(Q(v))) return Chyba("volba --" + v + " patří k příkazu");
+        }
         r.akce = RozborRadky::Akce::Okno;
         return r;
     }
@@ -128,6 +161,19 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
         return Chyba("příkaz '" + jmeno + "' se zadává jako: trivalo " + jmeno + ocekava);
     }
     if (r.volby.json && !nalezeny->json) return Chyba("příkaz '" + jmeno + "' nemá volbu --json");
+    for (const auto& v : volbyPrikazu) {
+        if (!parser.isSet(Q(v))) continue;
+        const auto vlastni = std::find_if(nalezeny->volby.begin(), nalezeny->volby.end(),
+                                          [&](const VolbaPrikazu& w) { return v == w.jmeno; });
+        if (vlastni == nalezeny->volby.end()) return Chyba("příkaz '" + jmeno + "' nemá volbu --" + v);
+        if (vlastni->hodnota == nullptr) {
+            r.volby.volby[v] = "";
+            continue;
+        }
+        const QStringList hodnoty = parser.values(Q(v));
+        if (hodnoty.size() > 1) return Chyba("volba --" + v + " je zadána vícekrát");
+        r.volby.volby[v] = hodnoty.value(0).toStdString();
+    }
     r.akce = RozborRadky::Akce::Prikaz;
     r.prikaz = nalezeny;
     return r;
@@ -144,8 +190,16 @@ std::string TextNapovedy() {
         std::string radek = "  " + SlovaPrikazu(p);
         for (const auto& a : p.argumenty) radek += " " + a;
         if (p.json) radek += " [--json]";
-        radek.resize(std::max<size_t>(radek.size() + 2, 28), ' ');
+        for (const auto& v : p.volby) radek += std::string(" [--") + v.jmeno + (v.hodnota ? std::string(" ") + v.hodnota : "") + "]";
+        // A long command line gets its description on the next line.
+        if (radek.size() + 2 > 28) radek += "\n";
+        radek.resize(radek.back() == '\n' ? radek.size() + 28 : 28, ' ');
         t += radek + p.popis + "\n";
+        for (const auto& v : p.volby) {
+            std::string r2 = std::string("      --") + v.jmeno + (v.hodnota ? std::string(" ") + v.hodnota : "");
+            r2.resize(std::max<size_t>(r2.size() + 2, 28), ' ');
+            t += r2 + v.popis + "\n";
+        }
     }
     t +=
         "\n"

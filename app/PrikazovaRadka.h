@@ -8,6 +8,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,14 +16,27 @@
 struct VolbyPrikazu {
     bool json = false;
     std::vector<std::string> argumenty;  // its positional arguments, in order
+    // Its own options that were given, by name without dashes; a switch maps to "".
+    std::map<std::string, std::string> volby;
+
+    bool Ma(const std::string& jmeno) const { return volby.count(jmeno) != 0; }
+};
+
+// An option that belongs to one or more commands: `--backup DIR`, `--restore-on-failure`.
+struct VolbaPrikazu {
+    const char* jmeno;    // without dashes
+    const char* hodnota;  // name of its value for the help; nullptr for a switch
+    const char* popis;    // one line of the help
 };
 
 struct PopisPrikazu {
     std::vector<std::string> slova;      // the command's words: {"list"}
     std::vector<std::string> argumenty;  // names of its positional arguments for the help: {"INDEX"}
     bool json;                           // whether --json applies to it
+    std::vector<VolbaPrikazu> volby;     // its own options
     const char* popis;                   // one line of the help
-    int (*spust)(const VolbyPrikazu& volby, std::ostream& out);  // returns the exit status
+    // Runs it: the result to `out`, progress and notices to `err`; returns the exit status.
+    int (*spust)(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
 };
 
 // Every headless command of the program.

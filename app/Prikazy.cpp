@@ -2,11 +2,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <ostream>
 
+#include "access/RodinyKaret.h"
+#include "app/PrikazovaRadka.h"
 #include "app/Pruchod.h"
+#include "drivers/Identifikace.h"
+#include "drivers/U_MFX5380K.h"
+#include "memory/FirmwareFPGA.h"
+#include "memory/KonfiguraceMCU.h"
+#include "platform/Cas.h"
+#include "windows/Vstupy.h"
 
 namespace {
 
@@ -101,4 +116,494 @@ int PrikazList(bool json, std::ostream& out) {
         out << "Stav: " << stav << '\n';
     }
     return stav == "Ok" ? 0 : 1;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUspech = 0;
+constexpr int kSelhani = 1;
+constexpr int kChybaRadky = 2;
+
+// The operations' status texts on stderr, one a line. A running count ("... (1536)",
+// "... (1535)", ...) is one line rewritten in place on a terminal; elsewhere its first
+// and last values are printed, and the last one reached when it stops early, so a log
+// shows where it got to without 1536 lines.
+class Prubeh {
+public:
+    Prubeh(std::ostream& err) : err_(err), terminal_(&err == &std::cerr && ::isatty(STDERR_FILENO) != 0) {}
+    ~Prubeh() { Ukonci(); }
+    Prubeh(const Prubeh&) = delete;
+    Prubeh& operator=(const Prubeh&) = delete;
+
+    void Ukaz(const std::string& text) {
+        std::string predpona;
+        if (!JePocet(text, predpona)) {
+            Ukonci();
+            err_ << text << '\n';
+            return;
+        }
+        if (predpona != predpona_) {
+            Ukonci();
+            predpona_ = predpona;
+            err_ << text << (terminal_ ? "" : "\n");
+            naRadku_ = terminal_;
+            return;
+        }
+        if (terminal_) {
+            err_ << '\r' << text << "\x1b[K" << std::flush;
+        } else {
+            cekajici_ = text;
+        }
+    }
+
+    // Ends a running count: its line on a terminal, its last value elsewhere.
+    void Ukonci() {
+        if (naRadku_) err_ << '\n';
+        if (!cekajici_.empty()) err_ << cekajici_ << '\n';
+        naRadku_ = false;
+        cekajici_.clear();
+        predpona_.clear();
+        err_ << std::flush;
+    }
+
+    platform::Panel0 Panel() {
+        return [this](const std::string& t) { Ukaz(t); };
+    }
+
+private:
+    // "text (N)": the text before the count.
+    static bool JePocet(const std::string& text, std::string& predpona) {
+        if (text.size() < 4 || text.back() != ')') return false;
+        const size_t z = text.rfind(" (");
+        if (z == std::string::npos || z + 3 > text.size() - 1) return false;
+        for (size_t i = z + 2; i + 1 < text.size(); ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+        }
+        predpona = text.substr(0, z);
+        return true;
+    }
+
+    std::ostream& err_;
+    const bool terminal_;
+    bool naRadku_ = false;
+    std::string predpona_;
+    std::string cekajici_;
+};
+
+// INDEX: a row of the overview, 0 to 7, in decimal.
+bool CtiIndex(const std::string& text, int& index, std::ostream& err) {
+    int n = -1;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size() || n < 0 || n >= kPocetSlotu) {
+        err << "trivalo: INDEX je řádek přehledu karet, 0 až " << kPocetSlotu - 1 << ", ne '" << text << "'\n";
+        return false;
+    }
+    index = n;
+    return true;
+}
+
+// What a command needs the card to carry.
+enum class Potreba { Mikropocitac, KonfiguracniPamet };
+
+// The card in row `index` of the overview, found by the start-up walk (which leaves
+// every card closed and identified), and whether it is a card the command serves.
+bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err) {
+    TPrehled prehled;
+    std::string stav;
+    const bool dokoncen = ProvedPruchod(prehled, [&](const std::string& t) { stav = t; });
+    if (!dokoncen) {
+        err << stav << '\n';
+        return false;
+    }
+    const TKarta& k = prehled.KonfigKarty[static_cast<size_t>(index)];
+    if (!RadekVyplnen(k)) {
+        err << "V přehledu karet není karta s indexem " << index << '\n';
+        return false;
+    }
+    const ModelKarty* m = NajdiModel(k.KodModelu);
+    const bool slouzi = m != nullptr && (potreba == Potreba::Mikropocitac ? m->Mikropocitac
+                                                                          : m->Rodina == RodinaKaret::MFX5380K);
+    if (!slouzi) {
+        err << "Karta " << k.Model << " (index " << index << ") "
+            << (potreba == Potreba::Mikropocitac ? "nemá firmware FPGA v paměti mikropočítače"
+                                                 : "nemá konfigurační paměť mikropočítače")
+            << '\n';
+        return false;
+    }
+    karta = k;
+    return true;
+}
+
+// The card's connection for one command: opened by Otevri, closed when it goes out of
+// scope, whatever happened in between.
+class SpojeniKarty {
+public:
+    SpojeniKarty(TKarta& karta, std::ostream& err) : karta_(karta), err_(err) {}
+    ~SpojeniKarty() {
+        std::string zprava;
+        if (karta_.Otevrena != 0 && !ZavriKartu(karta_, zprava)) err_ << zprava << '\n';
+    }
+    SpojeniKarty(const SpojeniKarty&) = delete;
+    SpojeniKarty& operator=(const SpojeniKarty&) = delete;
+
+    bool Otevri() {
+        std::string zprava;
+        if (OtevriKartu(karta_, zprava)) return true;
+        err_ << zprava << '\n';
+        return false;
+    }
+
+private:
+    TKarta& karta_;
+    std::ostream& err_;
+};
+
+// Characters of the type designation in a backup's name, by family.
+size_t ZnakuZalohy(uint32_t kodModelu) {
+    const ModelKarty* m = NajdiModel(kodModelu);
+    return m != nullptr && m->Rodina == RodinaKaret::MFX5380K ? ZALOHA_ZNAKU_MFX : ZALOHA_ZNAKU_LXR;
+}
+
+void VypisIdentitu(const TKarta& k, std::ostream& out) {
+    out << "Typové označení: " << Orizni(k.TypoveOznaceni) << '\n'
+        << "Výrobní číslo: " << Orizni(k.VyrobniCislo) << '\n'
+        << "Firmware mikropočítače: " << Orizni(k.FirmwareMCU) << '\n'
+        << "Firmware FPGA: " << Orizni(k.FirmwareFPGA) << '\n'
+        << "Stav konfigurace FPGA: " << Orizni(k.StavFPGA) << '\n';
+}
+
+// Identification and info again after an FPGA reboot; false with the message on `err`.
+bool ZnovuIdentifikuj(TKarta& karta, std::ostream& err) {
+    std::string zprava;
+    if (!IdentifikujKartu(karta, zprava) || !NactiInfoKarty(karta, zprava)) {
+        err << zprava << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool FpgaNabehlo(const TKarta& karta) { return Orizni(karta.StavFPGA) == "1"; }
+
+// The outputs of a multifunction card as it runs: the DOUT register and, with analog
+// outputs, both AOUT registers in the range their jumpers select.
+void VypisVystupy(const TKarta& karta, std::ostream& out) {
+    const ModelKarty* m = NajdiModel(karta.KodModelu);
+    if (m == nullptr || m->Rodina != RodinaKaret::MFX5380K) return;
+    char dout[8];
+    std::snprintf(dout, sizeof dout, "0x%02X", U_MFX5380K::CtiDOUT(karta));
+    out << "DOUT: " << dout << '\n';
+    if (!m->AnalogoveVystupy) return;
+    const auto kody = U_MFX5380K::CtiAOUT(karta);
+    const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(karta);
+    for (size_t i = 0; i < 2; ++i) {
+        out << "AOUT" << i << ": " << TextDesetinny(U_MFX5380K::KodAOUTNaNapeti(rozsahy[i], kody[i]), 3) << " V ("
+            << U_MFX5380K::NazevRozsahuAOUT(rozsahy[i]) << ", kód " << kody[i] << ")\n";
+    }
+}
+
+// ---- configuration block values ----
+
+struct RozsahAOUT {
+    double min, max;
+};
+constexpr RozsahAOUT kRozsahyAOUT[3] = {{0.0, 5.0}, {-5.0, 5.0}, {0.0, 10.0}};
+
+// "V,V,V" (decimal points) or "V;V;V" (decimal points or commas): the three voltages of
+// one output for the ranges 0÷5V, ±5V and 0÷10V, each within its range.
+bool CtiNapetiAOUT(const std::string& text, std::array<uint16_t, 3>& kody) {
+    const char oddelovac = text.find(';') != std::string::npos ? ';' : ',';
+    std::vector<std::string> casti;
+    size_t z = 0;
+    for (;;) {
+        const size_t k = text.find(oddelovac, z);
+        casti.push_back(text.substr(z, k == std::string::npos ? std::string::npos : k - z));
+        if (k == std::string::npos) break;
+        z = k + 1;
+    }
+    if (casti.size() != 3) return false;
+    for (size_t r = 0; r < 3; ++r) {
+        double v = 0;
+        if (!CtiDesetinneCislo(casti[r], v) || v < kRozsahyAOUT[r].min || v > kRozsahyAOUT[r].max) return false;
+        kody[r] = static_cast<uint16_t>(U_MFX5380K::NapetiNaKodAOUT(static_cast<uint8_t>(r), v));
+    }
+    return true;
+}
+
+// 0xNN or a decimal number, 0 to 255.
+bool CtiBajt(const std::string& text, uint8_t& hodnota) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* z = text.data() + (hex ? 2 : 0);
+    const char* konec = text.data() + text.size();
+    unsigned n = 0;
+    const auto [p, ec] = std::from_chars(z, konec, n, hex ? 16 : 10);
+    if (z == konec || ec != std::errc() || p != konec || n > 255) return false;
+    hodnota = static_cast<uint8_t>(n);
+    return true;
+}
+
+std::string Hex2(uint8_t b) {
+    char t[8];
+    std::snprintf(t, sizeof t, "0x%02X", b);
+    return t;
+}
+
+}  // namespace
+
+int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    const std::string soubor = volby.argumenty[1];
+    std::error_code chyba;
+    // A backup never replaces a file: an older backup under that name may be the only
+    // good image there is.
+    if (fs::exists(fs::symlink_status(soubor, chyba))) {
+        err << "Soubor " << soubor << " už existuje; záloha nikdy nepřepisuje soubor\n";
+        return kSelhani;
+    }
+    TKarta karta;
+    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
+    SpojeniKarty spojeni(karta, err);
+    if (!spojeni.Otevri()) return kSelhani;
+
+    Prubeh prubeh(err);
+    prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
+    std::string zprava;
+    const bool ok = ZalohujFirmware(karta, prubeh.Panel(), soubor, zprava);
+    prubeh.Ukonci();
+    if (!ok) {
+        err << zprava << '\n';
+        return kSelhani;
+    }
+    out << "Záložní kopie firmware: " << soubor << '\n';
+    return kUspech;
+}
+
+int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    const std::string soubor = volby.argumenty[1];
+    const bool zalohovat = volby.Ma("backup");
+    const bool obnovit = volby.Ma("restore-on-failure");
+    if (obnovit && !zalohovat) {
+        err << "trivalo: volba --restore-on-failure potřebuje zálohu: --backup DIR\n";
+        return kChybaRadky;
+    }
+    std::string zprava;
+    // The file first: nothing touches the card for a file that cannot be written.
+    if (!OverSouborFirmware(soubor, zprava)) {
+        err << zprava << '\n';
+        return kSelhani;
+    }
+    const std::string slozka = zalohovat ? volby.volby.at("backup") : std::string();
+    std::error_code chyba;
+    if (zalohovat && !fs::is_directory(slozka, chyba)) {
+        err << "Složka " << slozka << " pro záložní kopii nenalezena\n";
+        return kSelhani;
+    }
+    TKarta karta;
+    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
+    SpojeniKarty spojeni(karta, err);
+    if (!spojeni.Otevri()) return kSelhani;
+    Prubeh prubeh(err);
+
+    std::string zaloha;
+    if (zalohovat) {
+        zaloha = CestaZalohy(slozka, JmenoZalohy(karta.TypoveOznaceni, ZnakuZalohy(karta.KodModelu),
+                                                 platform::MistniCas()));
+        prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
+        const bool ok = ZalohujFirmware(karta, prubeh.Panel(), zaloha, zprava);
+        prubeh.Ukonci();
+        if (!ok) {
+            err << zprava << '\n' << "Karta je beze změny.\n";
+            return kSelhani;
+        }
+        out << "Záložní kopie firmware: " << zaloha << '\n';
+    }
+
+    prubeh.Ukaz("Probíhá zápis firmware ...");
+    uint32_t zapsano = 0;
+    if (!ZapisFirmware(karta, prubeh.Panel(), soubor, zprava, &zapsano)) {
+        prubeh.Ukonci();
+        err << zprava << '\n';
+        if (zapsano == 0) {
+            err << "Karta je beze změny.\n";
+            return kSelhani;
+        }
+        err << "Karta obsahuje neúplný obraz FPGA (odesláno bloků: " << zapsano
+            << "), se kterým FPGA při příštím zapnutí karty nenaběhne.\n";
+        if (!obnovit) {
+            if (zalohovat) {
+                err << "Původní firmware je v záložní kopii " << zaloha << "; zapište ji zpět: trivalo firmware write "
+                    << index << ' ' << zaloha << '\n';
+            } else {
+                err << "Před vypnutím karty zapište platný firmware.\n";
+            }
+            return kSelhani;
+        }
+        prubeh.Ukaz("Probíhá obnova firmware ze záložní kopie " + zaloha + " ...");
+        std::string zpravaObnovy;
+        const bool obnoveno = ZapisFirmware(karta, prubeh.Panel(), zaloha, zpravaObnovy);
+        prubeh.Ukonci();
+        if (obnoveno) {
+            err << "Záložní kopie " << zaloha << " zapsána zpět; karta obsahuje původní obraz FPGA.\n";
+        } else {
+            err << zpravaObnovy << '\n'
+                << "Obnova se nepodařila; karta dál obsahuje neúplný obraz FPGA. Záložní kopie: " << zaloha << '\n';
+        }
+        return kSelhani;
+    }
+
+    // No interrupt thread runs headless, so there is nothing to stop before the reboot.
+    if (!RebootFPGA(karta, prubeh.Panel(), zprava)) platform::Sleep(2000);
+    platform::Sleep(1000);
+    prubeh.Ukonci();
+    if (!ZnovuIdentifikuj(karta, err)) return kSelhani;
+    out << "Karta naprogramována\n";
+    VypisIdentitu(karta, out);
+    if (!FpgaNabehlo(karta)) {
+        err << "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: " << Orizni(karta.StavFPGA) << ")\n";
+        return kSelhani;
+    }
+    return kUspech;
+}
+
+int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    TKarta karta;
+    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
+    SpojeniKarty spojeni(karta, err);
+    if (!spojeni.Otevri()) return kSelhani;
+    Prubeh prubeh(err);
+    prubeh.Ukaz("Probíhá restart karty ...");
+    std::string zprava;
+    if (!RebootFPGA(karta, prubeh.Panel(), zprava)) {
+        err << zprava << '\n';
+        return kSelhani;
+    }
+    platform::Sleep(1000);
+    if (!ZnovuIdentifikuj(karta, err)) return kSelhani;
+    out << "Karty restartována\n";
+    VypisIdentitu(karta, out);
+    VypisVystupy(karta, out);
+    return kUspech;
+}
+
+int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    TKarta karta;
+    if (!NajdiKartu(index, Potreba::KonfiguracniPamet, karta, err)) return kSelhani;
+    SpojeniKarty spojeni(karta, err);
+    if (!spojeni.Otevri()) return kSelhani;
+    err << "Probíhá čtení konfigurační paměti ...\n";
+    BlokKonfigurace blok{};
+    std::string zprava;
+    if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
+        err << zprava << '\n';
+        return kSelhani;
+    }
+    err << "Konfigurační paměť načtena\n";
+    const PocatecniStav stav = CtiPocatecniStav(blok);
+    const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
+    if (volby.json) {
+        nlohmann::ordered_json j;
+        j["index"] = index;
+        j["type"] = Orizni(karta.TypoveOznaceni);
+        j["dout"] = stav.DOUT;
+        std::vector<int> bity;
+        for (int n = 0; n < 8; ++n) bity.push_back((stav.DOUT >> n) & 1);
+        j["doutBits"] = bity;
+        if (sAOUT) {
+            nlohmann::ordered_json aout = nlohmann::ordered_json::array();
+            for (size_t v = 0; v < 2; ++v) {
+                nlohmann::ordered_json rozsahy = nlohmann::ordered_json::array();
+                for (uint8_t r = 0; r < 3; ++r) {
+                    const uint16_t kod = stav.AOUT[v][r];
+                    rozsahy.push_back({{"range", U_MFX5380K::NazevRozsahuAOUT(r)},
+                                       {"code", kod},
+                                       {"volts", U_MFX5380K::KodAOUTNaNapeti(r, kod)}});
+                }
+                aout.push_back(std::move(rozsahy));
+            }
+            j["aout"] = std::move(aout);
+        }
+        out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        return kUspech;
+    }
+    out << "DOUT: " << Hex2(stav.DOUT) << '\n';
+    for (int n = 0; n < 8; ++n) out << "  DOUT" << n << ": " << ((stav.DOUT >> n) & 1) << '\n';
+    if (sAOUT) {
+        for (size_t v = 0; v < 2; ++v) {
+            out << "AOUT" << v << ':';
+            for (uint8_t r = 0; r < 3; ++r) {
+                out << (r == 0 ? " " : "; ") << U_MFX5380K::NazevRozsahuAOUT(r) << ' '
+                    << TextDesetinny(U_MFX5380K::KodAOUTNaNapeti(r, stav.AOUT[v][r]), 3) << " V";
+            }
+            out << '\n';
+        }
+    }
+    return kUspech;
+}
+
+int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    if (!volby.Ma("dout") && !volby.Ma("aout0") && !volby.Ma("aout1")) {
+        err << "trivalo: příkaz 'config set' potřebuje alespoň jednu z voleb --dout, --aout0, --aout1\n";
+        return kChybaRadky;
+    }
+    // Every value is checked before the card is touched.
+    std::optional<uint8_t> dout;
+    std::array<std::optional<std::array<uint16_t, 3>>, 2> aout;
+    if (volby.Ma("dout")) {
+        uint8_t b = 0;
+        if (!CtiBajt(volby.volby.at("dout"), b)) {
+            err << "Chyba zadaných hodnot\n";
+            return kSelhani;
+        }
+        dout = b;
+    }
+    for (size_t v = 0; v < 2; ++v) {
+        const std::string jmeno = "aout" + std::to_string(v);
+        if (!volby.Ma(jmeno)) continue;
+        std::array<uint16_t, 3> kody{};
+        if (!CtiNapetiAOUT(volby.volby.at(jmeno), kody)) {
+            err << "Chyba zadaných hodnot\n";
+            return kSelhani;
+        }
+        aout[v] = kody;
+    }
+    TKarta karta;
+    if (!NajdiKartu(index, Potreba::KonfiguracniPamet, karta, err)) return kSelhani;
+    const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
+    if ((aout[0] || aout[1]) && !sAOUT) {
+        err << "Karta " << karta.Model << " (index " << index << ") nemá analogové výstupy\n";
+        return kSelhani;
+    }
+    SpojeniKarty spojeni(karta, err);
+    if (!spojeni.Otevri()) return kSelhani;
+
+    err << "Probíhá čtení konfigurační paměti ...\n";
+    BlokKonfigurace blok{};
+    std::string zprava;
+    if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
+        err << zprava << '\n';
+        return kSelhani;
+    }
+    PocatecniStav stav = CtiPocatecniStav(blok);
+    if (dout) stav.DOUT = *dout;
+    for (size_t v = 0; v < 2; ++v) {
+        if (aout[v]) stav.AOUT[v] = *aout[v];
+    }
+    VlozPocatecniStav(blok, stav, sAOUT);
+    err << "Probíhá zápis konfigurační paměti ...\n";
+    if (!ZapisKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
+        err << zprava << '\n';
+        return kSelhani;
+    }
+    out << "Konfigurační paměť zapsána\n";
+    return kUspech;
 }

@@ -2,6 +2,7 @@
 //
 //   trivalo [--knihovna PATH] [Qt's options]   the overview window
 //   trivalo list [--json] [--knihovna PATH]    the overview as text or JSON
+//   trivalo firmware backup|write, reboot, config show|set: card operations (see --help)
 //   trivalo --help | --version
 //
 // --knihovna loads the driver library from an explicit file instead of the system's
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     if (rozbor.akce == RozborRadky::Akce::Prikaz) {
         Argumenty args(argv[0], {});
         QCoreApplication app(args.argc(), args.argv());
-        return rozbor.prikaz->spust(rozbor.volby, std::cout);
+        return rozbor.prikaz->spust(rozbor.volby, std::cout, std::cerr);
     }
 
     // The window gets Qt's own options and nothing else of the command line.

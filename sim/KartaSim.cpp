@@ -62,6 +62,7 @@ KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
     modely_[static_cast<int>(Okno::BAR05)] = VytvorModelBAR05(*this);
     modely_[static_cast<int>(Okno::BAR11)] = VytvorModelBAR11(*this);
     modely_[static_cast<int>(Okno::BAR13)] = VytvorModelBAR13(*this);
+    PropojModely(*modely_[static_cast<int>(Okno::BAR05)], *modely_[static_cast<int>(Okno::BAR11)]);
 }
 
 KartaSim::~KartaSim() = default;

@@ -99,6 +99,9 @@ private:
 std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta);
 std::unique_ptr<ModelOkna> VytvorModelBAR11(KartaSim& karta);
 std::unique_ptr<ModelOkna> VytvorModelBAR13(KartaSim& karta);
+// Wires what one window's model tells another once all three exist: the
+// microcontroller behind BAR05 tells the card logic of BAR11 when the FPGA has loaded.
+void PropojModely(ModelOkna& bar05, ModelOkna& bar11);
 
 // Base token of a window in session `relace` of card `index`, and its decoding.
 void* TokenOkna(int32_t index, uint64_t relace, Okno okno);

@@ -210,7 +210,7 @@ constexpr uint64_t MAX_LATENCE_US = 600'000'000;
 
 PoruchaMikropocitace CtiPoruchuMikropocitace(const json& j, const std::string& cesta) {
     JenZnameKlice(j, cesta,
-                  {"kind", "count", "position", "character", "status", "delayMs", "first", "commands"});
+                  {"kind", "count", "position", "character", "status", "delayMs", "first", "commands", "blocks"});
     using D = PoruchaMikropocitace::Druh;
     static const std::pair<const char*, D> druhy[] = {
         {"none", D::Zadna},   {"silent", D::Ticho},           {"short", D::Kratka}, {"long", D::Dlouha},
@@ -244,6 +244,12 @@ PoruchaMikropocitace CtiPoruchuMikropocitace(const json& j, const std::string& c
         if (!a.is_array()) Chyba(c, std::string("expected an array of command codes, found ") + Typ(a));
         for (size_t i = 0; i < a.size(); ++i) p.povely.push_back(static_cast<uint8_t>(Cislo(a[i], Pod(c, i), 255)));
     }
+    if (j.contains("blocks")) {
+        const json& a = j["blocks"];
+        const std::string c = Pod(cesta, "blocks");
+        if (!a.is_array()) Chyba(c, std::string("expected an array of block numbers, found ") + Typ(a));
+        for (size_t i = 0; i < a.size(); ++i) p.bloky.push_back(static_cast<uint16_t>(Cislo(a[i], Pod(c, i), 0xFFFF)));
+    }
     return p;
 }
 
@@ -276,7 +282,17 @@ void konf::CtiMikropocitac(const json& j, const std::string& cesta, Mikropocitac
     if (j.contains("blockProgrammingUs"))
         k.programovaniBlokuUs =
             static_cast<uint32_t>(Cislo(j["blockProgrammingUs"], Pod(cesta, "blockProgrammingUs"), MAX_LATENCE_US));
-    if (j.contains("fault")) k.porucha = CtiPoruchuMikropocitace(j["fault"], Pod(cesta, "fault"));
+    if (j.contains("fault")) {
+        // One fault as an object, or several as an array of them.
+        const json& f = j["fault"];
+        const std::string c = Pod(cesta, "fault");
+        k.poruchy.clear();
+        if (f.is_array()) {
+            for (size_t i = 0; i < f.size(); ++i) k.poruchy.push_back(CtiPoruchuMikropocitace(f[i], Pod(c, i)));
+        } else {
+            k.poruchy.push_back(CtiPoruchuMikropocitace(f, c));
+        }
+    }
 }
 
 namespace {

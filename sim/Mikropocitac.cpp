@@ -93,7 +93,14 @@ Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, std::file
         }
         konfigurace_[144] = 0x00;
     }
+    postizenych_.assign(konf_.poruchy.size(), 0);
     Reboot();  // power-up: the FPGA loads its image
+}
+
+void Mikropocitac::NastavPriNabehu(PriNabehu priNabehu) {
+    std::lock_guard<std::mutex> z(zamek_);
+    priNabehu_ = std::move(priNabehu);
+    if (priNabehu_) priNabehu_(fpgaBezi_, konfigurace_);
 }
 
 std::vector<uint8_t> Mikropocitac::PocatecniObraz() const {
@@ -112,11 +119,12 @@ void Mikropocitac::Reboot() {
         // The fresh card's image: bootable with its version text, or erased.
         fpgaBezi_ = konf_.obrazPlatny;
         verzeFpga_ = fpgaBezi_ ? Pole(konf_.firmwareFpga) : std::string(DELKA_POLE, ' ');
-        return;
+    } else {
+        const VysledekBootuFpga v = BootujFpga(obraz_);
+        fpgaBezi_ = v.nabehlo;
+        verzeFpga_ = v.nabehlo ? v.verze : std::string(DELKA_POLE, ' ');
     }
-    const VysledekBootuFpga v = BootujFpga(obraz_);
-    fpgaBezi_ = v.nabehlo;
-    verzeFpga_ = v.nabehlo ? v.verze : std::string(DELKA_POLE, ' ');
+    if (priNabehu_) priNabehu_(fpgaBezi_, konfigurace_);
 }
 
 bool Mikropocitac::BlokExistuje(uint16_t cislo) const {
@@ -231,16 +239,24 @@ void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
     }
     ++prijate_;
 
-    // Does the configured fault hit this command?
-    const PoruchaMikropocitace& p = konf_.porucha;
-    using D = PoruchaMikropocitace::Druh;
-    bool porucha = p.druh != D::Zadna && (p.druh != D::StavZapisu || povel == POVEL_ZAPIS_BLOKU) &&
-                   (p.povely.empty() || std::find(p.povely.begin(), p.povely.end(), povel) != p.povely.end()) &&
-                   (p.prvnich == 0 || postizenych_ < p.prvnich);
-    if (porucha) ++postizenych_;
-    if (porucha && p.druh == D::Ticho) return;  // a hung firmware neither acts nor answers
-
     const uint16_t blok = delka >= 3 ? static_cast<uint16_t>(b[1] | b[2] << 8) : 0;
+
+    // Does a configured fault hit this command? The first one that does is met.
+    using D = PoruchaMikropocitace::Druh;
+    const PoruchaMikropocitace* porucha = nullptr;
+    for (size_t i = 0; i < konf_.poruchy.size() && porucha == nullptr; ++i) {
+        const PoruchaMikropocitace& p = konf_.poruchy[i];
+        const bool zasah =
+            p.druh != D::Zadna && (p.druh != D::StavZapisu || povel == POVEL_ZAPIS_BLOKU) &&
+            (p.povely.empty() || std::find(p.povely.begin(), p.povely.end(), povel) != p.povely.end()) &&
+            (p.bloky.empty() || (delka >= 3 && std::find(p.bloky.begin(), p.bloky.end(), blok) != p.bloky.end())) &&
+            (p.prvnich == 0 || postizenych_[i] < p.prvnich);
+        if (!zasah) continue;
+        ++postizenych_[i];
+        porucha = &p;
+    }
+    if (porucha != nullptr && porucha->druh == D::Ticho) return;  // a hung firmware neither acts nor answers
+
     std::vector<uint8_t> zprava(b.begin(), b.begin() + std::min<size_t>(delka, 3));  // the echo
     uint64_t latence = 0;
     switch (povel) {
@@ -268,8 +284,8 @@ void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
             uint8_t stav = STAV_ZAPISU_OK;
             if (!BlokExistuje(blok)) {
                 stav = STAV_ZAPISU_MIMO_PAMET;
-            } else if (porucha && p.druh == D::StavZapisu) {
-                stav = p.stav;  // the verify failed: the block is not taken
+            } else if (porucha != nullptr && porucha->druh == D::StavZapisu) {
+                stav = porucha->stav;  // the verify failed: the block is not taken
             } else {
                 try {
                     uint8_t* cil = AdresaBloku(blok);
@@ -296,7 +312,8 @@ void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
     Odpoved o;
     o.text = Ramec(zprava);
     o.pripravenaOd = t + latence;
-    if (porucha) {
+    if (porucha != nullptr) {
+        const PoruchaMikropocitace& p = *porucha;
         switch (p.druh) {
             case D::Kratka: o.text.resize(o.text.size() - std::min<size_t>(p.pocet, o.text.size())); break;
             case D::Dlouha: o.text.append(p.pocet, '0'); break;

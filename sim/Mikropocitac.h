@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,6 +52,7 @@ struct PoruchaMikropocitace {
     uint32_t zpozdeniMs = 600;
     uint32_t prvnich = 0;          // only the first K affected commands; 0 = all of them
     std::vector<uint8_t> povely;   // commands it affects; empty = all
+    std::vector<uint16_t> bloky;   // block reads and writes of these blocks only; empty = no block filter
 };
 
 struct MikropocitacKonfigurace {
@@ -66,7 +68,9 @@ struct MikropocitacKonfigurace {
     uint32_t latenceCteniUs = 300;
     uint32_t latenceZapisuUs = 300;
     uint32_t programovaniBlokuUs = 2'000;       // write + verify of one block, before the reply
-    PoruchaMikropocitace porucha;
+    // Faults, each with its own filters and count; the first one that hits a command
+    // is the one it meets.
+    std::vector<PoruchaMikropocitace> poruchy;
     // A fresh card's FPGA image: a bootable one, or erased (the FPGA does not boot).
     bool obrazPlatny = true;
 };
@@ -79,6 +83,13 @@ public:
     // and std::invalid_argument for a bad configuration.
     explicit Mikropocitac(const MikropocitacKonfigurace& konfigurace = {},
                           std::filesystem::path souborStavu = {});
+
+    // Told whenever the FPGA has loaded its image (power-up, command 0x02): whether it
+    // came up, and the configuration block from which the card logic takes the state
+    // its outputs come up in. NastavPriNabehu calls it once at once with the present
+    // state. It runs with the microcontroller's lock held and must not call back.
+    using PriNabehu = std::function<void(bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace)>;
+    void NastavPriNabehu(PriNabehu priNabehu);
 
     void PrijmiZnak(uint8_t znak, uint64_t t, bool poskozeny) override;
     std::optional<Znak> DalsiZnak(uint64_t t) override;
@@ -124,7 +135,8 @@ private:
     std::string ramec_;
     bool vRamci_ = false;
     std::deque<Odpoved> odpovedi_;
-    uint32_t postizenych_ = 0;  // commands the configured fault has hit so far
+    std::vector<uint32_t> postizenych_;  // commands each configured fault has hit so far
+    PriNabehu priNabehu_;
     uint64_t prijate_ = 0, odmitnute_ = 0;
 };
 

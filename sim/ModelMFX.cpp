@@ -71,6 +71,17 @@ ModelMFX::ModelMFX(KartaSim& karta)
     for (int i = 0; i < 2; ++i) aout_[i] = rozsahyAOUT_[i] == 1 ? 0x8000 : 0;
 }
 
+void ModelMFX::Nabeh(bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace) {
+    dout_ = fpgaBezi ? konfigurace[MFX_KONF_DOUT] : 0;
+    for (size_t i = 0; i < 2; ++i) {
+        const uint8_t rozsah = rozsahyAOUT_[i];
+        aout_[i] = rozsah == 1 ? 0x8000 : 0;
+        if (!fpgaBezi || rozsah > 2) continue;
+        const size_t o = MFX_KONF_AOUT + 8 * i + 2 * rozsah;
+        aout_[i] = static_cast<uint16_t>(konfigurace[o] | konfigurace[o + 1] << 8);
+    }
+}
+
 uint8_t ModelMFX::Cti(uint32_t offset) {
     const uint64_t ted = AktualniHodiny().Ns();
     uint8_t hodnota = 0;

@@ -57,6 +57,10 @@ inline constexpr uint32_t MFX_CNT_CAPTURE_REG = 0x30C;     // W: bit c captures 
 inline constexpr uint32_t MFX_CNT_BANK_REG = 0x320;        // W: CNT_BANK_MODE or CNT_BANK_RANGE
 inline constexpr uint32_t MFX_AOUT_RANGE_REG = 0x3D0;      // R: bits 0-1 AOUT0, bits 2-3 AOUT1
 
+// Fields of the microcontroller's configuration block the card logic takes at power-up.
+inline constexpr size_t MFX_KONF_AOUT = 128;  // + 8 per output + 2 per range, 16 bits LE
+inline constexpr size_t MFX_KONF_DOUT = 144;
+
 // One acquisition block and the result FIFO that holds the blocks not yet read.
 inline constexpr size_t MFX_DELKA_BLOKU = 512;
 inline constexpr size_t MFX_KAPACITA_FIFO = 1024;
@@ -68,6 +72,13 @@ public:
     explicit ModelMFX(KartaSim& karta);
     uint8_t Cti(uint32_t offset) override;
     void Zapis(uint32_t offset, uint8_t hodnota) override;
+
+    // The FPGA has loaded its image (power-up, a reboot by the microcontroller): the
+    // outputs come up in the state the configuration block holds: DOUT from offset 144,
+    // each analog output the code for the range its jumper selects (offset
+    // 128 + 8 n + 2 range), 0 V with a jumper that selects no range. An FPGA that did
+    // not come up leaves every output off (DOUT 0, analog outputs at 0 V).
+    void Nabeh(bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace);
 
     // Moves a range jumper of the MFX-5380KP (0-3), as a technician would.
     void NastavRozsahAOUT(int vystup, uint8_t kod) { rozsahyAOUT_[vystup & 1] = kod & 3; }

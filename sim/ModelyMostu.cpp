@@ -27,6 +27,7 @@ public:
     uint8_t Cti(uint32_t offset) override { return uart_.Cti(offset); }
     void Zapis(uint32_t offset, uint8_t hodnota) override { uart_.Zapis(offset, hodnota); }
     const Mikropocitac* Mcu() const { return mcu_.get(); }
+    Mikropocitac* Mcu() { return mcu_.get(); }
 
 private:
     std::unique_ptr<Mikropocitac> mcu_;
@@ -38,6 +39,16 @@ private:
 const Mikropocitac* MikropocitacUartu(ModelOkna& bar05) {
     const auto* uart = dynamic_cast<const ModelUartKarty*>(&bar05);
     return uart != nullptr ? uart->Mcu() : nullptr;
+}
+
+void PropojModely(ModelOkna& bar05, ModelOkna& bar11) {
+    auto* uart = dynamic_cast<ModelUartKarty*>(&bar05);
+    auto* mfx = dynamic_cast<ModelMFX*>(&bar11);
+    if (uart == nullptr || uart->Mcu() == nullptr || mfx == nullptr) return;
+    // The models live and die together with their card; the card logic is destroyed
+    // before the UART, and the microcontroller calls it only from a command.
+    uart->Mcu()->NastavPriNabehu(
+        [mfx](bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace) { mfx->Nabeh(fpgaBezi, konfigurace); });
 }
 
 std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,36 @@ TEST(PrikazovaRadka, CommandsAndOptionsInAnyOrder) {
     }
 }
 
+// A command's own options, before or after it, as name and value; a switch has "".
+TEST(PrikazovaRadka, CommandsWithArgumentsAndTheirOwnOptions) {
+    using M = std::map<std::string, std::string>;
+    const struct {
+        V radka;
+        V slova;
+        V argumenty;
+        M volby;
+    } pripady[] = {
+        {{"firmware", "backup", "0", "z.rbf"}, {"firmware", "backup"}, {"0", "z.rbf"}, {}},
+        {{"firmware", "write", "1", "f.rbf", "--backup", "d", "--restore-on-failure"},
+         {"firmware", "write"}, {"1", "f.rbf"}, {{"backup", "d"}, {"restore-on-failure", ""}}},
+        {{"--backup=d", "firmware", "write", "1", "f.rbf"}, {"firmware", "write"}, {"1", "f.rbf"}, {{"backup", "d"}}},
+        {{"config", "set", "1", "--dout", "0xA5", "--aout1", "0,-1.5,10"},
+         {"config", "set"}, {"1"}, {{"dout", "0xA5"}, {"aout1", "0,-1.5,10"}}},
+        {{"config", "set", "1", "--aout0=1;-0,5;2"}, {"config", "set"}, {"1"}, {{"aout0", "1;-0,5;2"}}},
+        {{"reboot", "3"}, {"reboot"}, {"3"}, {}},
+    };
+    for (const auto& p : pripady) {
+        std::string text;
+        for (const auto& a : p.radka) text += a + " ";
+        SCOPED_TRACE(text);
+        const RozborRadky r = RozeberPrikazovouRadku(p.radka);
+        ASSERT_EQ(r.akce, Akce::Prikaz) << r.chyba;
+        EXPECT_EQ(r.prikaz->slova, p.slova);
+        EXPECT_EQ(r.volby.argumenty, p.argumenty);
+        EXPECT_EQ(r.volby.volby, p.volby);
+    }
+}
+
 TEST(PrikazovaRadka, WhatItDoesNotUnderstandIsAnError) {
     const V pripady[] = {
         {"--bogus", "list", "--json"},
@@ -70,6 +101,13 @@ TEST(PrikazovaRadka, WhatItDoesNotUnderstandIsAnError) {
         {"lsit"},
         {"list", "navic"},
         {"-platform"},
+        {"--dout", "1"},
+        {"list", "--backup", "d"},
+        {"firmware", "backup", "0", "f", "--restore-on-failure"},
+        {"config", "set", "1", "--dout", "1", "--dout", "2"},
+        {"firmware", "write", "0", "f", "--backup"},
+        {"firmware", "write", "0"},
+        {"reboot", "0", "--json"},
     };
     for (const auto& radka : pripady) {
         std::string text;
@@ -83,8 +121,13 @@ TEST(PrikazovaRadka, WhatItDoesNotUnderstandIsAnError) {
 
 TEST(PrikazovaRadka, HelpNamesEveryCommandAndOption) {
     const std::string t = TextNapovedy();
-    for (const auto& p : TabulkaPrikazu()) EXPECT_NE(t.find("  " + p.slova.front()), std::string::npos);
-    for (const char* v : {"--knihovna CESTA", "--json", "--help", "--version", "-platform", "-style"}) {
+    for (const auto& p : TabulkaPrikazu()) {
+        std::string slova;
+        for (const auto& s : p.slova) slova += (slova.empty() ? "" : " ") + s;
+        EXPECT_NE(t.find("  " + slova), std::string::npos) << slova;
+    }
+    for (const char* v : {"--knihovna CESTA", "--json", "--help", "--version", "-platform", "-style", "--backup DIR",
+                          "--restore-on-failure", "--dout 0xNN", "--aout0 V,V,V", "--aout1 V,V,V"}) {
         EXPECT_NE(t.find(v), std::string::npos) << v;
     }
     EXPECT_EQ(TextVerzeProgramu(), "Trivalo 1.00\n");

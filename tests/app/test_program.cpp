@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -170,6 +171,226 @@ TEST(Program, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {
     EXPECT_EQ(v.navrat, 0) << v.vystup;
     EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
     std::filesystem::remove_all(slozka);
+}
+
+// ---- the card commands on simulated cards whose memories persist in a state directory ----
+
+namespace fs = std::filesystem;
+
+const std::string kObraz = TRIVALO_SIM_IMAGE;
+
+class PrikazyKaret : public ::testing::Test {
+protected:
+    void SetUp() override {
+        slozka = fs::path(testing::TempDir()) /
+                 ("trivalo-prikazy-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(slozka);
+        fs::create_directories(slozka / "zalohy");
+    }
+    void TearDown() override { fs::remove_all(slozka); }
+
+    // The MFX-5380KN (index 0), the MFX-5380KP (1, AOUT0 on ±5V, AOUT1 on 0÷10V) and a
+    // GDV-5830S (2); `mcu` goes to the KN's microcontroller, which programs its blocks
+    // at once so that whole images go quickly.
+    void Konfigurace(const std::string& mcu = R"({"blockProgrammingUs": 0})") {
+        std::ofstream(slozka / "sim.json", std::ios::trunc)
+            << R"({"stateDir": "stav", "cards": [)"
+            << R"({"model": 576, "serialNumber": "KN-1", "uartClock": 921600000, "mcu": )" << mcu << "},"
+            << R"({"model": 578, "serialNumber": "KP-1", "uartClock": 921600000, "aoutRanges": [1, 2]},)"
+            << R"({"model": 770}]})";
+    }
+    // Runs the program on that configuration; stderr is kept in `chyby`.
+    Vysledek Trivalo(const std::string& argumenty) {
+        const std::string soubor = (slozka / "stderr.txt").string();
+        const auto v = Spust("cd " + slozka.string() + " && ZORVA_SIM_CONFIG=sim.json LD_LIBRARY_PATH=" +
+                             kSlozkaKnihovny + " " + kProgram + " " + argumenty + " 2>" + soubor);
+        chyby = Chyby(soubor);
+        return v;
+    }
+    std::string Obraz(const std::string& argumenty, const std::string& jmeno) {
+        const auto v = Spust(kObraz + " " + argumenty + " " + (slozka / jmeno).string());
+        EXPECT_EQ(v.navrat, 0) << v.vystup;
+        return (slozka / jmeno).string();
+    }
+    std::vector<fs::path> Zalohy() const {
+        std::vector<fs::path> z;
+        for (const auto& e : fs::directory_iterator(slozka / "zalohy")) z.push_back(e.path());
+        return z;
+    }
+
+    fs::path slozka;
+    std::string chyby;
+};
+
+bool Obsahuje(const std::string& text, const std::string& co) { return text.find(co) != std::string::npos; }
+
+// A new image is written and runs after the automatic reboot; the backup made first
+// holds the old one, which boots again when written back; a broken image leaves the FPGA
+// down and says so.
+TEST_F(PrikazyKaret, FirmwareWriteBackupAndRestore) {
+    Konfigurace();
+    const std::string novy = Obraz("'FPGA 3.10'", "novy.rbf");
+    auto v = Trivalo("firmware write 0 " + novy + " --backup zalohy");
+    ASSERT_EQ(v.navrat, 0) << v.vystup << chyby;
+    ASSERT_EQ(Zalohy().size(), 1u);
+    const fs::path zaloha = Zalohy()[0];
+    EXPECT_EQ(fs::file_size(zaloha), 393216u);
+    EXPECT_EQ(zaloha.filename().string().rfind("Zaloha_MFX-5380KN_", 0), 0u) << zaloha;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Záložní kopie firmware: zalohy/" + zaloha.filename().string() + "\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Karta naprogramována\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: FPGA 3.10\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: 1\n")) << v.vystup;
+    // The running count shows its first and last values when stderr is no terminal.
+    EXPECT_TRUE(Obsahuje(chyby, "Probíhá zápis firmware ...\nProbíhá zápis firmware (257)\nProbíhá zápis firmware (1)\n"
+                                "Probíhá reboot FPGA ...\nReboot FPGA proveden\n"))
+        << chyby;
+    // The card keeps the new image: a later run sees it.
+    v = Trivalo("list --json");
+    EXPECT_EQ(nlohmann::json::parse(v.vystup)["cardDetails"][0]["firmwareFpga"], "FPGA 3.10");
+
+    v = Trivalo("firmware write 0 " + Obraz("--broken 'FPGA 9'", "rozbity.rbf"));
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: boot error\nStav konfigurace FPGA: 0\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(chyby, "FPGA z nového obrazu nenaběhlo")) << chyby;
+
+    v = Trivalo("firmware write 0 " + zaloha.string());
+    EXPECT_EQ(v.navrat, 0) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: SIM-FPGA 1.00\n")) << v.vystup;
+}
+
+// The microcontroller does not answer block reads: the backup fails on its first
+// block, leaves no file and the card untouched (nothing was ever stored: no memory
+// file in the state directory).
+TEST_F(PrikazyKaret, SilentMicrocontrollerDuringTheBackup) {
+    Konfigurace(R"({"blockProgrammingUs": 0, "fault": {"kind": "silent", "commands": [10]}})");
+    const std::string novy = Obraz("'FPGA 3.10'", "novy.rbf");
+    auto v = Trivalo("firmware write 0 " + novy + " --backup zalohy");
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_EQ(v.vystup, "");
+    EXPECT_TRUE(Obsahuje(chyby, "Probíhá ukládání záložní kopie firmware zalohy/Zaloha_MFX-5380KN_")) << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "(1536)\nChyba čtení firmware\nKarta je beze změny.\n")) << chyby;
+    EXPECT_FALSE(Obsahuje(chyby, "Probíhá zápis firmware")) << chyby;
+    EXPECT_TRUE(Zalohy().empty());
+    EXPECT_FALSE(fs::exists(slozka / "stav" / "KN-1.mcu"));
+
+    v = Trivalo("firmware backup 0 zaloha.rbf");
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba čtení firmware\n")) << chyby;
+    EXPECT_FALSE(fs::exists(slozka / "zaloha.rbf"));
+    EXPECT_FALSE(fs::exists(slozka / "zaloha.rbf.neuplna"));
+}
+
+// The last block of the file is not accepted: no reboot; the message says the card
+// holds an incomplete image and names the backup; asked to, the backup goes back and
+// the card holds its old image again.
+TEST_F(PrikazyKaret, FailureOnTheLastBlock) {
+    // 65580 bytes: 257 blocks, the last 512 + 256.
+    Konfigurace(R"({"blockProgrammingUs": 0, "fault": {"kind": "writeStatus", "status": 1, "blocks": [768], "first": 1}})");
+    const std::string novy = Obraz("'FPGA 3.10'", "novy.rbf");
+    auto v = Trivalo("firmware write 0 " + novy + " --backup zalohy");
+    EXPECT_EQ(v.navrat, 1);
+    ASSERT_EQ(Zalohy().size(), 1u);
+    const std::string zaloha = "zalohy/" + Zalohy()[0].filename().string();
+    EXPECT_EQ(v.vystup, "Záložní kopie firmware: " + zaloha + "\n");
+    EXPECT_TRUE(Obsahuje(chyby, "Probíhá zápis firmware (1)\nChyba verifikace firmware\n"
+                                "Karta obsahuje neúplný obraz FPGA (odesláno bloků: 257), se kterým FPGA při "
+                                "příštím zapnutí karty nenaběhne.\n"
+                                "Původní firmware je v záložní kopii " + zaloha +
+                                "; zapište ji zpět: trivalo firmware write 0 " + zaloha + "\n"))
+        << chyby;
+    EXPECT_FALSE(Obsahuje(chyby, "reboot")) << chyby;
+
+    // Restarted now, the card's FPGA loads the mixed image and does not come up.
+    v = Trivalo("reboot 0");
+    EXPECT_EQ(v.navrat, 0) << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: 0\n")) << v.vystup;
+
+    // The fault has fired; with --restore-on-failure and a fresh fault in the next run
+    // the backup goes back.
+    Konfigurace(R"({"blockProgrammingUs": 0, "fault": {"kind": "writeStatus", "status": 1, "blocks": [700], "first": 1}})");
+    v = Trivalo("firmware write 0 " + novy + " --backup zalohy --restore-on-failure");
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba verifikace firmware\n")) << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "zapsána zpět; karta obsahuje původní obraz FPGA.\n")) << chyby;
+    ASSERT_EQ(Zalohy().size(), 2u);
+    v = Trivalo("reboot 0");
+    EXPECT_EQ(v.navrat, 0) << chyby;
+    // The second backup holds the mixed image, which is what went back.
+    EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: 0\n")) << v.vystup;
+}
+
+// The power-up state written, read back, and in force after a restart.
+TEST_F(PrikazyKaret, ConfigurationRoundTripAndRestart) {
+    Konfigurace();
+    auto v = Trivalo("config set 1 --dout 0xA5 --aout0 2.5,-2.5,7.5 --aout1 '1;-0,5;10'");
+    ASSERT_EQ(v.navrat, 0) << chyby;
+    EXPECT_EQ(v.vystup, "Konfigurační paměť zapsána\n");
+    EXPECT_EQ(chyby, "Probíhá čtení konfigurační paměti ...\nProbíhá zápis konfigurační paměti ...\n");
+    // Only the DOUT byte changes; the codes stay.
+    ASSERT_EQ(Trivalo("config set 1 --dout 0x5A").navrat, 0) << chyby;
+
+    v = Trivalo("config show 1 --json");
+    ASSERT_EQ(v.navrat, 0) << chyby;
+    const auto j = nlohmann::json::parse(v.vystup);
+    EXPECT_EQ(j["dout"], 0x5A);
+    const int kody[2][3] = {{32768, 16384, 49151}, {13107, 29490, 65535}};
+    for (int o = 0; o < 2; ++o) {
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(j["aout"][o][r]["code"], kody[o][r]) << o << r;
+    }
+    v = Trivalo("config show 1");
+    EXPECT_TRUE(Obsahuje(v.vystup, "DOUT: 0x5A\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(v.vystup, "AOUT1: 0÷5V 1,000 V; ±5V -0,500 V; 0÷10V 10,000 V\n")) << v.vystup;
+
+    v = Trivalo("reboot 1");
+    ASSERT_EQ(v.navrat, 0) << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Karty restartována\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(v.vystup, "DOUT: 0x5A\nAOUT0: -2,500 V (±5V, kód 16384)\nAOUT1: 10,000 V (0÷10V, kód 65535)\n"))
+        << v.vystup;
+}
+
+// Bad values and cards that do not carry what a command needs: refused before the card
+// is touched; command lines the program does not understand end with status 2.
+TEST_F(PrikazyKaret, RefusedInput) {
+    Konfigurace();
+    const struct {
+        const char* argumenty;
+        int navrat;
+        const char* chyba;
+    } pripady[] = {
+        {"config set 1 --aout0 5.001,0,0", 1, "Chyba zadaných hodnot\n"},
+        {"config set 1 --aout0 0,0,-0.001", 1, "Chyba zadaných hodnot\n"},
+        {"config set 1 --aout0 '2,5.0;0;0'", 1, "Chyba zadaných hodnot\n"},
+        {"config set 1 --aout1 1,2", 1, "Chyba zadaných hodnot\n"},
+        {"config set 1 --aout1 ',0,0'", 1, "Chyba zadaných hodnot\n"},
+        {"config set 1 --dout 0x100", 1, "Chyba zadaných hodnot\n"},
+        {"config set 0 --aout0 1,0,0", 1, "Karta MFX-5380KN (index 0) nemá analogové výstupy\n"},
+        {"config show 2", 1, "Karta GDV-5830S (index 2) nemá konfigurační paměť mikropočítače\n"},
+        {"reboot 2", 1, "Karta GDV-5830S (index 2) nemá firmware FPGA v paměti mikropočítače\n"},
+        {"config show 5", 1, "V přehledu karet není karta s indexem 5\n"},
+        {"firmware write 0 chybi.rbf", 1, "Soubor chybi.rbf nenalezen\n"},
+        {"firmware write 0 zalohy", 1, "Soubor zalohy není soubor s firmware FPGA\n"},
+        {"firmware write 0 sim.json --backup nikde", 1, "Složka nikde pro záložní kopii nenalezena\n"},
+        {"firmware backup 0 sim.json", 1, "Soubor sim.json už existuje; záloha nikdy nepřepisuje soubor\n"},
+        {"config show 8", 2, "trivalo: INDEX je řádek přehledu karet, 0 až 7, ne '8'\n"},
+        {"reboot x", 2, "trivalo: INDEX je řádek přehledu karet, 0 až 7, ne 'x'\n"},
+        {"config set 1", 2, "trivalo: příkaz 'config set' potřebuje alespoň jednu z voleb --dout, --aout0, --aout1\n"},
+        {"firmware write 0 sim.json --restore-on-failure", 2,
+         "trivalo: volba --restore-on-failure potřebuje zálohu: --backup DIR\n"},
+    };
+    for (const auto& p : pripady) {
+        const auto v = Trivalo(p.argumenty);
+        EXPECT_EQ(v.navrat, p.navrat) << p.argumenty;
+        EXPECT_EQ(v.vystup, "") << p.argumenty;
+        EXPECT_EQ(chyby, p.chyba) << p.argumenty;
+    }
+    // Nothing reached a card: no memory was stored.
+    EXPECT_FALSE(fs::exists(slozka / "stav"));
+    for (const char* radka : {"list --dout 1", "config show 1 --dout 1", "firmware backup 0 x --backup y",
+                              "config set 1 --dout 1 --dout 2", "reboot 0 --json"}) {
+        const auto v = Trivalo(radka);
+        EXPECT_EQ(v.navrat, 2) << radka;
+        EXPECT_EQ(chyby.rfind("trivalo: ", 0), 0u) << radka << '\n' << chyby;
+    }
 }
 
 }  // namespace

@@ -566,8 +566,10 @@ TEST(KonfiguraceLinky, ReadsKnownKeysAndRejectsOthersWithFileAndPath) {
     EXPECT_EQ(m.latenceCteniUs, 16u);
     EXPECT_EQ(m.latenceZapisuUs, sim::MikropocitacKonfigurace{}.latenceZapisuUs);
     EXPECT_EQ(m.programovaniBlokuUs, 3000u);
-    EXPECT_EQ(m.porucha.druh, sim::PoruchaMikropocitace::Druh::Kratka);
-    EXPECT_EQ(m.porucha.povely, (std::vector<uint8_t>{0, 11}));
+    ASSERT_EQ(m.poruchy.size(), 1u);
+    EXPECT_EQ(m.poruchy[0].druh, sim::PoruchaMikropocitace::Druh::Kratka);
+    EXPECT_EQ(m.poruchy[0].povely, (std::vector<uint8_t>{0, 11}));
+    EXPECT_TRUE(m.poruchy[0].bloky.empty());
     const auto u = sim::UartKonfiguraceZJson(nlohmann::json::parse(R"({"hodiny_hz": 1843200})"));
     EXPECT_EQ(u.hodinyHz, 1843200u);
 
@@ -588,6 +590,9 @@ TEST(KonfiguraceLinky, ReadsKnownKeysAndRejectsOthersWithFileAndPath) {
         {R"({"blockProgrammingUs": "0xZZ"})", "/cards/0/mcu/blockProgrammingUs: not a hexadecimal number"},
         {R"({"fault": {"kind": "silent", "commands": [300]}})", "/cards/0/mcu/fault/commands/0: 300 is out of range"},
         {R"({"typove_oznaceni": "X"})", "/cards/0/mcu: unknown key \"typove_oznaceni\""},
+        {R"({"fault": {"kind": "silent", "blocks": 512}})", "/cards/0/mcu/fault/blocks: expected an array of block numbers"},
+        {R"({"fault": {"kind": "silent", "blocks": [65536]}})", "/cards/0/mcu/fault/blocks/0: 65536 is out of range"},
+        {R"({"fault": [{"kind": "silent"}, {"kind": "loud"}]})", "/cards/0/mcu/fault/1/kind: unknown fault \"loud\""},
     };
     for (const Chybna& c : chybne) {
         const std::string json = std::string(R"({"cards": [{"model": 528, "mcu": )") + c.mcu + "}]}";
