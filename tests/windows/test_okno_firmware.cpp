@@ -382,6 +382,14 @@ TEST_F(OknoFirmware, ConfigurationReadWriteAndDefaultsKeepTheRestOfTheBlock) {
 
 TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
     auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    // Power-up state DOUT3 and DOUT6 written; the test outputs then driven otherwise.
+    Najdi<QCheckBox>(*okno, "CheckBox5")->setChecked(true);
+    Najdi<QCheckBox>(*okno, "CheckBox8")->setChecked(true);
+    Najdi<QPushButton>(*okno, "Button5")->click();
+    ASSERT_EQ(Panel(*okno), "Konfigurační paměť zapsána");
+    Najdi<QCheckBox>(*okno, "CheckBox10")->setChecked(true);
+    Najdi<QCheckBox>(*okno, "CheckBox13")->setChecked(false);
+    okno->Timer1Timer();
     const auto vlakno = okno->Karta.VlaknoIRQ;
     Najdi<QPushButton>(*okno, "Button10")->click();  // counters running
     Najdi<QPushButton>(*okno, "Button12")->click();  // interrupt test counting
@@ -398,6 +406,11 @@ TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
     // The new thread is off, and the IRQ tab's button says so.
     EXPECT_EQ(ThreadIRQKarty(okno->Karta)->Povoleno.load(), 0);
     EXPECT_EQ(Najdi<QPushButton>(*okno, "Button12")->text(), "Start");
+    // The card came up in its power-up state, and the DOUT test shows it.
+    for (int n = 0; n < 8; ++n) {
+        const std::string jmeno = "CheckBox" + std::to_string(10 + n);
+        EXPECT_EQ(Najdi<QCheckBox>(*okno, jmeno.c_str())->isChecked(), n == 3 || n == 6) << n;
+    }
     okno->close();
 }
 
