@@ -87,6 +87,39 @@ protected:
     uint64_t zapnuto = 0;
 };
 
+TEST(KonfiguraceCitacu, WrongWiringIsRefusedWithItsPlace) {
+    const struct {
+        const char* json;
+        const char* chyba;
+    } pripady[] = {
+        {R"({"cards": [{"model": 770, "counters": []}]})", "/cards/0/counters: only a multifunction card (models "
+                                                           "576-581) or a counter card (models 528-535)"},
+        {R"({"cards": [{"model": 528, "counters": [{}, {}, {}, {}]}]})", "/cards/0/counters: more than 3 counters"},
+        {R"({"cards": [{"model": 532, "counters": [{"rate": -1}]}]})", "/cards/0/counters/0/rate"},
+        {R"({"cards": [{"model": 528, "counters": [{"source": "encoder", "gate": "open"}]}]})",
+         "/cards/0/counters/0/gate: only a pulse source has a gate"},
+        {R"({"cards": [{"model": 528, "counters": [{}, {}, {"gate": "open", "direction": "up"}]}]})",
+         "/cards/0/counters/2: give \"direction\" or \"gate\", not both"},
+        {R"({"cards": [{"model": 528, "counters": [{}, {}, {"gate": "half"}]}]})", "/cards/0/counters/2/gate: expected"},
+        {R"({"cards": [{"model": 533, "din": {"pattern": "constant", "value": 256}}]})",
+         "/cards/0/din/value: a counter card has eight inputs"},
+        {R"({"cards": [{"model": 533, "ain": []}]})", "/cards/0/ain: only a multifunction card"},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.json);
+        EXPECT_NE(sim::NahrajText(p.json).find(p.chyba), std::string::npos) << sim::NahrajText(p.json);
+    }
+    // The example of sim/README.md.
+    simtest::Nahraj(R"({"cards": [
+  {"model": 528, "din": {"pattern": "constant", "value": "0x5A"},
+   "counters": [{"source": "encoder", "rate": 2000, "direction": "down", "index": 500},
+                {"source": "pulses", "rate": 10, "direction": "up"},
+                {"source": "pulses", "rate": 1000, "gate": "open"}]},
+  {"model": 532, "din": {"pattern": "counter", "periodMs": 100},
+   "counters": [{"source": "encoder", "rate": 1000000}]}
+]})");
+}
+
 // ---------------------------------------------------------------------------------
 // LXR-5120.
 
