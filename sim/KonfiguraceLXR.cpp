@@ -23,7 +23,7 @@ KonfiguraceLXR KonfiguraceLXR::Vychozi(Rodina rodina) {
         k.citace = {
             {D::Enkoder, 100.0, false, 100},  // CNT0: encoder turning up, an index every 100 cycles
             {D::Enkoder, 25.0, true, 0},      // CNT1: slower encoder turning down
-            {D::Pulzy, 50.0, true, 0},        // CNT2: pulses with B high (gate open, direction down)
+            {D::Enkoder, 10.0, false, 20},    // CNT2: slow encoder turning up, an index every 20 cycles
         };
     } else {
         // Counter n: n + 1 pulses per second, slow enough to see its input blink.

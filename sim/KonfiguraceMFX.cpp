@@ -106,7 +106,8 @@ ZdrojCitace CtiCitac(const json& j, const std::string& cesta, ZdrojCitace z) {
         if (j.contains("direction")) Chyba(cesta, "give \"direction\" or \"gate\", not both");
         if (z.druh != ZdrojCitace::Druh::Pulzy) Chyba(Pod(cesta, "gate"), "only a pulse source has a gate");
         const std::string s = Text(j["gate"], Pod(cesta, "gate"));
-        if (s != "open" && s != "closed") Chyba(Pod(cesta, "gate"), "expected \"open\" or \"closed\", found \"" + s + "\"");
+        if (s != "open" && s != "closed")
+            Chyba(Pod(cesta, "gate"), "expected \"open\" or \"closed\", found \"" + s + "\"");
         z.dolu = s == "open";
     }
     if (j.contains("rate")) z.rychlost = Realne(j["rate"], Pod(cesta, "rate"), 0, MAX_RYCHLOSTI);

@@ -68,7 +68,11 @@ bool ModelCitacu::Bity(uint32_t offset, uint8_t hodnota, int posun, uint8_t& bit
     const RozlozeniCitacu& l = rozlozeni_;
     const auto vsechny = static_cast<uint8_t>((1u << citace_.size()) - 1);
     const std::pair<uint32_t, int> funkce[] = {
-        {l.resetPovolen, l.posunResetu}, {l.beh, l.posunBehu}, {l.nacteni, l.posunNacteni}, {l.zachyceni, l.posunZachyceni}};
+        {l.resetPovolen, l.posunResetu},
+        {l.beh, l.posunBehu},
+        {l.nacteni, l.posunNacteni},
+        {l.zachyceni, l.posunZachyceni},
+    };
     unsigned znamych = 0;
     for (const auto& [registr, p] : funkce) {
         if (registr == offset) znamych |= unsigned{vsechny} << p;

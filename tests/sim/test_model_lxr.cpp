@@ -77,7 +77,8 @@ protected:
     std::map<uint32_t, sim::PocetPristupu> Nezname() { return sim::Karta(0)->NeznamePristupy(sim::Okno::BAR11); }
     uint8_t RTDOUT() {
         uint8_t r = 0;
-        sim::Karta(0)->SModelem(sim::Okno::BAR11, [&](sim::ModelOkna& m) { r = dynamic_cast<sim::ModelLXR&>(m).RTDOUT(); });
+        sim::Karta(0)->SModelem(sim::Okno::BAR11,
+                                [&](sim::ModelOkna& m) { r = dynamic_cast<sim::ModelLXR&>(m).RTDOUT(); });
         return r;
     }
 
@@ -100,7 +101,8 @@ TEST(KonfiguraceCitacu, WrongWiringIsRefusedWithItsPlace) {
          "/cards/0/counters/0/gate: only a pulse source has a gate"},
         {R"({"cards": [{"model": 528, "counters": [{}, {}, {"gate": "open", "direction": "up"}]}]})",
          "/cards/0/counters/2: give \"direction\" or \"gate\", not both"},
-        {R"({"cards": [{"model": 528, "counters": [{}, {}, {"gate": "half"}]}]})", "/cards/0/counters/2/gate: expected"},
+        {R"({"cards": [{"model": 528, "counters": [{}, {}, {"source": "pulses", "gate": "half"}]}]})",
+         "/cards/0/counters/2/gate: expected"},
         {R"({"cards": [{"model": 533, "din": {"pattern": "constant", "value": 256}}]})",
          "/cards/0/din/value: a counter card has eight inputs"},
         {R"({"cards": [{"model": 533, "ain": []}]})", "/cards/0/ain: only a multifunction card"},
@@ -262,8 +264,8 @@ TEST_F(LXR5120, DefaultCardCountsOnEveryCounter) {
     Nahraj(R"({"cards": [{"model": 528}]})");
     U_LXR5120ST::SpustCitace(karta, {Citac(0), Citac(0), Citac(4)});
     Na(2000);
-    // CNT0 an encoder turning up, CNT1 one turning down, CNT2 pulses with B high (down).
-    EXPECT_EQ(Precti().hodnoty, (std::array<uint32_t, 3>{200, DVE_NA_24 - 50, DVE_NA_24 - 100}));
+    // CNT0 an encoder turning up, CNT1 one turning down, CNT2 a slow one turning up.
+    EXPECT_EQ(Precti().hodnoty, (std::array<uint32_t, 3>{200, DVE_NA_24 - 50, 20}));
 }
 
 // ---------------------------------------------------------------------------------
