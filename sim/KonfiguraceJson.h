@@ -25,7 +25,8 @@ double Realne(const nlohmann::json& j, const std::string& cesta, double min, dou
 std::string Text(const nlohmann::json& j, const std::string& cesta);
 
 // The multifunction card's keys of a card object (KonfiguraceMFX.cpp): fills `mfx`
-// from those given; on a card of another family any of them is an error.
+// from those given; on a card of another family any of them is an error, except the
+// counter cards' own "din" and "counters".
 void CtiVstupyMFX(const nlohmann::json& karta, const std::string& cesta, const ModelKatalogu& model,
                   KonfiguraceMFX& mfx);
 
