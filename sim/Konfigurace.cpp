@@ -351,6 +351,8 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     if (j.contains("irqLatencyUs"))
         k.latencePreruseniUs = static_cast<uint32_t>(Cislo(j["irqLatencyUs"], Pod(cesta, "irqLatencyUs"), 100000));
     CtiVstupyMFX(j, cesta, *m, k.mfx);
+    k.lxr = KonfiguraceLXR::Vychozi(m->rodina);
+    CtiVstupyLXR(j, cesta, *m, k.lxr);
     if (j.contains("faults")) {
         const json& f = j["faults"];
         const std::string c = Pod(cesta, "faults");

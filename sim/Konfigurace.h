@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/KonfiguraceLXR.h"
 #include "sim/KonfiguraceMFX.h"
 #include "sim/Mikropocitac.h"
 
@@ -82,6 +83,9 @@ struct KonfiguraceKarty {
     uint32_t latencePreruseniUs = 2500;
     // Inputs and jumpers of a multifunction card (keys allowed only for that family).
     KonfiguraceMFX mfx = KonfiguraceMFX::Vychozi();
+    // Inputs of a counter card (LXR-5120, LXR-5260): the family's defaults unless its
+    // "din" and "counters" keys say otherwise; empty for any other family.
+    KonfiguraceLXR lxr;
     // The card's microcontroller (multifunction and counter families): its identity
     // follows the card's keys above unless the "mcu" object sets it.
     MikropocitacKonfigurace mcu;

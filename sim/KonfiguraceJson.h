@@ -25,9 +25,20 @@ double Realne(const nlohmann::json& j, const std::string& cesta, double min, dou
 std::string Text(const nlohmann::json& j, const std::string& cesta);
 
 // The multifunction card's keys of a card object (KonfiguraceMFX.cpp): fills `mfx`
-// from those given; on a card of another family any of them is an error.
+// from those given; on a card of another family any of them is an error, except the
+// counter cards' own "din" and "counters".
 void CtiVstupyMFX(const nlohmann::json& karta, const std::string& cesta, const ModelKatalogu& model,
                   KonfiguraceMFX& mfx);
+
+// The pattern of digital inputs ("din") and one counter's source ("counters" entries,
+// over the values in `z`), as the multifunction and counter cards share them.
+VzorDIN CtiDIN(const nlohmann::json& j, const std::string& cesta);
+ZdrojCitace CtiCitac(const nlohmann::json& j, const std::string& cesta, ZdrojCitace z);
+
+// The counter cards' keys of a card object (KonfiguraceLXR.cpp): "din" and "counters"
+// on a card of the LXR-5120 or LXR-5260 family fill `lxr`.
+void CtiVstupyLXR(const nlohmann::json& karta, const std::string& cesta, const ModelKatalogu& model,
+                  KonfiguraceLXR& lxr);
 
 // The microcontroller's object of a card ("mcu"): fills `mcu` from the keys given.
 void CtiMikropocitac(const nlohmann::json& objekt, const std::string& cesta, MikropocitacKonfigurace& mcu);

@@ -69,6 +69,8 @@ ZdrojSignalu CtiSignal(const json& j, const std::string& cesta) {
     return z;
 }
 
+}  // namespace
+
 VzorDIN CtiDIN(const json& j, const std::string& cesta) {
     JenZnameKlice(j, cesta, {"pattern", "periodMs", "value"});
     VzorDIN v;
@@ -92,12 +94,21 @@ VzorDIN CtiDIN(const json& j, const std::string& cesta) {
 }
 
 ZdrojCitace CtiCitac(const json& j, const std::string& cesta, ZdrojCitace z) {
-    JenZnameKlice(j, cesta, {"source", "rate", "direction", "index"});
+    JenZnameKlice(j, cesta, {"source", "rate", "direction", "gate", "index"});
     if (j.contains("source")) {
         const std::string s = Text(j["source"], Pod(cesta, "source"));
         if (s == "encoder") z.druh = ZdrojCitace::Druh::Enkoder;
         else if (s == "pulses") z.druh = ZdrojCitace::Druh::Pulzy;
         else Chyba(Pod(cesta, "source"), "unknown source \"" + s + "\" (encoder or pulses)");
+    }
+    // A pulse source's B is one level: the gate's, or the direction's ("down" is high).
+    if (j.contains("gate")) {
+        if (j.contains("direction")) Chyba(cesta, "give \"direction\" or \"gate\", not both");
+        if (z.druh != ZdrojCitace::Druh::Pulzy) Chyba(Pod(cesta, "gate"), "only a pulse source has a gate");
+        const std::string s = Text(j["gate"], Pod(cesta, "gate"));
+        if (s != "open" && s != "closed")
+            Chyba(Pod(cesta, "gate"), "expected \"open\" or \"closed\", found \"" + s + "\"");
+        z.dolu = s == "open";
     }
     if (j.contains("rate")) z.rychlost = Realne(j["rate"], Pod(cesta, "rate"), 0, MAX_RYCHLOSTI);
     if (j.contains("direction")) {
@@ -109,14 +120,19 @@ ZdrojCitace CtiCitac(const json& j, const std::string& cesta, ZdrojCitace z) {
     return z;
 }
 
-}  // namespace
-
 void CtiVstupyMFX(const json& j, const std::string& cesta, const ModelKatalogu& model, KonfiguraceMFX& mfx) {
-    for (const char* klic : {"ain", "din", "counters", "conversionTimeUs", "aoutRanges"}) {
-        if (j.contains(klic) && model.rodina != Rodina::MFX5380K)
-            Chyba(Pod(cesta, klic), std::string("only a multifunction card (models 576-581) has this key, not the ") +
-                                        model.nazev);
+    const bool citaciKarta = model.rodina == Rodina::LXR5120 || model.rodina == Rodina::LXR5260;
+    for (const std::string klic : {"ain", "din", "counters", "conversionTimeUs", "aoutRanges"}) {
+        if (!j.contains(klic) || model.rodina == Rodina::MFX5380K) continue;
+        if (klic == "din" || klic == "counters") {
+            if (citaciKarta) continue;  // read by CtiVstupyLXR
+            Chyba(Pod(cesta, klic), "only a multifunction card (models 576-581) or a counter card (models 528-535) "
+                                    "has this key, not the " + std::string(model.nazev));
+        }
+        Chyba(Pod(cesta, klic), std::string("only a multifunction card (models 576-581) has this key, not the ") +
+                                    model.nazev);
     }
+    if (model.rodina != Rodina::MFX5380K) return;
     if (j.contains("ain")) {
         const json& a = j["ain"];
         const std::string c = Pod(cesta, "ain");

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -26,101 +27,135 @@ bool PlatnyRezim(uint8_t r) {
 }  // namespace
 
 ModelCitacu::ModelCitacu(const RozlozeniCitacu& rozlozeni, std::span<const ZdrojCitace> zdroje, uint64_t pocatekNs)
-    : rozlozeni_(rozlozeni), zdroje_(zdroje.begin(), zdroje.end()), pocatekNs_(pocatekNs), citace_(zdroje.size()) {
+    : rozlozeni_(rozlozeni),
+      zdroje_(zdroje.begin(), zdroje.end()),
+      pocatekNs_(pocatekNs),
+      maxHodnota_(rozlozeni.bajtuHodnoty >= BAJTU_SLOVA ? 0xFFFFFFFFu
+                                                        : (uint32_t{1} << (8 * rozlozeni.bajtuHodnoty)) - 1),
+      citace_(zdroje.size()) {
     if (zdroje.size() > 8) throw std::invalid_argument("more than 8 counters in one counter block");
+    for (Citac& c : citace_) {
+        c.rozsah = maxHodnota_;
+        c.rezim = rozlozeni.pocatecniRezim;
+    }
 }
 
 bool ModelCitacu::Rozloz(uint32_t offset, Registr& r) const {
-    if (offset < rozlozeni_.zacatek) return false;
+    if (rozlozeni_.zacatek == CNT_BEZ_REGISTRU || offset < rozlozeni_.zacatek) return false;
     const uint32_t od = offset - rozlozeni_.zacatek;
     const uint32_t c = od / rozlozeni_.roztec;
     const uint32_t v = od % rozlozeni_.roztec;
     if (c >= citace_.size() || v % ROZTEC_BAJTU != 0) return false;
-    const uint32_t b = v / ROZTEC_BAJTU;
-    const uint32_t bRezimu = rozlozeni_.rezim / ROZTEC_BAJTU;
-    if (b < BAJTU_SLOVA) {
-        r = {static_cast<int>(c), false, static_cast<int>(b)};
+    // Byte b of a word whose byte 0 is `zacatek` bytes into the block, `bajtu` long.
+    auto ve = [&](uint32_t zacatek, int bajtu, Slovo slovo) {
+        if (zacatek == CNT_BEZ_REGISTRU || v < zacatek) return false;
+        const uint32_t b = (v - zacatek) / ROZTEC_BAJTU;
+        if (b >= static_cast<uint32_t>(bajtu)) return false;
+        r = {static_cast<int>(c), slovo, static_cast<int>(b)};
         return true;
-    }
-    if (b >= bRezimu && b < bRezimu + BAJTU_SLOVA) {
-        r = {static_cast<int>(c), true, static_cast<int>(b - bRezimu)};
+    };
+    if (ve(0, rozlozeni_.bajtuHodnoty, Slovo::Hodnota)) return true;
+    if (ve(rozlozeni_.rozsah, rozlozeni_.bajtuHodnoty, Slovo::Rozsah)) return true;
+    if (ve(rozlozeni_.rezim, rozlozeni_.bajtuRezimu, Slovo::Rezim)) {
+        // The bank puts the range under the mode word.
+        if (rozlozeni_.banka != CNT_BEZ_REGISTRU && banka_ == CNT_BANK_RANGE) r.slovo = Slovo::Rozsah;
         return true;
     }
     return false;
 }
 
-bool ModelCitacu::Maska(uint8_t hodnota) const { return (hodnota >> citace_.size()) == 0; }
+bool ModelCitacu::Bity(uint32_t offset, uint8_t hodnota, int posun, uint8_t& bity) const {
+    const RozlozeniCitacu& l = rozlozeni_;
+    const auto vsechny = static_cast<uint8_t>((1u << citace_.size()) - 1);
+    const std::pair<uint32_t, int> funkce[] = {
+        {l.resetPovolen, l.posunResetu},
+        {l.beh, l.posunBehu},
+        {l.nacteni, l.posunNacteni},
+        {l.zachyceni, l.posunZachyceni},
+    };
+    unsigned znamych = 0;
+    for (const auto& [registr, p] : funkce) {
+        if (registr == offset) znamych |= unsigned{vsechny} << p;
+    }
+    bity = static_cast<uint8_t>((hodnota >> posun) & vsechny);
+    return (hodnota & ~znamych) == 0;
+}
 
 bool ModelCitacu::Cti(uint32_t offset, uint64_t ted, uint8_t& hodnota) {
     Registr r;
     if (!Rozloz(offset, r)) return false;
-    if (!r.rezim) {
+    switch (r.slovo) {
+    case Slovo::Hodnota:
         // The value latched by the last capture, not the running count.
         hodnota = Bajt(citace_[r.citac].zachyceno, r.bajt);
         return true;
+    case Slovo::Rezim:
+        // Byte 0: the status byte, input levels of this moment. Nothing else reads.
+        if (r.bajt != 0) return false;
+        hodnota = Stav(r.citac, ted);
+        return true;
+    case Slovo::Rozsah:
+        return false;
     }
-    // Bank 0, byte 0: the status byte, input levels of this moment. Nothing else reads.
-    if (r.bajt != 0 || banka_ != CNT_BANK_MODE) return false;
-    hodnota = Stav(r.citac, ted);
-    return true;
+    return false;
 }
 
 bool ModelCitacu::Zapis(uint32_t offset, uint8_t hodnota, uint64_t ted) {
     Registr r;
     if (Rozloz(offset, r)) {
         Citac& c = citace_[r.citac];
-        if (!r.rezim) {
+        switch (r.slovo) {
+        case Slovo::Hodnota:
             c.predvolba = SBajtem(c.predvolba, r.bajt, hodnota);
             return true;
-        }
-        if (banka_ == CNT_BANK_RANGE) {
+        case Slovo::Rozsah:
             // A new range applies from now; a count above it wraps into it.
             Ustal(r.citac, ted);
             c.rozsah = SBajtem(c.rozsah, r.bajt, hodnota);
             c.hodnota = static_cast<uint32_t>(c.hodnota % (uint64_t{c.rozsah} + 1));
             return true;
+        case Slovo::Rezim:
+            if (r.bajt != 0) return hodnota == 0;  // the mode word's upper bytes hold nothing
+            if (!PlatnyRezim(hodnota)) return false;
+            Ustal(r.citac, ted);
+            c.rezim = hodnota;
+            return true;
         }
-        if (r.bajt != 0) return hodnota == 0;  // the mode word's upper bytes hold nothing
-        if (!PlatnyRezim(hodnota)) return false;
-        Ustal(r.citac, ted);
-        c.rezim = hodnota;
-        return true;
-    }
-    if (offset == rozlozeni_.resetPovolen) {
-        if (!Maska(hodnota)) return false;
-        UstalVse(ted);
-        resetPovolen_ = hodnota;
-        return true;
-    }
-    if (offset == rozlozeni_.beh) {
-        if (!Maska(hodnota)) return false;
-        UstalVse(ted);
-        for (size_t i = 0; i < citace_.size(); ++i) citace_[i].bezi = (hodnota >> i) & 1;
-        return true;
-    }
-    if (offset == rozlozeni_.nacteni) {
-        if (!Maska(hodnota)) return false;
-        for (size_t i = 0; i < citace_.size(); ++i) {
-            if (((hodnota >> i) & 1) == 0) continue;
-            Citac& k = citace_[i];
-            Ustal(static_cast<int>(i), ted);
-            k.hodnota = static_cast<uint32_t>(k.predvolba % (uint64_t{k.rozsah} + 1));
-        }
-        return true;
-    }
-    if (offset == rozlozeni_.zachyceni) {
-        if (!Maska(hodnota)) return false;
-        for (size_t i = 0; i < citace_.size(); ++i) {
-            if ((hodnota >> i) & 1) citace_[i].zachyceno = Hodnota(static_cast<int>(i), ted);
-        }
-        return true;
+        return false;
     }
     if (offset == rozlozeni_.banka) {
         if (hodnota != CNT_BANK_MODE && hodnota != CNT_BANK_RANGE) return false;
         banka_ = hodnota;
         return true;
     }
-    return false;
+    const RozlozeniCitacu& l = rozlozeni_;
+    if (offset == CNT_BEZ_REGISTRU ||
+        (offset != l.resetPovolen && offset != l.beh && offset != l.nacteni && offset != l.zachyceni))
+        return false;
+    uint8_t bity = 0;
+    if (!Bity(offset, hodnota, 0, bity)) return false;
+    if (offset == l.resetPovolen || offset == l.beh) UstalVse(ted);
+    if (offset == l.resetPovolen) Bity(offset, hodnota, l.posunResetu, resetPovolen_);
+    if (offset == l.beh) {
+        Bity(offset, hodnota, l.posunBehu, bity);
+        for (size_t i = 0; i < citace_.size(); ++i) citace_[i].bezi = (bity >> i) & 1;
+    }
+    if (offset == l.nacteni) {
+        Bity(offset, hodnota, l.posunNacteni, bity);
+        for (size_t i = 0; i < citace_.size(); ++i) {
+            if (((bity >> i) & 1) == 0) continue;
+            Citac& k = citace_[i];
+            Ustal(static_cast<int>(i), ted);
+            k.hodnota = static_cast<uint32_t>(k.predvolba % (uint64_t{k.rozsah} + 1));
+        }
+    }
+    if (offset == l.zachyceni) {
+        Bity(offset, hodnota, l.posunZachyceni, bity);
+        for (size_t i = 0; i < citace_.size(); ++i) {
+            if ((bity >> i) & 1) citace_[i].zachyceno = Hodnota(static_cast<int>(i), ted);
+        }
+    }
+    return true;
 }
 
 // How far the counter's source has gone: encoder cycles or pulses since power-up.

@@ -4,11 +4,14 @@
 // range, with a preset, a capture latch and a reset input. The count follows from the
 // clock when it is asked for (nothing runs in between).
 //
-// Registers (RozlozeniCitacu gives where): per counter a block of 4-byte-spaced bytes,
-// least significant first: its value (write: preset; read: the value latched by the
-// last capture) and its mode word (bank 0: mode byte, upper bytes 0; read: the status
-// byte) or counting range (bank 1). Common registers take one bit per counter: reset
-// input enable, run, load preset, capture; and the bank select.
+// Registers (RozlozeniCitacu gives where and how wide): per counter a block of
+// 4-byte-spaced bytes, least significant first: its value (write: preset; read: the
+// value latched by the last capture), its mode word (mode byte, upper bytes 0; read:
+// the status byte) and its counting range, either in a register of its own or in bank 1
+// of the mode word. Common registers take one bit per counter, at a shift, so that one
+// register may serve two functions: reset input enable, run, load preset, capture; and
+// the bank select. A card without per-counter registers reads the counts through
+// Hodnota and Stav.
 //
 // The counting range is the highest value: counting up from it gives 0, down from 0
 // gives it. The reset input is level-sensitive while enabled and the counter runs: at
@@ -45,6 +48,8 @@ inline constexpr uint8_t CNT_STATUS_A = 0x01;
 inline constexpr uint8_t CNT_STATUS_B = 0x02;
 inline constexpr uint8_t CNT_STATUS_R = 0x04;
 inline constexpr uint8_t CNT_STATUS_ERROR = 0x08;
+// A register a layout does not have.
+inline constexpr uint32_t CNT_BEZ_REGISTRU = 0xFFFFFFFF;
 // Bank select.
 inline constexpr uint8_t CNT_BANK_MODE = 0x00;
 inline constexpr uint8_t CNT_BANK_RANGE = 0x01;
@@ -54,14 +59,24 @@ inline constexpr double CNT_MEZ_BEZ_FILTRU = 10'000'000.0;
 inline constexpr double CNT_MEZ_S_FILTREM = 250'000.0;
 
 struct RozlozeniCitacu {
-    uint32_t zacatek;    // counter 0's value register, byte 0
+    uint32_t zacatek;    // counter 0's value register, byte 0 (CNT_BEZ_REGISTRU: none per counter)
     uint32_t roztec;     // from one counter's registers to the next one's
-    uint32_t rezim;      // from a counter's value register to its mode/range register
+    uint32_t rezim;      // from a counter's value register to its mode register
+    // Common registers, bit c + the function's shift for counter c.
     uint32_t resetPovolen;
     uint32_t beh;
     uint32_t nacteni;
     uint32_t zachyceni;
-    uint32_t banka;
+    uint32_t banka;      // bank select, the range in bank 1 of the mode word (CNT_BEZ_REGISTRU: none)
+    // From a counter's value register to its own range register, when there is no bank.
+    uint32_t rozsah = CNT_BEZ_REGISTRU;
+    int bajtuHodnoty = 4;  // bytes of value, preset and range: the counters' width
+    int bajtuRezimu = 4;   // bytes of the mode word; only the first holds the mode byte
+    int posunResetu = 0;
+    int posunBehu = 0;
+    int posunNacteni = 0;
+    int posunZachyceni = 0;
+    uint8_t pocatecniRezim = CNT_MODE_ALWAYS;  // the mode byte at power-up
 };
 
 class ModelCitacu {
@@ -74,6 +89,11 @@ public:
     bool Cti(uint32_t offset, uint64_t ted, uint8_t& hodnota);
     bool Zapis(uint32_t offset, uint8_t hodnota, uint64_t ted);
 
+    // Counter c's running count and its status byte at `ted`, for a card that reads
+    // them through registers of its own.
+    uint32_t Hodnota(int c, uint64_t ted) const;
+    uint8_t Stav(int c, uint64_t ted) const;
+
 private:
     struct Citac {
         uint32_t predvolba = 0;
@@ -84,26 +104,28 @@ private:
         uint32_t hodnota = 0;          // value at casNs
         uint64_t casNs = 0;
     };
-    // A counter's own register: which counter, value or mode word, which byte.
+    // A counter's own register: which counter, which word, which byte.
+    enum class Slovo { Hodnota, Rezim, Rozsah };
     struct Registr {
         int citac;
-        bool rezim;
+        Slovo slovo;
         int bajt;
     };
     bool Rozloz(uint32_t offset, Registr& r) const;
-    bool Maska(uint8_t hodnota) const;  // only bits of existing counters
+    // A write to a common register: which of its functions' bits are set (per counter,
+    // bit c for counter c); false when it sets a bit none of them has.
+    bool Bity(uint32_t offset, uint8_t hodnota, int posun, uint8_t& bity) const;
 
     long double Poloha(int c, uint64_t ns) const;
     int KrokuNaCyklus(int c) const;
     bool SignalR(int c, long double poloha) const;
-    uint32_t Hodnota(int c, uint64_t ted) const;
     void Ustal(int c, uint64_t ted);
     void UstalVse(uint64_t ted);
-    uint8_t Stav(int c, uint64_t ted) const;
 
     const RozlozeniCitacu rozlozeni_;
     const std::vector<ZdrojCitace> zdroje_;
     const uint64_t pocatekNs_;
+    const uint32_t maxHodnota_;  // all bits of the counters' width
     std::vector<Citac> citace_;
     uint8_t banka_ = CNT_BANK_MODE;
     uint8_t resetPovolen_ = 0;

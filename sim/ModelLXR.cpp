@@ -1,22 +1,143 @@
-// BAR11 of the counter cards: the interrupt circuits; the identity bytes and every
-// other offset are ModelKarty's.
+// BAR11 of the counter cards: inputs, outputs, counters and interrupt circuits; the
+// identity bytes and every other offset are ModelKarty's.
 #include "sim/ModelLXR.h"
 
+#include "sim/Hodiny.h"
+#include "sim/Katalog.h"
+
 namespace sim {
+namespace {
+
+constexpr uint64_t NS_ZA_MS = 1'000'000;
+constexpr int VE_SKUPINE = 8;  // LXR-5260 counters per group register
+
+const RozlozeniCitacu kLXR5120{
+    .zacatek = LXR5120_CNT_VALUE_REG(0, 0),
+    .roztec = LXR5120_CNT_VALUE_REG(1, 0) - LXR5120_CNT_VALUE_REG(0, 0),
+    .rezim = LXR5120_CNT_MODE_REG(0) - LXR5120_CNT_VALUE_REG(0, 0),
+    .resetPovolen = LXR5120_CTRL_REG,
+    .beh = LXR5120_CTRL_REG,
+    .nacteni = LXR5120_CMD_REG,
+    .zachyceni = LXR5120_CMD_REG,
+    .banka = CNT_BEZ_REGISTRU,
+    .rozsah = LXR5120_CNT_RANGE_REG(0, 0) - LXR5120_CNT_VALUE_REG(0, 0),
+    .bajtuHodnoty = 3,
+    .bajtuRezimu = 1,
+    .posunResetu = 4,
+    .posunBehu = 0,
+    .posunNacteni = 4,
+    .posunZachyceni = 0,
+};
+
+// A group of the LXR-5260: no register of its own per counter; enable and reset bits;
+// every counter counts its input's pulses up.
+RozlozeniCitacu LXR5260Skupina(int g) {
+    return {
+        .zacatek = CNT_BEZ_REGISTRU,
+        .roztec = 1,
+        .rezim = 0,
+        .resetPovolen = CNT_BEZ_REGISTRU,
+        .beh = LXR5260_ENABLE_REG(g),
+        .nacteni = LXR5260_RESET_REG(g),
+        .zachyceni = CNT_BEZ_REGISTRU,
+        .banka = CNT_BEZ_REGISTRU,
+        .pocatecniRezim = CNT_MODE_ALWAYS | CNT_MODE_UPDOWN,
+    };
+}
+
+KonfiguraceLXR Vstupy(const KonfiguraceKarty& k) {
+    const Rodina rodina = NajdiModel(k.model)->rodina;
+    return k.lxr.citace.size() == PocetCitacuLXR(rodina) ? k.lxr : KonfiguraceLXR::Vychozi(rodina);
+}
+
+}  // namespace
 
 ModelLXR::ModelLXR(KartaSim& karta)
     : ModelKarty(karta),
+      vstupy_(Vstupy(karta.Konfigurace())),
+      lxr5260_(vstupy_.citace.size() > 3),
+      pocatekNs_(AktualniHodiny().Ns()),
       irq_(karta, {LXR_IRQ_CTRL_REG, LXR_IRQ_ACK_REG, LXR_IRQ_SRC_REG, LXR_TIMEMARK_REG},
-           uint64_t{karta.Konfigurace().latencePreruseniUs} * 1000) {}
+           uint64_t{karta.Konfigurace().latencePreruseniUs} * 1000) {
+    if (!lxr5260_) {
+        skupiny_.emplace_back(kLXR5120, vstupy_.citace, pocatekNs_);
+        return;
+    }
+    skupiny_.reserve(3);
+    for (int g = 0; g < 3; ++g) {
+        // An encoder's A channel is a pulse train of its rate: the input counts its edges.
+        std::vector<ZdrojCitace> zdroje(vstupy_.citace.begin() + VE_SKUPINE * g,
+                                        vstupy_.citace.begin() + VE_SKUPINE * (g + 1));
+        for (ZdrojCitace& z : zdroje) z.druh = ZdrojCitace::Druh::Pulzy;
+        skupiny_.emplace_back(LXR5260Skupina(g), zdroje, pocatekNs_);
+    }
+}
+
+uint8_t ModelLXR::DIN(uint64_t ted) const {
+    const VzorDIN& v = vstupy_.din;
+    const uint64_t krok = (ted - pocatekNs_) / (uint64_t{v.periodaMs} * NS_ZA_MS);
+    switch (v.druh) {
+    case VzorDIN::Druh::Chodici: return static_cast<uint8_t>(1u << (krok % 8));
+    case VzorDIN::Druh::Citac: return static_cast<uint8_t>(krok);
+    case VzorDIN::Druh::Konstanta: return static_cast<uint8_t>(v.hodnota);
+    }
+    return 0;
+}
+
+// LXR-5260 data registers: a byte of the selected counter's value, or the input
+// levels of a group (bit k: counter 8g + k's CNT_A).
+bool ModelLXR::CtiVyber(uint32_t offset, uint64_t ted, uint8_t& hodnota) const {
+    if (offset < LXR5260_DATA_REG(0) || offset > LXR5260_DATA_REG(3) || offset % 4 != 0) return false;
+    const int i = static_cast<int>((offset - LXR5260_DATA_REG(0)) / 4);
+    if (vyber_ == LXR5260_SELECT_INPUTS) {
+        hodnota = 0;
+        if (i >= 3) return true;
+        for (int k = 0; k < VE_SKUPINE; ++k) {
+            if (skupiny_[i].Stav(k, ted) & CNT_STATUS_A) hodnota = static_cast<uint8_t>(hodnota | (1u << k));
+        }
+        return true;
+    }
+    const uint32_t v = skupiny_[vyber_ / VE_SKUPINE].Hodnota(vyber_ % VE_SKUPINE, ted);
+    hodnota = static_cast<uint8_t>(v >> (8 * i));
+    return true;
+}
 
 uint8_t ModelLXR::Cti(uint32_t offset) {
+    const uint64_t ted = AktualniHodiny().Ns();
     uint8_t hodnota = 0;
     if (irq_.Cti(offset, hodnota)) return hodnota;
-    return ModelKarty::Cti(offset);
+    if (lxr5260_ ? CtiVyber(offset, ted, hodnota) : skupiny_[0].Cti(offset, ted, hodnota)) return hodnota;
+    switch (offset) {
+    case LXR_DIN_REG: return DIN(ted);
+    case LXR_DOUT_REG: return dout_;
+    default: return ModelKarty::Cti(offset);
+    }
 }
 
 void ModelLXR::Zapis(uint32_t offset, uint8_t hodnota) {
+    const uint64_t ted = AktualniHodiny().Ns();
     if (irq_.Zapis(offset, hodnota)) return;
+    for (ModelCitacu& s : skupiny_) {
+        if (s.Zapis(offset, hodnota, ted)) return;
+    }
+    switch (offset) {
+    case LXR_DOUT_REG:
+        dout_ = hodnota;
+        return;
+    case LXR_RTDOUT_REG:
+        rtdout_ = hodnota;
+        return;
+    case LXR_IRQ_SETUP_REG:
+        if (hodnota == 0) return;  // the only value the interrupt test writes
+        break;
+    case LXR5260_SELECT_REG:
+        if (lxr5260_ && (hodnota < vstupy_.citace.size() || hodnota == LXR5260_SELECT_INPUTS)) {
+            vyber_ = hodnota;
+            return;
+        }
+        break;
+    default: break;
+    }
     ModelKarty::Zapis(offset, hodnota);
 }
 
