@@ -1,13 +1,19 @@
-// What the MFX-5380KN window costs while it stands open: the window shown on the
-// in-process simulator (offscreen Qt), left alone for 10 s with its 100 ms refresh and
-// the interrupt test thread idling, then one refresh tick on its own, called directly
-// many times and averaged. The simulator runs in this process: its CPU time counts.
+// What a card window costs while it stands open: the window shown on the in-process
+// simulator (offscreen Qt), left alone for 10 s with its 100 ms refresh and the
+// interrupt test thread idling, then one refresh tick on its own, called directly many
+// times and averaged. The simulator runs in this process: its CPU time counts.
+// Two windows: the MFX-5380KN (an acquisition of eight inputs per tick) and the
+// LXR-5260S with its counting started (24 counters read through the selector per tick),
+// its CNT tab shown and every value changing every tick (the bench hands the window
+// changing bytes), so that all 72 counter cells are repainted every 100 ms.
 //
-// Usage: bench_okno [seconds at rest] [ticks]   (default 10 and 200)
+// Usage: bench_okno [seconds at rest] [ticks] [mfx|lxr5260|all]   (default 10, 200, all)
 #include <time.h>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <unistd.h>
@@ -17,13 +23,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "access/U_Kx.h"
+#include "platform/Knihovna.h"
 #include "platform/Pumpa.h"
 #include "sim/Simulator.h"
+#include "windows/LXR5260ST_Okno.h"
 #include "windows/MFX5380KNR_Okno.h"
 
 namespace {
@@ -59,42 +70,94 @@ double CenaSpankuPoMs(int ms) {
     return 100.0 * (CpuMs(CLOCK_THREAD_CPUTIME_ID) - c0) / Ms(Hodiny::now() - t0);
 }
 
+// The simulator's register accessors, wrapped to count the user-interface thread's
+// accesses (the interrupt thread's are left out).
+OX952_BAR_Read8_t simCti = nullptr;
+OX952_BAR_Write8_t simZapis = nullptr;
+std::thread::id vlaknoUI;
+std::atomic<uint64_t> cteniUI{0}, zapisyUI{0};
+// Reads of these offsets return a byte that changes from read to read, so that every
+// value cell the window shows changes every tick (what counting cards give it).
+std::atomic<uint32_t> meniciOd{1}, meniciDo{0};
+
+extern "C" uint8_t CtiPocitane(void* baze, uint32_t offset) {
+    const uint8_t v = simCti(baze, offset);
+    if (std::this_thread::get_id() != vlaknoUI) return v;
+    const uint64_t n = cteniUI.fetch_add(1, std::memory_order_relaxed);
+    if (offset >= meniciOd.load(std::memory_order_relaxed) && offset <= meniciDo.load(std::memory_order_relaxed)) {
+        return static_cast<uint8_t>(n * 7);
+    }
+    return v;
+}
+extern "C" void ZapisPocitany(void* baze, uint32_t offset, uint8_t hodnota) {
+    if (std::this_thread::get_id() == vlaknoUI) zapisyUI.fetch_add(1, std::memory_order_relaxed);
+    simZapis(baze, offset, hodnota);
+}
+
+// The in-process simulator's functions with the counting accessors.
+platform::TabulkaFunkci PocitanaKnihovna() {
+    const platform::Knihovna& s = sim::KnihovnaVProcesu();
+    platform::TabulkaFunkci k;
+    for (const char* jmeno :
+         {"OX952_InterfaceVersion", "OX952_DriverVersion", "OX952_CardsInSystem", "OX952_Card_DID",
+          "OX952_Card_BUS", "OX952_Card_SLOT", "OX952_Open", "OX952_Close", "OX952_BAR05_BaseAdr",
+          "OX952_BAR11_BaseAdr", "OX952_BAR13_BaseAdr", "OX952_IRQ_SetTimeout", "OX952_IRQ_Wait",
+          "OX952_IRQ_Count", "OX952_EEPROM_RD", "OX952_EEPROM_WR"}) {
+        k.Pridej(jmeno, s.NajdiFunkci(jmeno));
+    }
+    simCti = reinterpret_cast<OX952_BAR_Read8_t>(s.NajdiFunkci("OX952_BAR_Read8"));
+    simZapis = reinterpret_cast<OX952_BAR_Write8_t>(s.NajdiFunkci("OX952_BAR_Write8"));
+    k.Pridej("OX952_BAR_Read8", reinterpret_cast<void*>(&CtiPocitane));
+    k.Pridej("OX952_BAR_Write8", reinterpret_cast<void*>(&ZapisPocitany));
+    return k;
+}
+
 [[noreturn]] void Selhani(const std::string& co) {
     std::fprintf(stderr, "bench_okno: %s\n", co.c_str());
     std::exit(1);
 }
 
-}  // namespace
+struct Okno {
+    const char* nazev;
+    int model;
+    std::function<std::unique_ptr<OknoKarty>()> vytvor;
+    bool spustCitace;  // "Start" on the CNT tab before measuring
+    uint32_t meniciOd = 1, meniciDo = 0;  // offsets whose reads change every time
+    int zalozka = 0;                      // the tab shown while measuring
+};
 
-int main(int argc, char** argv) {
-    const int sekund = argc > 1 ? std::atoi(argv[1]) : 10;
-    const int tiku = argc > 2 ? std::atoi(argv[2]) : 200;
-    if (sekund < 1 || tiku < 1) Selhani("usage: bench_okno [seconds at rest] [ticks]");
-
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::NastavPumpu([] { QCoreApplication::processEvents(); });
-
-    const std::string chyba = sim::NahrajText(R"({"cards": [{"model": 576}]})");
+void Zmer(const Okno& o, int sekund, int tiku) {
+    const std::string chyba = sim::NahrajText(R"({"cards": [{"model": )" + std::to_string(o.model) + "}]}");
     if (!chyba.empty()) Selhani(chyba);
+    static platform::TabulkaFunkci knihovna = PocitanaKnihovna();
     TKarta karta;
     std::string zprava;
-    if (!NactiUdajeKarty(0, &sim::KnihovnaVProcesu(), karta, zprava)) Selhani(zprava);
+    if (!NactiUdajeKarty(0, &knihovna, karta, zprava)) Selhani(zprava);
 
-    TFormMFX5380KNR okno(nullptr);
-    okno.Karta = karta;
-    okno.show();
-    if (okno.Karta.Otevrena == 0 || okno.Karta.VlaknoIRQ == nullptr) Selhani("the window did not open the card");
-    auto* timer1 = okno.findChild<QTimer*>("Timer1");
+    std::unique_ptr<OknoKarty> okno = o.vytvor();
+    okno->Karta = karta;
+    okno->show();
+    if (okno->Karta.Otevrena == 0 || okno->Karta.VlaknoIRQ == nullptr) Selhani("the window did not open the card");
+    auto* timer1 = okno->findChild<QTimer*>("Timer1");
     if (timer1 == nullptr || !timer1->isActive()) Selhani("Timer1 is not running");
+    if (o.spustCitace) {
+        auto* start = okno->findChild<QPushButton*>("Button10");
+        if (start == nullptr) Selhani("no Button10");
+        start->click();
+        if (start->text() != "Stop") Selhani("counting did not start");
+    }
+    if (auto* tabs = okno->findChild<QTabWidget*>("PageControl1")) tabs->setCurrentIndex(o.zalozka);
+    meniciOd = o.meniciOd;
+    meniciDo = o.meniciDo;
     int obnoveni = 0;
     QObject::connect(timer1, &QTimer::timeout, [&] { ++obnoveni; });
 
-    std::printf("MFX-5380KN window on the in-process simulator, offscreen Qt; the simulator's CPU time "
-                "counts in the process\n");
+    std::printf("\n%s window on the in-process simulator, offscreen Qt%s; the simulator's CPU time counts in the "
+                "process\n",
+                o.nazev, o.spustCitace ? ", counting started, every value changing every tick, CNT tab shown" : "");
 
     // At rest: the event loop runs the refresh every 100 ms, the interrupt test
-    // thread idles (switch off: two register writes and a 1 ms sleep per round).
+    // thread idles (switch off: it blocks on its switch).
     QEventLoop smycka;
     QTimer::singleShot(sekund * 1000, Qt::PreciseTimer, &smycka, &QEventLoop::quit);
     const auto vlakna0 = CpuVlaken();
@@ -119,22 +182,55 @@ int main(int argc, char** argv) {
 
     // One refresh tick, called directly; the interrupt thread keeps idling meanwhile,
     // so the tick's own CPU time is the user-interface thread's.
-    okno.Timer1Timer();  // warm-up: first paint of the cells
+    okno->Timer1Timer();  // warm-up: first paint of the cells
+    const uint64_t r0 = cteniUI.load(), w0 = zapisyUI.load();
     const double cv0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
     const double cp0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const auto tt0 = Hodiny::now();
-    for (int i = 0; i < tiku; ++i) okno.Timer1Timer();
+    for (int i = 0; i < tiku; ++i) okno->Timer1Timer();
     const double zed = Ms(Hodiny::now() - tt0) / tiku;
     const double cpuVlakna = (CpuMs(CLOCK_THREAD_CPUTIME_ID) - cv0) / tiku;
     const double cpuProcesu = (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cp0) / tiku;
     std::printf("refresh tick, ticks averaged: %d\n", tiku);
+    std::printf("refresh tick, register accesses: %.1f reads, %.1f writes\n", double(cteniUI.load() - r0) / tiku,
+                double(zapisyUI.load() - w0) / tiku);
     std::printf("refresh tick, wall: %.3f ms\n", zed);
-    std::printf("refresh tick, CPU of the user-interface thread: %.3f ms\n", cpuVlakna);
+    std::printf("refresh tick, CPU of the user-interface thread: %.3f ms (%.2f %% of one core at 10 ticks/s)\n",
+                cpuVlakna, cpuVlakna);
     std::printf("refresh tick, process CPU (with the idling interrupt thread): %.3f ms\n", cpuProcesu);
 
-    okno.close();
+    okno->close();
+    okno.reset();
+    meniciOd = 1;
+    meniciDo = 0;
+    sim::Obnov();
+}
 
-    std::printf("a bare loop of 1 ms sleeps on this machine (an idle thread polling every 1 ms): %.2f %% of one core\n",
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int sekund = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int tiku = argc > 2 ? std::atoi(argv[2]) : 200;
+    const std::string ktera = argc > 3 ? argv[3] : "all";
+    if (sekund < 1 || tiku < 1 || (ktera != "all" && ktera != "mfx" && ktera != "lxr5260")) {
+        Selhani("usage: bench_okno [seconds at rest] [ticks] [mfx|lxr5260|all]");
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::NastavPumpu([] { QCoreApplication::processEvents(); });
+    vlaknoUI = std::this_thread::get_id();
+
+    const Okno okna[] = {
+        {"MFX-5380KN", 576, [] { return std::make_unique<TFormMFX5380KNR>(nullptr); }, false},
+        {"LXR-5260S", 532, [] { return std::make_unique<TFormLXR5260ST>(nullptr); }, true,
+         LXR5260_DATA_REG(0), LXR5260_DATA_REG(3), 4},
+    };
+    for (const Okno& o : okna) {
+        if (ktera == "all" || (ktera == "mfx") == (o.model == 576)) Zmer(o, sekund, tiku);
+    }
+
+    std::printf("\na bare loop of 1 ms sleeps on this machine (an idle thread polling every 1 ms): %.2f %% of one core\n",
                 CenaSpankuPoMs(3000));
     return 0;
 }

@@ -15,6 +15,9 @@ bool CtiCeleCislo32(const std::string& text, uint32_t& hodnota) {
     int64_t cislo = 0;
     const auto [p, ec] = std::from_chars(zacatek, konec, cislo, 10);
     if (ec != std::errc() || p != konec) return false;
+    // Larger numbers would lose their high bits and turn into some unrelated small
+    // value; a negative number is taken as its 32-bit two's complement (-1 is all ones).
+    if (cislo > int64_t{UINT32_MAX} || cislo < int64_t{INT32_MIN}) return false;
     hodnota = static_cast<uint32_t>(static_cast<uint64_t>(cislo));
     return true;
 }

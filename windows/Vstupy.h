@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// A typed integer: a signed 64-bit decimal number (optional sign, digits only) of
-// which the low 32 bits are kept. False for an empty text, anything that is not such
-// a number, or a number outside the 64-bit range.
+// A typed integer: a decimal number (optional sign, digits only) that fits 32 bits,
+// unsigned (0 to 4294967295) or signed (down to -2147483648); a negative number
+// becomes its two's complement, so -1 is 4294967295. False for an empty text, anything
+// that is not such a number, or a number outside that range.
 bool CtiCeleCislo32(const std::string& text, uint32_t& hodnota);
 
 // A typed decimal number that accepts both "." and "," as the decimal separator.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <map>
 #include <mutex>
 
 #include "access/U_Kx.h"
@@ -19,9 +20,12 @@ std::vector<Pristup> zaznam;
 OX952_BAR_Read8_t simCti = nullptr;
 OX952_BAR_Write8_t simZapis = nullptr;
 platform::TabulkaFunkci knihovna;
+std::map<uint32_t, uint8_t> posledniZapisy;
+std::function<uint8_t(uint32_t, uint8_t)> cteni;
 
 extern "C" uint8_t CtiZaznam(void* baze, uint32_t offset) {
-    const uint8_t v = simCti(baze, offset);
+    uint8_t v = simCti(baze, offset);
+    if (cteni) v = cteni(offset, v);
     std::lock_guard<std::mutex> l(zamek);
     zaznam.push_back({false, offset, v});
     return v;
@@ -30,6 +34,7 @@ extern "C" void ZapisZaznam(void* baze, uint32_t offset, uint8_t hodnota) {
     simZapis(baze, offset, hodnota);
     std::lock_guard<std::mutex> l(zamek);
     zaznam.push_back({true, offset, hodnota});
+    posledniZapisy[offset] = hodnota;
 }
 
 }  // namespace
@@ -51,7 +56,9 @@ void OknoNaSimulatoru::SetUp() {
     {
         std::lock_guard<std::mutex> l(zamek);
         zaznam.clear();
+        posledniZapisy.clear();
     }
+    cteni = nullptr;
     std::string z;
     ASSERT_TRUE(NactiUdajeKarty(0, &knihovna, karta, z)) << z;
     karta.TypoveOznaceni = "MFX-5380KN      ";
@@ -59,7 +66,18 @@ void OknoNaSimulatoru::SetUp() {
     karta.CardIDText = "1";
 }
 
-void OknoNaSimulatoru::TearDown() { sim::Obnov(); }
+void OknoNaSimulatoru::TearDown() {
+    cteni = nullptr;
+    sim::Obnov();
+}
+
+void OknoNaSimulatoru::NastavCteni(Cteni c) { cteni = std::move(c); }
+
+int OknoNaSimulatoru::PosledniZapis(uint32_t offset) {
+    std::lock_guard<std::mutex> l(zamek);
+    const auto i = posledniZapisy.find(offset);
+    return i == posledniZapisy.end() ? -1 : i->second;
+}
 
 QString OknoNaSimulatoru::Panel(QWidget& okno) { return Panel0Text(okno.findChild<QStatusBar*>("StatusBar1")); }
 

@@ -63,6 +63,14 @@ protected:
     static std::vector<Pristup> Zaznam();
     static size_t PocetZapisu(uint32_t offset);
 
+    // What the program reads, in place of the simulator's byte: given the offset and
+    // the simulator's byte, the byte the program gets. Set before a window is opened
+    // (the interrupt thread reads through it too); none after SetUp.
+    using Cteni = std::function<uint8_t(uint32_t offset, uint8_t hodnota)>;
+    static void NastavCteni(Cteni c);
+    // The byte last written to an offset, -1 when none was.
+    static int PosledniZapis(uint32_t offset);
+
     // Waits, letting the windows process events, until the condition holds (for what
     // runs on its own: the interrupt thread, the card's acquisition); false after
     // `mezMs` without it.

@@ -1,6 +1,6 @@
-// The "Firmware FPGA" and "Počáteční stav" tabs of the multifunction windows and the
-// MFX-5380KP's analog outputs, driven through their widgets on the in-process simulator
-// with the program's and the cards' time on one virtual clock.
+// The "Firmware FPGA" and "Počáteční stav" tabs of the multifunction windows, the firmware tab
+// of the counter windows and the MFX-5380KP's analog outputs, driven through their widgets on the
+// in-process simulator with the program's and the cards' time on one virtual clock.
 #include <QCheckBox>
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 
 #include "drivers/ThreadIRQ.h"
 #include "drivers/U_MFX5380K.h"
@@ -27,6 +28,8 @@
 #include "sim/ObrazFpga.h"
 #include "sim/Simulator.h"
 #include "tests/windows/OknoNaSimulatoru.h"
+#include "windows/LXR5120ST_Okno.h"
+#include "windows/LXR5260ST_Okno.h"
 #include "windows/MFX5380KNR_Okno.h"
 #include "windows/MFX5380KP_Okno.h"
 #include "windows/Mrizka.h"
@@ -600,6 +603,40 @@ TEST_F(OknoKP, FirmwareUpdateShowsTheOutputsAgain) {
     EXPECT_EQ(Info(*okno, 8), "FPGA 4.00");
     EXPECT_EQ(Info(*okno, 5), "MFX-5380KP");
     EXPECT_EQ(Najdi<QLineEdit>(*okno, "Edit4")->text(), "0,000");
+    okno->close();
+}
+
+// The counter cards put nine characters of the type designation into a backup's name
+// (the tenth, here a blank, would show); the update puts their counting back to
+// stopped and brings their outputs' boxes back from the card.
+template <typename Okno>
+class OknoFirmwareLXR : public OknoFirmware {
+protected:
+    int Model() const override { return std::is_same_v<Okno, TFormLXR5120ST> ? 528 : 532; }
+    void SetUp() override {
+        OknoFirmware::SetUp();
+        karta.TypoveOznaceni = std::is_same_v<Okno, TFormLXR5120ST> ? "LXR-5120S       " : "LXR-5260T       ";
+    }
+};
+using OknaLXR = ::testing::Types<TFormLXR5120ST, TFormLXR5260ST>;
+TYPED_TEST_SUITE(OknoFirmwareLXR, OknaLXR);
+
+TYPED_TEST(OknoFirmwareLXR, BackupNameTakesNineCharactersAndCountingStops) {
+    auto okno = this->template OtevriSledovane<TypeParam>();
+    auto* start = this->template Najdi<QPushButton>(*okno, "Button10");
+    start->click();
+    ASSERT_EQ(start->text(), "Stop");
+    const std::string fw = this->Soubor("lxr.rbf", sim::SestavObrazFpga("FPGA 3.00", 500));
+    this->Programuj(*okno, fw, true);
+    EXPECT_EQ(this->Panel(*okno), "Karta naprogramována");
+    EXPECT_EQ(this->Info(*okno, 8), "FPGA 3.00");
+    const std::string jmeno = std::is_same_v<TypeParam, TFormLXR5120ST> ? "Zaloha_LXR-5120S_935_1479.rbf"
+                                                                         : "Zaloha_LXR-5260T_935_1479.rbf";
+    EXPECT_EQ(this->Zalohy(), std::vector<std::string>{jmeno});
+    EXPECT_EQ(start->text(), "Start");
+    EXPECT_FALSE(okno->Stav.CitaceBezi);
+    EXPECT_TRUE(this->template Najdi<QPushButton>(*okno, "Button8")->isEnabled());
+    EXPECT_NE(okno->Karta.VlaknoIRQ, nullptr);
     okno->close();
 }
 

@@ -125,7 +125,8 @@ TEST_F(OknoMFX, CounterSettingsAreCheckedBeforeAnythingIsStored) {
     } pripady[] = {
         {"4294967295", "0", true, 4294967295u}, {"0", "0", false, 0},    {"4294967296", "0", false, 0},
         {"-1", "7", true, 4294967295u},         {"12x", "0", false, 0},  {"", "0", false, 0},
-        {"1000", "abc", false, 0},              {"1000", "", false, 0}, {"4294967297", "5", true, 1u},
+        {"1000", "abc", false, 0},              {"1000", "", false, 0}, {"4294967297", "5", false, 0},
+        {"1000", "4294967296", false, 0},
     };
     for (const auto& p : pripady) {
         SCOPED_TRACE(p.rozsah);

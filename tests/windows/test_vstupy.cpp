@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(Vstupy, IntegersKeepTheirLow32Bits) {
+TEST(Vstupy, IntegersMustFit32Bits) {
     const struct {
         const char* text;
         bool prijato;
@@ -13,13 +13,15 @@ TEST(Vstupy, IntegersKeepTheirLow32Bits) {
     } pripady[] = {
         {"0", true, 0},
         {"4294967295", true, 4294967295u},
-        {"4294967296", true, 0},
-        {"4294967297", true, 1},
+        {"4294967296", false, 0},
+        {"4294967297", false, 0},
         {"-1", true, 4294967295u},
+        {"-2147483648", true, 2147483648u},
+        {"-2147483649", false, 0},
         {"+17", true, 17},
         {"007", true, 7},
-        {"9223372036854775807", true, 4294967295u},
-        {"-9223372036854775808", true, 0},
+        {"9223372036854775807", false, 0},
+        {"-9223372036854775808", false, 0},
         {"9223372036854775808", false, 0},
         {"", false, 0},
         {"+", false, 0},

@@ -1,0 +1,96 @@
+#include "windows/LXR5260ST_Okno.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "memory/FirmwareFPGA.h"
+#include "windows/Mrizka.h"
+
+namespace {
+
+constexpr RodinaLXR kRodina{{ZALOHA_ZNAKU_LXR, &U_LXR5260ST::IdentifikaceKarty, &U_LXR5260ST::InfoKarty},
+                            &U_LXR5260ST::SpustIRQ,
+                            &U_LXR5260ST::ZastavIRQ};
+
+}  // namespace
+
+TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
+    : OknoLXR(vlastnik, 697, 453, kRodina, StavVstupuVystupuLXR::Z(Stav)), Stav(U_LXR5260ST::VychoziStav()) {
+    setObjectName("FormLXR5260ST");
+
+    QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");
+    Label11 = VytvorPopisek(cnt, "Label11", "Aktuální hodnoty čítačů", 8, 6);
+    const char* jmena[] = {"StringGrid6", "StringGrid2", "StringGrid3"};
+    const int vyska = 3 * 17 + 4;
+    for (int g = 0; g < 3; ++g) {
+        const int prvni = g == 0 ? 79 : 80;
+        QTableWidget* m =
+            VytvorMrizku(cnt, jmena[g], MrizkaKarty(9, 3), {prvni, 73, 73, 73, 73, 73, 73, 73, 73});
+        m->setGeometry(8, 24 + g * (vyska + 6), prvni + 8 * 73 + 4, vyska);
+        m->setEnabled(false);
+        m->setStyleSheet(m->styleSheet() + QString(" QTableWidget { background-color: %1; }")
+                                               .arg(m->palette().color(QPalette::ToolTipBase).name()));
+        NastavBunku(m, 0, 1, "Hodnota");
+        NastavBunku(m, 0, 2, "Vstupní signál");
+        for (int k = 1; k <= 8; ++k) {
+            NastavBunku(m, k, 0, QString("CNT%1").arg(8 * g + k - 1));
+            NastavBunku(m, k, 1, "0");
+            NastavBunku(m, k, 2, "0");
+        }
+        ZrusViditelnyVyber(m);
+        MrizkyCitacu[static_cast<size_t>(g)] = m;
+    }
+    const int yTlacitek = 24 + 3 * (vyska + 6) + 4;
+    Button8 = VytvorTlacitko(cnt, "Button8", "Nulovat", 8, yTlacitek);
+    connect(Button8, &QPushButton::clicked, this, &TFormLXR5260ST::Button8Click);
+    Button10 = VytvorTlacitko(cnt, "Button10", "Start", 8 + 75 + 8, yTlacitek);
+    connect(Button10, &QPushButton::clicked, this, &TFormLXR5260ST::Button10Click);
+
+    PridejZalozkuIRQ();
+    Panel0("Ok");
+}
+
+void TFormLXR5260ST::Button8Click() {
+    if (Karta.Otevrena == 0) return;
+    U_LXR5260ST::NulujCitace(Karta);
+    for (auto& c : Stav.Citace) c = U_LXR5260ST::CitacLXR5260{};
+    UkazCitace();
+    Panel0("Čítače vynulovány");
+}
+
+void TFormLXR5260ST::Button10Click() {
+    if (Karta.Otevrena == 0) return;
+    if (!Stav.CitaceBezi) {
+        U_LXR5260ST::SpustCitace(Karta);
+        Button10->setText("Stop");
+        Stav.CitaceBezi = true;
+    } else {
+        U_LXR5260ST::ZastavCitace(Karta);
+        CitaceDoKlidu();
+    }
+    Panel0("Ok");
+}
+
+void TFormLXR5260ST::ObnovCitace() {
+    std::array<uint32_t, LXR5260_POCET_CITACU> hodnoty{};
+    std::array<uint8_t, LXR5260_POCET_CITACU> vstupy{};
+    U_LXR5260ST::CtiCitace(Karta, hodnoty, vstupy);
+    for (size_t n = 0; n < hodnoty.size(); ++n) Stav.Citace[n] = {hodnoty[n], vstupy[n]};
+    UkazCitace();
+}
+
+void TFormLXR5260ST::UkazCitace() {
+    for (int n = 0; n < LXR5260_POCET_CITACU; ++n) {
+        const auto& c = Stav.Citace[static_cast<size_t>(n)];
+        QTableWidget* m = MrizkyCitacu[static_cast<size_t>(n / 8)];
+        NastavBunku(m, n % 8 + 1, 1, QString::number(c.Hodnota));
+        NastavBunku(m, n % 8 + 1, 2, QString::number(c.Vstup));
+    }
+}
+
+void TFormLXR5260ST::CitaceDoKlidu() {
+    Button10->setText("Start");
+    Stav.CitaceBezi = false;
+}

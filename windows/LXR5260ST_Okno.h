@@ -1,0 +1,35 @@
+// The window of the LXR-5260S and LXR-5260T counter cards: 24 counters of 32 bits
+// started, stopped and reset together, the digital inputs and outputs and the
+// interrupt test, refreshed every 100 ms.
+#pragma once
+
+#include <array>
+
+#include "drivers/U_LXR5260ST.h"
+#include "windows/OknoLXR.h"
+
+class TFormLXR5260ST : public OknoLXR {
+    Q_OBJECT
+public:
+    explicit TFormLXR5260ST(QWidget* vlastnik);
+
+    // The window's test state.
+    U_LXR5260ST::TStavLXR5260 Stav;
+
+public slots:
+    void Button8Click();
+    void Button10Click();
+
+protected:
+    void ObnovCitace() override;
+    void CitaceDoKlidu() override;
+
+    // Values and input signals of all 24 counters from the record.
+    void UkazCitace();
+
+    QLabel* Label11;
+    // CNT0-7, CNT8-15, CNT16-23: StringGrid6, StringGrid2, StringGrid3.
+    std::array<QTableWidget*, 3> MrizkyCitacu{};
+    QPushButton* Button8;   // "Nulovat"
+    QPushButton* Button10;  // "Start" / "Stop"
+};

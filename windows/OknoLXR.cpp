@@ -1,0 +1,102 @@
+#include "windows/OknoLXR.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "drivers/ThreadIRQ.h"
+#include "drivers/U_LXR.h"
+#include "windows/Mrizka.h"
+
+namespace {
+
+// A display grid of eight one-bit cells under the captions `nazev`0 .. `nazev`7.
+QTableWidget* MrizkaBitu(QWidget* stranka, const char* jmeno, const char* nazev, int y) {
+    QTableWidget* m = VytvorMrizku(stranka, jmeno, MrizkaKarty(9, 2), {64, 60, 60, 60, 60, 60, 60, 60, 60});
+    m->setGeometry(8, y, 64 + 8 * 60 + 4, 2 * 17 + 4);
+    m->setEnabled(false);
+    NastavBunku(m, 0, 1, "Stav");
+    for (int k = 1; k <= 8; ++k) NastavBunku(m, k, 0, QString("%1%2").arg(nazev).arg(k - 1));
+    return m;
+}
+
+uint8_t ZaskrtnuteBity(const std::vector<QCheckBox*>& pole) {
+    uint8_t bajt = 0;
+    for (size_t n = 0; n < pole.size(); ++n) {
+        if (pole[n]->isChecked()) bajt |= static_cast<uint8_t>(1u << n);
+    }
+    return bajt;
+}
+
+}  // namespace
+
+OknoLXR::OknoLXR(QWidget* vlastnik, int sirka, int sirkaHodnot, const RodinaLXR& rodina, StavVstupuVystupuLXR stav)
+    : OknoKartySFirmwarem(vlastnik, sirka, 341, RozlozeniInfo::Mikropocitac, sirkaHodnot, rodina.Firmware),
+      rodina_(rodina),
+      stav_(stav) {
+    QWidget* din = PridejZalozku("TabSheet6", "Test - DIN");
+    Label9 = VytvorPopisek(din, "Label9", "Digitální vstupy", 8, 6);
+    StringGrid9 = MrizkaBitu(din, "StringGrid9", "DIN", 24);
+    for (int k = 1; k <= 8; ++k) NastavBunku(StringGrid9, k, 1, "0");
+    ZrusViditelnyVyber(StringGrid9);
+
+    QWidget* dout = PridejZalozku("TabSheet7", "Test - DOUT");
+    Label10 = VytvorPopisek(dout, "Label10", "Digitální výstupy", 8, 6);
+    StringGrid10 = MrizkaBitu(dout, "StringGrid10", "DOUT", 24);
+    ZrusViditelnyVyber(StringGrid10);
+    CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 1, 1, 8, 10);
+    StringGrid4 = MrizkaBitu(dout, "StringGrid4", "RTDOUT", 24 + 2 * 17 + 10);
+    ZrusViditelnyVyber(StringGrid4);
+    CheckBoxRTDOUT = PolozZaskrtavaciPole(StringGrid4, 1, 1, 8, 18);
+    Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, 24 + 2 * (2 * 17 + 4) + 6 + 12);
+    connect(Button9, &QPushButton::clicked, this, &OknoLXR::Button9Click);
+}
+
+OknoLXR::~OknoLXR() { FormClose(); }
+
+void OknoLXR::KrokyPoOtevreni() {
+    *stav_.DOUT = U_LXR::CtiDOUT(Karta);
+    for (size_t n = 0; n < CheckBoxDOUT.size(); ++n) CheckBoxDOUT[n]->setChecked((*stav_.DOUT >> n) & 1u);
+    *stav_.RTDOUT = 0;
+    for (QCheckBox* c : CheckBoxRTDOUT) c->setChecked(false);
+}
+
+bool OknoLXR::SpustTestIRQ(std::string& zprava) { return rodina_.SpustIRQ(Karta, nullptr, zprava); }
+
+void OknoLXR::ZastavTestIRQ() {
+    std::string zprava;
+    rodina_.ZastavIRQ(Karta, zprava);
+}
+
+void OknoLXR::Button9Click() {
+    if (Karta.Otevrena == 0) return;
+    *stav_.DOUT = ZaskrtnuteBity(CheckBoxDOUT);
+    *stav_.RTDOUT = ZaskrtnuteBity(CheckBoxRTDOUT);
+    *stav_.ZapsatVystupy = true;
+    Panel0("Data zapsána");
+}
+
+void OknoLXR::ObnovZalozky() {
+    // Nothing here lets the window process events: the refresh's register accesses
+    // follow each other without any other access of the window between them.
+    const uint8_t din = U_LXR::CtiDIN(Karta);
+    *stav_.DIN = din;
+    for (int n = 0; n < 8; ++n) {
+        (*stav_.DINBity)[static_cast<size_t>(n)] = static_cast<uint8_t>((din >> n) & 1u);
+        NastavBunku(StringGrid9, n + 1, 1, Bit(din, n));
+    }
+    if (*stav_.ZapsatVystupy) {
+        *stav_.ZapsatVystupy = false;
+        U_LXR::ZapisVystupy(Karta, *stav_.DOUT, *stav_.RTDOUT);
+    }
+    if (*stav_.CitaceBezi) {
+        if (Karta.Otevrena == 0) return;
+        ObnovCitace();
+    }
+    if (const TThreadIRQ* v = VlaknoIRQ()) {
+        *stav_.PocetIRQ = v->PocetIRQ.load(std::memory_order_relaxed);
+        *stav_.TimerRegMax = v->TimerRegMax.load(std::memory_order_relaxed);
+    }
+    ObnovIRQ();
+}
