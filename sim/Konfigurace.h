@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/KonfiguraceGDV.h"
 #include "sim/KonfiguraceMFX.h"
 #include "sim/Mikropocitac.h"
 
@@ -60,6 +61,9 @@ struct KonfiguraceEeprom {
     std::set<uint32_t> chybaCteni;               // word addresses whose reads fail
     std::set<uint32_t> chybaZapisu;              // word addresses whose writes fail
     uint32_t kodChyby = 0;                       // 0: KOD_EEPROM
+    std::set<uint32_t> vyjimkaCteni;             // word addresses whose reads throw
+    std::set<uint32_t> vyjimkaZapisu;            // word addresses whose writes throw
+    std::set<uint32_t> ztraceneZapisy;           // writes that report success and store nothing
 };
 
 struct KonfiguraceKarty {
@@ -82,6 +86,8 @@ struct KonfiguraceKarty {
     uint32_t latencePreruseniUs = 2500;
     // Inputs and jumpers of a multifunction card (keys allowed only for that family).
     KonfiguraceMFX mfx = KonfiguraceMFX::Vychozi();
+    // Signals at the lines of a digital I/O card's input ports (that family only).
+    KonfiguraceGDV gdv;
     // The card's microcontroller (multifunction and counter families): its identity
     // follows the card's keys above unless the "mcu" object sets it.
     MikropocitacKonfigurace mcu;

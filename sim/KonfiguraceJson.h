@@ -29,6 +29,11 @@ std::string Text(const nlohmann::json& j, const std::string& cesta);
 void CtiVstupyMFX(const nlohmann::json& karta, const std::string& cesta, const ModelKatalogu& model,
                   KonfiguraceMFX& mfx);
 
+// The digital I/O card's keys of a card object (KonfiguraceGDV.cpp): the model's
+// default wiring, then the "ports" given; on a card of another family that key is an error.
+void CtiPortyGDV(const nlohmann::json& karta, const std::string& cesta, const ModelKatalogu& model,
+                 KonfiguraceGDV& gdv);
+
 // The microcontroller's object of a card ("mcu"): fills `mcu` from the keys given.
 void CtiMikropocitac(const nlohmann::json& objekt, const std::string& cesta, MikropocitacKonfigurace& mcu);
 
