@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/Prikazy.h"
+#include "app/PrikazyDIO.h"
 
 namespace {
 
@@ -23,6 +24,21 @@ constexpr VolbaQt kVolbyQt[] = {
     {"qwindowtitle", true}, {"session", true},         {"style", true},         {"stylesheet", true},
     {"reverse", false},  {"widgetcount", false},       {"nograb", false},       {"dograb", false},
     {"sync", false},
+};
+
+// Options that belong to one command only, with a value each; `opakovana`: may be given
+// more than once.
+struct VolbaPrikazu {
+    const char* jmeno;
+    const char* hodnota;
+    const char* prikaz;
+    bool opakovana;
+};
+
+constexpr VolbaPrikazu kVolbyPrikazu[] = {
+    {"dir", "0xNN", "zone5 set", false},
+    {"pullup", "on|off", "zone5 set", false},
+    {"out", "P=0xNN", "zone5 set", true},
 };
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -46,6 +62,15 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
     static const std::vector<PopisPrikazu> tabulka = {
         {{"list"}, {}, true, "přehled karet jako text, s --json jako JSON",
          [](const VolbyPrikazu& v, std::ostream& out) { return PrikazList(v.json, out); }},
+        // Digital I/O cards: ports and the power-up configuration in Zone5.
+        {{"dio"}, {"INDEX"}, true, "směry a stavy 48 linek karty GDV na řádku INDEX přehledu",
+         [](const VolbyPrikazu& v, std::ostream& out) { return PrikazDio(v.argumenty[0], v.json, out); }},
+        {{"zone5", "show"}, {"INDEX"}, true, "počáteční stav karty GDV z EEPROM (Zone5)",
+         [](const VolbyPrikazu& v, std::ostream& out) { return PrikazZone5Show(v.argumenty[0], v.json, out); }},
+        {{"zone5", "set"}, {"INDEX"}, false,
+         "zapíše počáteční stav karty GDV: [--dir 0xNN] [--pullup on|off] [--out P=0xNN ...]; "
+         "co není zadáno, zůstane podle Zone5",
+         [](const VolbyPrikazu& v, std::ostream& out) { return PrikazZone5Set(v.argumenty[0], v.volby, out); }},
     };
     return tabulka;
 }
@@ -63,6 +88,7 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
     for (const auto& q : kVolbyQt) {
         parser.addOption(q.hodnota ? QCommandLineOption(q.jmeno, "", "hodnota") : QCommandLineOption(q.jmeno, ""));
     }
+    for (const auto& v : kVolbyPrikazu) parser.addOption(QCommandLineOption(v.jmeno, "", v.hodnota));
 
     QStringList radka{"trivalo"};
     for (const auto& a : argumenty) radka << Q(a);
@@ -108,6 +134,10 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
     for (const QString& p : parser.positionalArguments()) pozicni.push_back(p.toStdString());
     if (pozicni.empty()) {
         if (r.volby.json) return Chyba("volba --json patří k příkazu");
+        for (const auto& v : kVolbyPrikazu) {
+            if (parser.isSet(v.jmeno))
+                return Chyba("volba --" + std::string(v.jmeno) + " patří k příkazu '" + v.prikaz + "'");
+        }
         r.akce = RozborRadky::Akce::Okno;
         return r;
     }
@@ -128,6 +158,13 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
         return Chyba("příkaz '" + jmeno + "' se zadává jako: trivalo " + jmeno + ocekava);
     }
     if (r.volby.json && !nalezeny->json) return Chyba("příkaz '" + jmeno + "' nemá volbu --json");
+    for (const auto& v : kVolbyPrikazu) {
+        if (!parser.isSet(v.jmeno)) continue;
+        if (jmeno != v.prikaz) return Chyba("volba --" + std::string(v.jmeno) + " patří k příkazu '" + v.prikaz + "'");
+        const QStringList hodnoty = parser.values(v.jmeno);
+        if (hodnoty.size() > 1 && !v.opakovana) return Chyba("volba --" + std::string(v.jmeno) + " je zadána vícekrát");
+        for (const QString& h : hodnoty) r.volby.volby[v.jmeno].push_back(h.toStdString());
+    }
     r.akce = RozborRadky::Akce::Prikaz;
     r.prikaz = nalezeny;
     return r;

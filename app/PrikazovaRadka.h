@@ -8,6 +8,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 struct VolbyPrikazu {
     bool json = false;
     std::vector<std::string> argumenty;  // its positional arguments, in order
+    // Options that belong to one command (--dir of `zone5 set` ...): name -> values in order.
+    std::map<std::string, std::vector<std::string>> volby;
 };
 
 struct PopisPrikazu {

@@ -1,9 +1,9 @@
-// What the MFX-5380KN window costs while it stands open: the window shown on the
-// in-process simulator (offscreen Qt), left alone for 10 s with its 100 ms refresh and
+// What a card window (the MFX-5380KN's, or the GDV-5830S's) costs while it stands
+// open: the window shown on the in-process simulator (offscreen Qt), left alone for 10 s with its 100 ms refresh and
 // the interrupt test thread idling, then one refresh tick on its own, called directly
 // many times and averaged. The simulator runs in this process: its CPU time counts.
 //
-// Usage: bench_okno [seconds at rest] [ticks]   (default 10 and 200)
+// Usage: bench_okno [seconds at rest] [ticks] [mfx|gdv]   (default 10, 200, mfx)
 #include <time.h>
 
 #include <QApplication>
@@ -18,13 +18,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "access/U_Kx.h"
 #include "platform/Pumpa.h"
 #include "sim/Simulator.h"
-#include "windows/MFX5380KNR_Okno.h"
+#include "windows/OknoKarty.h"
 
 namespace {
 
@@ -69,19 +70,25 @@ double CenaSpankuPoMs(int ms) {
 int main(int argc, char** argv) {
     const int sekund = argc > 1 ? std::atoi(argv[1]) : 10;
     const int tiku = argc > 2 ? std::atoi(argv[2]) : 200;
-    if (sekund < 1 || tiku < 1) Selhani("usage: bench_okno [seconds at rest] [ticks]");
+    const std::string druh = argc > 3 ? argv[3] : "mfx";
+    if (sekund < 1 || tiku < 1 || (druh != "mfx" && druh != "gdv"))
+        Selhani("usage: bench_okno [seconds at rest] [ticks] [mfx|gdv]");
+    const bool gdv = druh == "gdv";
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::NastavPumpu([] { QCoreApplication::processEvents(); });
 
-    const std::string chyba = sim::NahrajText(R"({"cards": [{"model": 576}]})");
+    const std::string chyba = sim::NahrajText(gdv ? R"({"cards": [{"model": 770}]})" : R"({"cards": [{"model": 576}]})");
     if (!chyba.empty()) Selhani(chyba);
     TKarta karta;
     std::string zprava;
     if (!NactiUdajeKarty(0, &sim::KnihovnaVProcesu(), karta, zprava)) Selhani(zprava);
 
-    TFormMFX5380KNR okno(nullptr);
+    OknoKarty* vytvorene = VytvorOknoKarty(gdv ? TypOkna::GDV5830S : TypOkna::MFX5380KNR, nullptr);
+    if (vytvorene == nullptr) Selhani("no window class");
+    std::unique_ptr<OknoKarty> vlastnik(vytvorene);
+    OknoKarty& okno = *vytvorene;
     okno.Karta = karta;
     okno.show();
     if (okno.Karta.Otevrena == 0 || okno.Karta.VlaknoIRQ == nullptr) Selhani("the window did not open the card");
@@ -90,8 +97,9 @@ int main(int argc, char** argv) {
     int obnoveni = 0;
     QObject::connect(timer1, &QTimer::timeout, [&] { ++obnoveni; });
 
-    std::printf("MFX-5380KN window on the in-process simulator, offscreen Qt; the simulator's CPU time "
-                "counts in the process\n");
+    std::printf("%s window on the in-process simulator, offscreen Qt; the simulator's CPU time "
+                "counts in the process\n",
+                gdv ? "GDV-5830S" : "MFX-5380KN");
 
     // At rest: the event loop runs the refresh every 100 ms, the interrupt test
     // thread idles (switch off: two register writes and a 1 ms sleep per round).

@@ -125,3 +125,46 @@ TEST(Displej, PlatformThatCannotStartIsReportedNotFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The digital I/O commands: their words, INDEX, and the options of `zone5 set`, which
+// belong to that command only.
+TEST(PrikazovaRadka, DigitalIOCommandsAndTheirOptions) {
+    {
+        const RozborRadky r = RozeberPrikazovouRadku({"zone5", "set", "3", "--dir", "0x05", "--out", "0=0x11",
+                                                      "--pullup", "off", "--out", "5=7"});
+        ASSERT_EQ(r.akce, Akce::Prikaz) << r.chyba;
+        EXPECT_EQ(r.prikaz->slova, (V{"zone5", "set"}));
+        EXPECT_EQ(r.volby.argumenty, V{"3"});
+        EXPECT_EQ(r.volby.volby.at("dir"), V{"0x05"});
+        EXPECT_EQ(r.volby.volby.at("pullup"), V{"off"});
+        EXPECT_EQ(r.volby.volby.at("out"), (V{"0=0x11", "5=7"}));
+    }
+    for (const V& radka : {V{"dio", "2", "--json"}, V{"zone5", "show", "--json", "3"}}) {
+        const RozborRadky r = RozeberPrikazovouRadku(radka);
+        ASSERT_EQ(r.akce, Akce::Prikaz) << r.chyba;
+        EXPECT_TRUE(r.volby.json);
+        EXPECT_TRUE(r.volby.volby.empty());
+    }
+    const struct {
+        V radka;
+        std::string chyba;
+    } chyby[] = {
+        {{"dio", "2", "--dir", "1"}, "volba --dir patří k příkazu 'zone5 set'"},
+        {{"--out", "1=2"}, "volba --out patří k příkazu 'zone5 set'"},
+        {{"zone5", "set", "2", "--dir", "1", "--dir", "2"}, "volba --dir je zadána vícekrát"},
+        {{"zone5", "set", "2", "--json"}, "příkaz 'zone5 set' nemá volbu --json"},
+        {{"zone5", "show"}, "příkaz 'zone5 show' se zadává jako: trivalo zone5 show INDEX"},
+        {{"zone5", "set", "2", "--pullup"}, ""},
+    };
+    for (const auto& p : chyby) {
+        const RozborRadky r = RozeberPrikazovouRadku(p.radka);
+        EXPECT_EQ(r.akce, Akce::Chyba) << p.radka[0];
+        if (!p.chyba.empty()) {
+            EXPECT_EQ(r.chyba, p.chyba);
+        }
+    }
+}
+
+}  // namespace
