@@ -123,12 +123,12 @@ TEST_F(Prehled, CaptionsFromTheModelTableAndAMissingWindowSaysSo) {
         EXPECT_EQ(TitulekOkna(*m, 3), titulek);
     }
 
-    f->karty = {{770, 1, 2}};
+    f->karty = {{528, 1, 2}};
     TForm1 okno;
     auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
     g1->setCurrentCell(1, 1);
     okno.Button3Click();
-    EXPECT_EQ(Panel(okno), "Okno karty GDV-5830S není v tomto programu k dispozici");
+    EXPECT_EQ(Panel(okno), "Okno karty LXR-5120S není v tomto programu k dispozici");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
