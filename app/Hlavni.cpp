@@ -25,11 +25,6 @@ std::string TitulekOkna(const ModelKarty& model, int slot) {
     return std::string(" ") + model.Nazev + "  (index " + std::to_string(slot) + ")";
 }
 
-// Panel 0 when a configurable model's window class is missing from this program.
-std::string TextBezOkna(const ModelKarty& model) {
-    return std::string("Okno karty ") + model.Nazev + " není v tomto programu k dispozici";
-}
-
 
 QPixmap ObrazekKarty(int sirka, int vyska) {
     QPixmap obr(sirka, vyska);
@@ -217,13 +212,9 @@ void TForm1::ZobrazOknoKarty() {
     TKarta& slot = Prehled.KonfigKarty[static_cast<size_t>(s)];
 
     const ModelKarty* model = NajdiModel(slot.KodModelu);
-    if (model == nullptr || model->Okno == TypOkna::Zadne) {
-        NastavPanel0(StatusBar1, "Nepodporovaná karta");
-        return;
-    }
-    OknoKarty* okno = VytvorOknoKarty(model->Okno, this);
+    OknoKarty* okno = model != nullptr ? VytvorOknoKarty(model->Okno, this) : nullptr;
     if (okno == nullptr) {
-        NastavPanel0(StatusBar1, Q(TextBezOkna(*model)));
+        NastavPanel0(StatusBar1, "Nepodporovaná karta");
         return;
     }
 

@@ -46,9 +46,8 @@ private:
     QStatusBar* StatusBar1;
 };
 
-// The caption of a card window and the panel 0 text for a model without a window class.
+// The caption of a card window.
 std::string TitulekOkna(const ModelKarty& model, int slot);
-std::string TextBezOkna(const ModelKarty& model);
 
 // The picture of the overview's top right corner: a card outline drawn here.
 class QPixmap;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/Prikazy.h"
+#include "app/PrikazyDIO.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr VolbaQt kVolbyQt[] = {
     {"reverse", false},  {"widgetcount", false},       {"nograb", false},       {"dograb", false},
     {"sync", false},
 };
+
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -51,8 +53,8 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
         {{"firmware", "write"},
          {"INDEX", "FILE"},
          false,
-         {{"backup", "DIR", "nejdřív uloží stávající firmware do složky DIR"},
-          {"restore-on-failure", nullptr, "selže-li zápis, zapíše zálohu z --backup zpět"}},
+         {{"backup", "DIR", "nejdřív uloží stávající firmware do složky DIR", false},
+          {"restore-on-failure", nullptr, "selže-li zápis, zapíše zálohu z --backup zpět", false}},
          "zapíše firmware FPGA ze souboru FILE, reboot FPGA, nová identifikace",
          PrikazZapisFirmware},
         {{"reboot"}, {"INDEX"}, false, {}, "restart karty: reboot FPGA a nová identifikace", PrikazReboot},
@@ -61,11 +63,30 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
         {{"config", "set"},
          {"INDEX"},
          false,
-         {{"dout", "0xNN", "počáteční stav DOUT0-DOUT7 (bit n = DOUTn)"},
-          {"aout0", "V,V,V", "napětí AOUT0 pro 0÷5V, ±5V, 0÷10V (nebo V;V;V)"},
-          {"aout1", "V,V,V", "napětí AOUT1 pro 0÷5V, ±5V, 0÷10V (nebo V;V;V)"}},
+         {{"dout", "0xNN", "počáteční stav DOUT0-DOUT7 (bit n = DOUTn)", false},
+          {"aout0", "V,V,V", "napětí AOUT0 pro 0÷5V, ±5V, 0÷10V (nebo V;V;V)", false},
+          {"aout1", "V,V,V", "napětí AOUT1 pro 0÷5V, ±5V, 0÷10V (nebo V;V;V)", false}},
          "zapíše počáteční stav výstupů do konfigurační paměti",
          PrikazKonfiguraceZapis},
+        // Digital I/O cards: ports and the power-up configuration in Zone5.
+        {{"dio"}, {"INDEX"}, true, {}, "směry a stavy 48 linek karty GDV na řádku INDEX přehledu",
+         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
+             return PrikazDio(v.argumenty[0], v.json, out);
+         }},
+        {{"zone5", "show"}, {"INDEX"}, true, {}, "počáteční stav karty GDV z EEPROM (Zone5)",
+         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
+             return PrikazZone5Show(v.argumenty[0], v.json, out);
+         }},
+        {{"zone5", "set"},
+         {"INDEX"},
+         false,
+         {{"dir", "0xNN", "směry portů (bit p = port p výstupem)", false},
+          {"pullup", "on|off", "pull-up rezistory", false},
+          {"out", "P=0xNN", "počáteční stav výstupů portu P (lze zadat vícekrát)", true}},
+         "zapíše počáteční stav karty GDV; co není zadáno, zůstane podle Zone5",
+         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
+             return PrikazZone5Set(v.argumenty[0], v.volby, out);
+         }},
     };
     return tabulka;
 }
@@ -167,12 +188,12 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
                                           [&](const VolbaPrikazu& w) { return v == w.jmeno; });
         if (vlastni == nalezeny->volby.end()) return Chyba("příkaz '" + jmeno + "' nemá volbu --" + v);
         if (vlastni->hodnota == nullptr) {
-            r.volby.volby[v] = "";
+            r.volby.volby[v] = {""};
             continue;
         }
         const QStringList hodnoty = parser.values(Q(v));
-        if (hodnoty.size() > 1) return Chyba("volba --" + v + " je zadána vícekrát");
-        r.volby.volby[v] = hodnoty.value(0).toStdString();
+        if (hodnoty.size() > 1 && !vlastni->opakovana) return Chyba("volba --" + v + " je zadána vícekrát");
+        for (const QString& h : hodnoty) r.volby.volby[v].push_back(h.toStdString());
     }
     r.akce = RozborRadky::Akce::Prikaz;
     r.prikaz = nalezeny;

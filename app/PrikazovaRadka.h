@@ -16,10 +16,16 @@
 struct VolbyPrikazu {
     bool json = false;
     std::vector<std::string> argumenty;  // its positional arguments, in order
-    // Its own options that were given, by name without dashes; a switch maps to "".
-    std::map<std::string, std::string> volby;
+    // Its own options that were given, by name without dashes, with their values in
+    // order (a switch has one empty value; only a repeatable option has more than one).
+    std::map<std::string, std::vector<std::string>> volby;
 
     bool Ma(const std::string& jmeno) const { return volby.count(jmeno) != 0; }
+    // The (first) value of an option that was given; "" otherwise.
+    std::string Hodnota(const std::string& jmeno) const {
+        const auto it = volby.find(jmeno);
+        return it == volby.end() || it->second.empty() ? std::string() : it->second.front();
+    }
 };
 
 // An option that belongs to one or more commands: `--backup DIR`, `--restore-on-failure`.
@@ -27,6 +33,7 @@ struct VolbaPrikazu {
     const char* jmeno;    // without dashes
     const char* hodnota;  // name of its value for the help; nullptr for a switch
     const char* popis;    // one line of the help
+    bool opakovana;       // may be given more than once (--out P=0xNN ...)
 };
 
 struct PopisPrikazu {

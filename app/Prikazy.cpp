@@ -396,7 +396,7 @@ int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostre
         err << zprava << '\n';
         return kSelhani;
     }
-    const std::string slozka = zalohovat ? volby.volby.at("backup") : std::string();
+    const std::string slozka = zalohovat ? volby.Hodnota("backup") : std::string();
     std::error_code chyba;
     if (zalohovat && !fs::is_directory(slozka, chyba)) {
         err << "Složka " << slozka << " pro záložní kopii nenalezena\n";
@@ -560,7 +560,7 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
     std::array<std::optional<std::array<uint16_t, 3>>, 2> aout;
     if (volby.Ma("dout")) {
         uint8_t b = 0;
-        if (!CtiBajt(volby.volby.at("dout"), b)) {
+        if (!CtiBajt(volby.Hodnota("dout"), b)) {
             err << "Chyba zadaných hodnot\n";
             return kSelhani;
         }
@@ -570,7 +570,7 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
         const std::string jmeno = "aout" + std::to_string(v);
         if (!volby.Ma(jmeno)) continue;
         std::array<uint16_t, 3> kody{};
-        if (!CtiNapetiAOUT(volby.volby.at(jmeno), kody)) {
+        if (!CtiNapetiAOUT(volby.Hodnota(jmeno), kody)) {
             err << "Chyba zadaných hodnot\n";
             return kSelhani;
         }

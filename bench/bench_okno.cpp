@@ -2,12 +2,13 @@
 // simulator (offscreen Qt), left alone for 10 s with its 100 ms refresh and the
 // interrupt test thread idling, then one refresh tick on its own, called directly many
 // times and averaged. The simulator runs in this process: its CPU time counts.
-// Two windows: the MFX-5380KN (an acquisition of eight inputs per tick) and the
+// Three windows: the MFX-5380KN (an acquisition of eight inputs per tick), the
 // LXR-5260S with its counting started (24 counters read through the selector per tick),
 // its CNT tab shown and every value changing every tick (the bench hands the window
-// changing bytes), so that all 72 counter cells are repainted every 100 ms.
+// changing bytes), so that all 72 counter cells are repainted every 100 ms, and the
+// GDV-5830S (twelve register reads per tick).
 //
-// Usage: bench_okno [seconds at rest] [ticks] [mfx|lxr5260|all]   (default 10, 200, all)
+// Usage: bench_okno [seconds at rest] [ticks] [mfx|lxr5260|gdv|all]   (default 10, 200, all)
 #include <time.h>
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include "platform/Knihovna.h"
 #include "platform/Pumpa.h"
 #include "sim/Simulator.h"
+#include "windows/GDV_Okno.h"
 #include "windows/LXR5260ST_Okno.h"
 #include "windows/MFX5380KNR_Okno.h"
 
@@ -212,8 +214,8 @@ int main(int argc, char** argv) {
     const int sekund = argc > 1 ? std::atoi(argv[1]) : 10;
     const int tiku = argc > 2 ? std::atoi(argv[2]) : 200;
     const std::string ktera = argc > 3 ? argv[3] : "all";
-    if (sekund < 1 || tiku < 1 || (ktera != "all" && ktera != "mfx" && ktera != "lxr5260")) {
-        Selhani("usage: bench_okno [seconds at rest] [ticks] [mfx|lxr5260|all]");
+    if (sekund < 1 || tiku < 1 || (ktera != "all" && ktera != "mfx" && ktera != "lxr5260" && ktera != "gdv")) {
+        Selhani("usage: bench_okno [seconds at rest] [ticks] [mfx|lxr5260|gdv|all]");
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -225,9 +227,13 @@ int main(int argc, char** argv) {
         {"MFX-5380KN", 576, [] { return std::make_unique<TFormMFX5380KNR>(nullptr); }, false},
         {"LXR-5260S", 532, [] { return std::make_unique<TFormLXR5260ST>(nullptr); }, true,
          LXR5260_DATA_REG(0), LXR5260_DATA_REG(3), 4},
+        {"GDV-5830S", 770, [] { return std::make_unique<TFormGDV5830S>(nullptr); }, false},
     };
+    const std::pair<const char*, int> druhy[] = {{"mfx", 576}, {"lxr5260", 532}, {"gdv", 770}};
     for (const Okno& o : okna) {
-        if (ktera == "all" || (ktera == "mfx") == (o.model == 576)) Zmer(o, sekund, tiku);
+        bool zvoleno = ktera == "all";
+        for (const auto& [jmeno, model] : druhy) zvoleno = zvoleno || (ktera == jmeno && o.model == model);
+        if (zvoleno) Zmer(o, sekund, tiku);
     }
 
     std::printf("\na bare loop of 1 ms sleeps on this machine (an idle thread polling every 1 ms): %.2f %% of one core\n",

@@ -1,14 +1,61 @@
 #include "drivers/U_GDV.h"
 
+#include "access/RodinyKaret.h"
 #include "drivers/IdentitaKarty.h"
 
 namespace U_GDV {
+
+const ModelDIO* ModelDIOKarty(uint32_t kodModelu) {
+    const ModelKarty* m = NajdiModel(kodModelu);
+    if (m == nullptr) return nullptr;
+    switch (m->Rodina) {
+    case RodinaKaret::GDV5830S: return &kGDV5830S;
+    case RodinaKaret::GDV5930S: return &kGDV5930S;
+    default: return nullptr;
+    }
+}
 
 bool IdentifikaceKarty(const ModelDIO& model, TKarta& karta, std::string& zprava) {
     return IdentifikaceKartyDIO(karta, model.TypoveOznaceni, zprava);
 }
 
 bool InfoKarty(TKarta& karta, std::string& zprava) { return InfoKartyCardIDRegistr(karta, zprava); }
+
+// ---------------------------------------------------------------------------------
+// Port sequences.
+
+TStavDIO VychoziStav(const ModelDIO& model) {
+    TStavDIO s;
+    s.Smer = model.VychoziSmer;
+    s.PullUp = GDV_PULLUP_ON;
+    return s;
+}
+
+void CteniPriOtevreni(const ModelDIO& model, const TKarta& karta, TStavDIO& stav) {
+    stav.Smer = UpravSmer(model, CtiBajt(karta.BAR11, GDV_DIR_REG));
+    stav.PullUp = CtiBajt(karta.BAR11, GDV_PULLUP_REG);
+    ZapisBajt(karta.BAR11, GDV_DIR_REG, GDV_DIR_ALL_OUT);
+    for (uint32_t p = 0; p < GDV_POCET_PORTU; ++p) stav.Vystupy[p].TestDOUT = CtiBajt(karta.BAR11, GDV_PORT_REG(p));
+    ZapisBajt(karta.BAR11, GDV_DIR_REG, stav.Smer);
+}
+
+void Vzorkovani(const ModelDIO& model, const TKarta& karta, TStavDIO& stav) {
+    for (uint32_t p = 0; p < GDV_POCET_PORTU; ++p) {
+        stav.Smer = UpravSmer(model, CtiBajt(karta.BAR11, GDV_DIR_REG));
+        const uint8_t v = CtiBajt(karta.BAR11, GDV_PORT_REG(p));
+        for (int b = 0; b < 8; ++b) stav.Bity[p][b] = static_cast<uint8_t>((v >> b) & 1);
+    }
+}
+
+void ZapisTestovychVystupu(const TKarta& karta, TStavDIO& stav) {
+    stav.ZapsatDOUT = false;
+    for (uint32_t p = 0; p < GDV_POCET_PORTU; ++p) ZapisBajt(karta.BAR11, GDV_PORT_REG(p), stav.Vystupy[p].TestDOUT);
+}
+
+void NastavSmery(const TKarta& karta, TStavDIO& stav, uint8_t smer) {
+    ZapisBajt(karta.BAR11, GDV_DIR_REG, smer);
+    stav.Smer = smer;
+}
 
 // ---------------------------------------------------------------------------------
 // Interrupt test.

@@ -38,6 +38,9 @@ struct ModelDIO {
 inline constexpr ModelDIO kGDV5830S{"GDV-5830S       ", false, 0x00};
 inline constexpr ModelDIO kGDV5930S{"GDV-5930S       ", true, 0x01};
 
+// The digital I/O model of a card by its model code; nullptr for a card of another family.
+const ModelDIO* ModelDIOKarty(uint32_t kodModelu);
+
 // A direction byte as the model takes it: unchanged, or with port 0 output and port 1
 // input on a model with fixed directions.
 constexpr uint8_t UpravSmer(const ModelDIO& model, uint8_t smer) {
@@ -48,6 +51,37 @@ constexpr uint8_t UpravSmer(const ModelDIO& model, uint8_t smer) {
 bool IdentifikaceKarty(const ModelDIO& model, TKarta& karta, std::string& zprava);
 // Reads the Card ID and the logic device's type and version.
 bool InfoKarty(TKarta& karta, std::string& zprava);
+
+// ---------------------------------------------------------------------------------
+// The state the digital I/O window keeps, and the port sequences it runs on BAR11.
+
+struct TVystupDIO {
+    uint8_t TestDOUT = 0;       // what the test tab drives on the port
+    uint8_t PocatecniDOUT = 0;  // the port's power-up value as read from Zone5
+};
+
+struct TStavDIO {
+    uint8_t Bity[GDV_POCET_PORTU][8] = {};  // [port][bit]: 0 or 1 as last sampled
+    TVystupDIO Vystupy[GDV_POCET_PORTU] = {};
+    uint8_t Smer = 0;                       // coded as the direction register
+    uint8_t PullUp = 0;                     // bit 7: pull-up resistors active
+    bool ZapsatDOUT = false;                // TestDOUT waits for the next tick
+};
+
+// The model's default record: everything 0 except its default direction byte and the
+// pull-ups on.
+TStavDIO VychoziStav(const ModelDIO& model);
+
+// When the connection has just been opened: directions and pull-ups read, every port
+// switched to output so its data register reads back the value it drives (that value
+// becomes TestDOUT), then the directions written back (rule-adjusted).
+void CteniPriOtevreni(const ModelDIO& model, const TKarta& karta, TStavDIO& stav);
+// One refresh tick: for each port, the direction register, then the port's data.
+void Vzorkovani(const ModelDIO& model, const TKarta& karta, TStavDIO& stav);
+// Clears ZapsatDOUT and writes TestDOUT of all six ports, inputs included.
+void ZapisTestovychVystupu(const TKarta& karta, TStavDIO& stav);
+// Writes the direction byte and keeps it in Smer.
+void NastavSmery(const TKarta& karta, TStavDIO& stav, uint8_t smer);
 
 // Sets the interrupt registers up and starts the thread with the switch off.
 bool SpustIRQ(TKarta& karta, std::string& zprava);

@@ -16,6 +16,7 @@ using ::TThreadIRQ;
 inline bool IdentifikaceKarty(TKarta& karta, std::string& zprava) {
     return U_GDV::IdentifikaceKarty(kModel, karta, zprava);
 }
+inline U_GDV::TStavDIO VychoziStav() { return U_GDV::VychoziStav(kModel); }
 inline bool InfoKarty(TKarta& karta, std::string& zprava) { return U_GDV::InfoKarty(karta, zprava); }
 
 // The family keeps no test state the interrupt set-up needs; `stav` is not used.

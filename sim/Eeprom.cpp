@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "sim/KodyChyb.h"
 #include "sim/Konfigurace.h"
@@ -83,9 +84,18 @@ void EepromMostu::NastavPoruchy(std::set<uint32_t> cteni, std::set<uint32_t> zap
     kodChyby_ = kod != 0 ? kod : KOD_EEPROM;
 }
 
+void EepromMostu::NastavVyjimky(std::set<uint32_t> cteni, std::set<uint32_t> zapis,
+                                std::set<uint32_t> ztraceneZapisy) {
+    vyjimkaCteni_ = std::move(cteni);
+    vyjimkaZapisu_ = std::move(zapis);
+    ztraceneZapisy_ = std::move(ztraceneZapisy);
+}
+
 uint32_t EepromMostu::Cti(uint32_t adresa, uint16_t* slovo) const {
     if (slovo == nullptr) return KOD_NEPLATNY_PARAMETR;
     if (adresa >= POCET_SLOV) return KOD_NEPLATNA_ADRESA;
+    if (vyjimkaCteni_.count(adresa) != 0)
+        throw std::runtime_error("EEPROM word " + std::to_string(adresa) + ": read failed");
     if (chybaCteni_.count(adresa) != 0) return kodChyby_;
     *slovo = slova_[adresa];
     return KOD_OK;
@@ -94,6 +104,9 @@ uint32_t EepromMostu::Cti(uint32_t adresa, uint16_t* slovo) const {
 uint32_t EepromMostu::Zapis(uint32_t adresa, uint16_t slovo) {
     if (adresa >= POCET_SLOV) return KOD_NEPLATNA_ADRESA;
     if (chybaZapisu_.count(adresa) != 0) return kodChyby_;
+    if (vyjimkaZapisu_.count(adresa) != 0)
+        throw std::runtime_error("EEPROM word " + std::to_string(adresa) + ": write failed");
+    if (ztraceneZapisy_.count(adresa) != 0) return KOD_OK;
     const uint16_t puvodni = slova_[adresa];
     slova_[adresa] = slovo;
     if (souborStavu_.empty()) return KOD_OK;

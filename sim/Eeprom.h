@@ -29,6 +29,9 @@ public:
 
     // Words that fail to read or write with `kod`.
     void NastavPoruchy(std::set<uint32_t> cteni, std::set<uint32_t> zapis, uint32_t kod);
+    // Words whose read or write throws std::runtime_error, and words whose write reports
+    // success but leaves the old word (a worn cell).
+    void NastavVyjimky(std::set<uint32_t> cteni, std::set<uint32_t> zapis, std::set<uint32_t> ztraceneZapisy);
 
     uint32_t Cti(uint32_t adresa, uint16_t* slovo) const;
     // Stores the word and, with a state file, saves the whole image (temporary file and
@@ -49,6 +52,9 @@ private:
     std::set<uint32_t> chybaCteni_;
     std::set<uint32_t> chybaZapisu_;
     uint32_t kodChyby_ = 0;
+    std::set<uint32_t> vyjimkaCteni_;
+    std::set<uint32_t> vyjimkaZapisu_;
+    std::set<uint32_t> ztraceneZapisy_;
 };
 
 }  // namespace sim

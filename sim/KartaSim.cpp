@@ -59,6 +59,8 @@ KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
     : index_(index), konfigurace_(konfigurace), eeprom_(PocatecniObraz(konfigurace.eeprom), SouborStavu(konfigurace)) {
     eeprom_.NastavPoruchy(konfigurace_.eeprom.chybaCteni, konfigurace_.eeprom.chybaZapisu,
                           konfigurace_.eeprom.kodChyby);
+    eeprom_.NastavVyjimky(konfigurace_.eeprom.vyjimkaCteni, konfigurace_.eeprom.vyjimkaZapisu,
+                          konfigurace_.eeprom.ztraceneZapisy);
     modely_[static_cast<int>(Okno::BAR05)] = VytvorModelBAR05(*this);
     modely_[static_cast<int>(Okno::BAR11)] = VytvorModelBAR11(*this);
     modely_[static_cast<int>(Okno::BAR13)] = VytvorModelBAR13(*this);

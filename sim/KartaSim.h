@@ -60,6 +60,8 @@ public:
     LiniePreruseni& Preruseni() { return preruseni_; }
     // Where a window's model records an access at an offset it does not know.
     ZaznamNeznamych& Nezname(Okno okno) { return nezname_[static_cast<int>(okno)]; }
+    // The EEPROM's words as they stand (a card applies its configuration zone at power-up).
+    const EepromMostu& Eeprom() const { return eeprom_; }
 
     // --- for tests ---
     bool JeOtevrena() const { return otevrena_.load(); }

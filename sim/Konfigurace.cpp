@@ -140,7 +140,7 @@ std::set<uint32_t> Adresy(const json& j, const std::string& cesta) {
 }
 
 KonfiguraceEeprom CtiEeprom(const json& j, const std::string& cesta) {
-    JenZnameKlice(j, cesta, {"image", "failRead", "failWrite", "failCode"});
+    JenZnameKlice(j, cesta, {"image", "failRead", "failWrite", "failCode", "throwRead", "throwWrite", "lostWrite"});
     KonfiguraceEeprom e;
     if (j.contains("image")) {
         const json& o = j["image"];
@@ -153,6 +153,9 @@ KonfiguraceEeprom CtiEeprom(const json& j, const std::string& cesta) {
     }
     if (j.contains("failRead")) e.chybaCteni = Adresy(j["failRead"], Pod(cesta, "failRead"));
     if (j.contains("failWrite")) e.chybaZapisu = Adresy(j["failWrite"], Pod(cesta, "failWrite"));
+    if (j.contains("throwRead")) e.vyjimkaCteni = Adresy(j["throwRead"], Pod(cesta, "throwRead"));
+    if (j.contains("throwWrite")) e.vyjimkaZapisu = Adresy(j["throwWrite"], Pod(cesta, "throwWrite"));
+    if (j.contains("lostWrite")) e.ztraceneZapisy = Adresy(j["lostWrite"], Pod(cesta, "lostWrite"));
     if (j.contains("failCode")) {
         e.kodChyby = static_cast<uint32_t>(Cislo(j["failCode"], Pod(cesta, "failCode"), 0xFFFFFFFFu));
         if (e.kodChyby == 0) Chyba(Pod(cesta, "failCode"), "0 means success; a failing word needs a non-zero code");
@@ -314,7 +317,7 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     JenZnameKlice(j, cesta,
                   {"model", "bus", "slot", "cardId", "logicId", "logicVersion", "typeDesignation", "serialNumber",
                    "firmwareMcu", "firmwareFpga", "fpgaBooted", "uartClock", "stateDir", "eeprom", "faults",
-                   "irqLatencyUs", "ain", "din", "counters", "conversionTimeUs", "aoutRanges", "mcu"});
+                   "irqLatencyUs", "ain", "din", "counters", "conversionTimeUs", "aoutRanges", "mcu", "ports"});
     KonfiguraceKarty k;
     if (!j.contains("model")) Chyba(cesta, "missing key \"model\"");
     k.model = static_cast<uint32_t>(Cislo(j["model"], Pod(cesta, "model"), 0xFFFFFFFFu));
@@ -353,6 +356,7 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     CtiVstupyMFX(j, cesta, *m, k.mfx);
     k.lxr = KonfiguraceLXR::Vychozi(m->rodina);
     CtiVstupyLXR(j, cesta, *m, k.lxr);
+    CtiPortyGDV(j, cesta, *m, k.gdv);
     if (j.contains("faults")) {
         const json& f = j["faults"];
         const std::string c = Pod(cesta, "faults");

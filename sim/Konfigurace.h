@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/KonfiguraceLXR.h"
+#include "sim/KonfiguraceGDV.h"
 #include "sim/KonfiguraceMFX.h"
 #include "sim/Mikropocitac.h"
 
@@ -61,6 +62,9 @@ struct KonfiguraceEeprom {
     std::set<uint32_t> chybaCteni;               // word addresses whose reads fail
     std::set<uint32_t> chybaZapisu;              // word addresses whose writes fail
     uint32_t kodChyby = 0;                       // 0: KOD_EEPROM
+    std::set<uint32_t> vyjimkaCteni;             // word addresses whose reads throw
+    std::set<uint32_t> vyjimkaZapisu;            // word addresses whose writes throw
+    std::set<uint32_t> ztraceneZapisy;           // writes that report success and store nothing
 };
 
 struct KonfiguraceKarty {
@@ -86,6 +90,8 @@ struct KonfiguraceKarty {
     // Inputs of a counter card (LXR-5120, LXR-5260): the family's defaults unless its
     // "din" and "counters" keys say otherwise; empty for any other family.
     KonfiguraceLXR lxr;
+    // Signals at the lines of a digital I/O card's input ports (that family only).
+    KonfiguraceGDV gdv;
     // The card's microcontroller (multifunction and counter families): its identity
     // follows the card's keys above unless the "mcu" object sets it.
     MikropocitacKonfigurace mcu;

@@ -39,6 +39,10 @@ ZdrojCitace CtiCitac(const nlohmann::json& j, const std::string& cesta, ZdrojCit
 // on a card of the LXR-5120 or LXR-5260 family fill `lxr`.
 void CtiVstupyLXR(const nlohmann::json& karta, const std::string& cesta, const ModelKatalogu& model,
                   KonfiguraceLXR& lxr);
+// The digital I/O card's keys of a card object (KonfiguraceGDV.cpp): the model's
+// default wiring, then the "ports" given; on a card of another family that key is an error.
+void CtiPortyGDV(const nlohmann::json& karta, const std::string& cesta, const ModelKatalogu& model,
+                 KonfiguraceGDV& gdv);
 
 // The microcontroller's object of a card ("mcu"): fills `mcu` from the keys given.
 void CtiMikropocitac(const nlohmann::json& objekt, const std::string& cesta, MikropocitacKonfigurace& mcu);

@@ -1,4 +1,5 @@
 // The factory of card windows by the window kind the model table names.
+#include "windows/GDV_Okno.h"
 #include "windows/LXR5120ST_Okno.h"
 #include "windows/LXR5260ST_Okno.h"
 #include "windows/MFX5380KNR_Okno.h"
@@ -16,7 +17,9 @@ OknoKarty* VytvorOknoKarty(TypOkna typ, QWidget* vlastnik) {
         case TypOkna::LXR5260ST:
             return new TFormLXR5260ST(vlastnik);
         case TypOkna::GDV5830S:
+            return new TFormGDV5830S(vlastnik);
         case TypOkna::GDV5930S:
+            return new TFormGDV5930S(vlastnik);
         case TypOkna::Zadne:
             break;
     }

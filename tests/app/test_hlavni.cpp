@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -110,7 +112,7 @@ TEST_F(Prehled, CardWindowGetsTheSlotAndGivesItBack) {
 
 // Every model with a window kind gets its caption from the model table; a configurable
 // card whose window class this program lacks says so instead of doing nothing.
-TEST_F(Prehled, CaptionsFromTheModelTableAndAMissingWindowSaysSo) {
+TEST_F(Prehled, CaptionsAndWindowsFromTheModelTable) {
     const std::pair<uint32_t, const char*> titulky[] = {
         {528, " LXR-5120S  (index 3)"}, {530, " LXR-5120T  (index 3)"}, {532, " LXR-5260S  (index 3)"},
         {534, " LXR-5260T  (index 3)"}, {576, " MFX-5380KN  (index 3)"}, {578, " MFX-5380KP  (index 3)"},
@@ -119,17 +121,12 @@ TEST_F(Prehled, CaptionsFromTheModelTableAndAMissingWindowSaysSo) {
     for (const auto& [kod, titulek] : titulky) {
         const ModelKarty* m = NajdiModel(kod);
         ASSERT_NE(m, nullptr);
-        EXPECT_NE(m->Okno, TypOkna::Zadne) << kod;
         EXPECT_EQ(TitulekOkna(*m, 3), titulek);
+        // Every model the overview can open has its window class.
+        std::unique_ptr<OknoKarty> okno(VytvorOknoKarty(m->Okno, nullptr));
+        EXPECT_NE(okno, nullptr) << kod;
     }
-
-    f->karty = {{770, 1, 2}};
-    TForm1 okno;
-    auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
-    g1->setCurrentCell(1, 1);
-    okno.Button3Click();
-    EXPECT_EQ(Panel(okno), "Okno karty GDV-5830S není v tomto programu k dispozici");
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(VytvorOknoKarty(TypOkna::Zadne, nullptr), nullptr);
 }
 
 // Typed letters do not move the selection (no search by the first letter), so the

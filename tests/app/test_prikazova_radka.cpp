@@ -59,7 +59,7 @@ TEST(PrikazovaRadka, CommandsAndOptionsInAnyOrder) {
 
 // A command's own options, before or after it, as name and value; a switch has "".
 TEST(PrikazovaRadka, CommandsWithArgumentsAndTheirOwnOptions) {
-    using M = std::map<std::string, std::string>;
+    using M = std::map<std::string, std::vector<std::string>>;
     const struct {
         V radka;
         V slova;
@@ -68,11 +68,11 @@ TEST(PrikazovaRadka, CommandsWithArgumentsAndTheirOwnOptions) {
     } pripady[] = {
         {{"firmware", "backup", "0", "z.rbf"}, {"firmware", "backup"}, {"0", "z.rbf"}, {}},
         {{"firmware", "write", "1", "f.rbf", "--backup", "d", "--restore-on-failure"},
-         {"firmware", "write"}, {"1", "f.rbf"}, {{"backup", "d"}, {"restore-on-failure", ""}}},
-        {{"--backup=d", "firmware", "write", "1", "f.rbf"}, {"firmware", "write"}, {"1", "f.rbf"}, {{"backup", "d"}}},
+         {"firmware", "write"}, {"1", "f.rbf"}, {{"backup", {"d"}}, {"restore-on-failure", {""}}}},
+        {{"--backup=d", "firmware", "write", "1", "f.rbf"}, {"firmware", "write"}, {"1", "f.rbf"}, {{"backup", {"d"}}}},
         {{"config", "set", "1", "--dout", "0xA5", "--aout1", "0,-1.5,10"},
-         {"config", "set"}, {"1"}, {{"dout", "0xA5"}, {"aout1", "0,-1.5,10"}}},
-        {{"config", "set", "1", "--aout0=1;-0,5;2"}, {"config", "set"}, {"1"}, {{"aout0", "1;-0,5;2"}}},
+         {"config", "set"}, {"1"}, {{"dout", {"0xA5"}}, {"aout1", {"0,-1.5,10"}}}},
+        {{"config", "set", "1", "--aout0=1;-0,5;2"}, {"config", "set"}, {"1"}, {{"aout0", {"1;-0,5;2"}}}},
         {{"reboot", "3"}, {"reboot"}, {"3"}, {}},
     };
     for (const auto& p : pripady) {
@@ -165,6 +165,49 @@ TEST(Displej, PlatformThatCannotStartIsReportedNotFatal) {
     EXPECT_EQ(ZjistiDisplej(1, argv, false), StavDispleje::Dostupny);
     unsetenv("QT_QPA_PLATFORM");
     for (const auto& [j, v] : ulozene) setenv(j.c_str(), v.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The digital I/O commands: their words, INDEX, and the options of `zone5 set`, which
+// belong to that command only.
+TEST(PrikazovaRadka, DigitalIOCommandsAndTheirOptions) {
+    {
+        const RozborRadky r = RozeberPrikazovouRadku({"zone5", "set", "3", "--dir", "0x05", "--out", "0=0x11",
+                                                      "--pullup", "off", "--out", "5=7"});
+        ASSERT_EQ(r.akce, Akce::Prikaz) << r.chyba;
+        EXPECT_EQ(r.prikaz->slova, (V{"zone5", "set"}));
+        EXPECT_EQ(r.volby.argumenty, V{"3"});
+        EXPECT_EQ(r.volby.volby.at("dir"), V{"0x05"});
+        EXPECT_EQ(r.volby.volby.at("pullup"), V{"off"});
+        EXPECT_EQ(r.volby.volby.at("out"), (V{"0=0x11", "5=7"}));
+    }
+    for (const V& radka : {V{"dio", "2", "--json"}, V{"zone5", "show", "--json", "3"}}) {
+        const RozborRadky r = RozeberPrikazovouRadku(radka);
+        ASSERT_EQ(r.akce, Akce::Prikaz) << r.chyba;
+        EXPECT_TRUE(r.volby.json);
+        EXPECT_TRUE(r.volby.volby.empty());
+    }
+    const struct {
+        V radka;
+        std::string chyba;
+    } chyby[] = {
+        {{"dio", "2", "--dir", "1"}, "příkaz 'dio' nemá volbu --dir"},
+        {{"--out", "1=2"}, "volba --out patří k příkazu"},
+        {{"zone5", "set", "2", "--dir", "1", "--dir", "2"}, "volba --dir je zadána vícekrát"},
+        {{"zone5", "set", "2", "--json"}, "příkaz 'zone5 set' nemá volbu --json"},
+        {{"zone5", "show"}, "příkaz 'zone5 show' se zadává jako: trivalo zone5 show INDEX"},
+        {{"zone5", "set", "2", "--pullup"}, ""},
+    };
+    for (const auto& p : chyby) {
+        const RozborRadky r = RozeberPrikazovouRadku(p.radka);
+        EXPECT_EQ(r.akce, Akce::Chyba) << p.radka[0];
+        if (!p.chyba.empty()) {
+            EXPECT_EQ(r.chyba, p.chyba);
+        }
+    }
 }
 
 }  // namespace

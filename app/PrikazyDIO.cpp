@@ -1,0 +1,229 @@
+#include "app/PrikazyDIO.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <ostream>
+
+#include "access/U_Kx.h"
+#include "app/Pruchod.h"
+#include "drivers/U_GDV.h"
+#include "memory/Zone5.h"
+
+namespace {
+
+constexpr int kChybaRadky = 2;
+
+// A whole number written in decimal or as 0x followed by hexadecimal digits, at most `max`.
+std::optional<unsigned> Cislo(const std::string& text, unsigned max) {
+    if (text.empty()) return std::nullopt;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string cislice = hex ? text.substr(2) : text;
+    if (cislice.empty() || cislice.size() > 8) return std::nullopt;
+    unsigned long v = 0;
+    for (char c : cislice) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return std::nullopt;
+        v = v * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+    }
+    if (v > max) return std::nullopt;
+    return static_cast<unsigned>(v);
+}
+
+std::string Hex2(unsigned v) {
+    char s[8];
+    std::snprintf(s, sizeof s, "0x%02X", v & 0xFF);
+    return s;
+}
+
+void Panel(const std::string& t) { std::cerr << t << '\n'; }
+
+// The card of overview row `indexText`, opened; closes it when it goes.
+class OtevrenaKarta {
+public:
+    // The status the command ends with when Otevri fails.
+    int Otevri(const std::string& indexText) {
+        const auto index = Cislo(indexText, kPocetSlotu - 1);
+        if (!index) {
+            std::cerr << "INDEX musí být číslo řádku přehledu 0 až " << kPocetSlotu - 1 << ", ne '" << indexText
+                      << "'\n";
+            return kChybaRadky;
+        }
+        std::string posledni;
+        if (!ProvedPruchod(prehled_, [&](const std::string& t) { posledni = t; })) {
+            std::cerr << posledni << '\n';
+            return 1;
+        }
+        karta = prehled_.KonfigKarty[*index];
+        if (!RadekVyplnen(karta)) {
+            std::cerr << "Na řádku " << *index << " přehledu není žádná karta\n";
+            return 1;
+        }
+        model = U_GDV::ModelDIOKarty(karta.KodModelu);
+        if (model == nullptr) {
+            std::cerr << "Karta na řádku " << *index << " (" << karta.Model
+                      << ") není karta digitálních vstupů a výstupů\n";
+            return 1;
+        }
+        std::string zprava;
+        if (!OtevriKartu(karta, zprava)) {
+            std::cerr << zprava << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    ~OtevrenaKarta() {
+        if (karta.Otevrena != 0) {
+            std::string zprava;
+            ZavriKartu(karta, zprava);
+        }
+    }
+
+    TKarta karta;
+    const U_GDV::ModelDIO* model = nullptr;
+
+private:
+    TPrehled prehled_;
+};
+
+std::string Nazev(const U_GDV::ModelDIO& m) {
+    std::string t = m.TypoveOznaceni;
+    return t.substr(0, t.find(' '));
+}
+
+void VypisZone5(const U_GDV::ModelDIO& model, const U_GDV::TStavDIO& s, bool json, std::ostream& out) {
+    if (json) {
+        nlohmann::ordered_json j;
+        j["model"] = Nazev(model);
+        j["direction"] = s.Smer;
+        j["pullup"] = (s.PullUp & GDV_PULLUP_ON) != 0;
+        nlohmann::ordered_json o = nlohmann::ordered_json::array();
+        for (const auto& v : s.Vystupy) o.push_back(v.PocatecniDOUT);
+        j["outputs"] = o;
+        out << j.dump() << '\n';
+        return;
+    }
+    out << "Směr: " << Hex2(s.Smer) << '\n';
+    out << "Pull-up: " << ((s.PullUp & GDV_PULLUP_ON) ? "on" : "off") << '\n';
+    for (int p = 0; p < GDV_POCET_PORTU; ++p)
+        out << "Port " << p << ": " << ((s.Smer >> p) & 1 ? "OUT" : "IN ") << ' ' << Hex2(s.Vystupy[p].PocatecniDOUT)
+            << '\n';
+}
+
+}  // namespace
+
+int PrikazDio(const std::string& index, bool json, std::ostream& out) {
+    OtevrenaKarta k;
+    if (const int r = k.Otevri(index); r != 0) return r;
+    U_GDV::TStavDIO s = U_GDV::VychoziStav(*k.model);
+    U_GDV::CteniPriOtevreni(*k.model, k.karta, s);
+    U_GDV::Vzorkovani(*k.model, k.karta, s);
+    if (json) {
+        nlohmann::ordered_json j;
+        j["model"] = Nazev(*k.model);
+        j["direction"] = s.Smer;
+        j["pullup"] = (s.PullUp & GDV_PULLUP_ON) != 0;
+        nlohmann::ordered_json porty = nlohmann::ordered_json::array();
+        for (int p = 0; p < GDV_POCET_PORTU; ++p) {
+            nlohmann::ordered_json q;
+            q["port"] = p;
+            q["output"] = ((s.Smer >> p) & 1) != 0;
+            q["lines"] = s.Bity[p];
+            q["outputValue"] = s.Vystupy[p].TestDOUT;
+            porty.push_back(std::move(q));
+        }
+        j["ports"] = porty;
+        out << j.dump() << '\n';
+        return 0;
+    }
+    out << "Směr: " << Hex2(s.Smer) << '\n';
+    out << "Pull-up: " << ((s.PullUp & GDV_PULLUP_ON) ? "on" : "off") << '\n';
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) {
+        unsigned v = 0;
+        for (int b = 0; b < 8; ++b) v |= unsigned{s.Bity[p][b]} << b;
+        out << "Port " << p << ": " << ((s.Smer >> p) & 1 ? "OUT" : "IN ") << " DIO" << 8 * p << "-DIO" << 8 * p + 7
+            << ":";
+        for (int b = 0; b < 8; ++b) out << ' ' << int{s.Bity[p][b]};
+        out << "  (" << Hex2(v) << ")\n";
+    }
+    return 0;
+}
+
+int PrikazZone5Show(const std::string& index, bool json, std::ostream& out) {
+    OtevrenaKarta k;
+    if (const int r = k.Otevri(index); r != 0) return r;
+    U_GDV::TStavDIO s = U_GDV::VychoziStav(*k.model);
+    if (!CtiZone5(k.karta, *k.model, s, Panel)) return 1;
+    Panel("Konfigurační paměť načtena");
+    VypisZone5(*k.model, s, json, out);
+    return 0;
+}
+
+int PrikazZone5Set(const std::string& index, const std::map<std::string, std::vector<std::string>>& volby,
+                   std::ostream& out) {
+    // The values given, checked before anything touches the card.
+    std::optional<uint8_t> smer, pullUp;
+    std::array<std::optional<uint8_t>, GDV_POCET_PORTU> vystupy{};
+    auto jedna = [&](const char* jmeno) -> const std::string* {
+        const auto it = volby.find(jmeno);
+        return it == volby.end() || it->second.empty() ? nullptr : &it->second.front();
+    };
+    if (const std::string* d = jedna("dir")) {
+        const auto v = Cislo(*d, 0x3F);
+        if (!v) {
+            std::cerr << "--dir: směr je bajt 0x00 až 0x3F (bit p = port p výstupem), ne '" << *d << "'\n";
+            return kChybaRadky;
+        }
+        smer = static_cast<uint8_t>(*v);
+    }
+    if (const std::string* u = jedna("pullup")) {
+        if (*u != "on" && *u != "off") {
+            std::cerr << "--pullup: on nebo off, ne '" << *u << "'\n";
+            return kChybaRadky;
+        }
+        pullUp = *u == "on" ? GDV_PULLUP_ON : 0x00;
+    }
+    if (const auto it = volby.find("out"); it != volby.end()) {
+        for (const std::string& o : it->second) {
+            const auto rovno = o.find('=');
+            const auto port = rovno == std::string::npos ? std::nullopt : Cislo(o.substr(0, rovno), 5);
+            const auto hodnota = rovno == std::string::npos ? std::nullopt : Cislo(o.substr(rovno + 1), 0xFF);
+            if (!port || !hodnota) {
+                std::cerr << "--out: P=0xNN s portem 0 až 5 a hodnotou 0x00 až 0xFF, ne '" << o << "'\n";
+                return kChybaRadky;
+            }
+            vystupy[*port] = static_cast<uint8_t>(*hodnota);
+        }
+    }
+
+    OtevrenaKarta k;
+    if (const int r = k.Otevri(index); r != 0) return r;
+    U_GDV::TStavDIO s = U_GDV::VychoziStav(*k.model);
+    bool vse = smer && pullUp;
+    for (const auto& v : vystupy) vse = vse && v.has_value();
+    if (!vse) {
+        // Values not given keep what Zone5 holds; without a readable Zone5 they are unknown.
+        if (!CtiZone5(k.karta, *k.model, s, Panel)) {
+            std::cerr << "Zone5 nelze přečíst: zadejte --dir, --pullup a --out pro všech šest portů\n";
+            return 1;
+        }
+    }
+    std::array<uint8_t, GDV_POCET_PORTU> o{};
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) o[p] = vystupy[p].value_or(s.Vystupy[p].PocatecniDOUT);
+    // Composed as the window composes it: fixed ports by the model's wiring.
+    const uint8_t d = U_GDV::UpravSmer(*k.model, smer.value_or(s.Smer) & GDV_DIR_ALL_OUT);
+    const uint8_t u = pullUp.value_or(static_cast<uint8_t>(s.PullUp & GDV_PULLUP_ON));
+    if (!ZapisZone5(k.karta, o, d, u, Panel)) return 1;
+    U_GDV::TStavDIO zapsano = s;
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) zapsano.Vystupy[p].PocatecniDOUT = o[p];
+    zapsano.Smer = d;
+    zapsano.PullUp = u;
+    VypisZone5(*k.model, zapsano, false, out);
+    return 0;
+}
