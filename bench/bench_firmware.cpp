@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Mereni.h"
 #include "access/U_Kx.h"
 #include "link/VRP.h"
 #include "memory/FirmwareFPGA.h"
@@ -28,25 +29,12 @@
 
 namespace {
 
-using Hodiny = std::chrono::steady_clock;
+using mereni::Hodiny;
+using mereni::CpuMs;
+using mereni::Ms;
+using mereni::Zatizeni;
 
-double Ms(Hodiny::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double CpuMs(clockid_t hodiny) {
-    timespec t{};
-    clock_gettime(hodiny, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-void Zatizeni(const char* kdy) {
-    double l[3] = {};
-    if (getloadavg(l, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", kdy, l[0], l[1], l[2]);
-}
-
-[[noreturn]] void Selhani(const std::string& co) {
-    std::fprintf(stderr, "bench_firmware: %s\n", co.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Selhani(const std::string& co) { mereni::Selhani("bench_firmware", co); }
 
 struct Idealni {
     uint32_t znakuPozadavku;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Mereni.h"
 #include "access/U_Kx.h"
 #include "link/VRP.h"
 #include "platform/Cas.h"
@@ -28,15 +29,11 @@
 
 namespace {
 
-using Hodiny = std::chrono::steady_clock;
+using mereni::Hodiny;
+using mereni::CpuMs;
+using mereni::Ms;
+using mereni::Zatizeni;
 
-double Ms(Hodiny::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double CpuMs(clockid_t hodiny) {
-    timespec t{};
-    clock_gettime(hodiny, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 double CpuProcesu() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 double CpuVlakna() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
@@ -45,11 +42,6 @@ long VynuceneVymeny() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return r.ru_nivcsw;
-}
-
-void Zatizeni(const char* kdy) {
-    double l[3] = {};
-    if (getloadavg(l, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", kdy, l[0], l[1], l[2]);
 }
 
 constexpr uint16_t kPrvniBlok = 512;
@@ -78,10 +70,7 @@ struct Prostredi {
     }
 };
 
-[[noreturn]] void Selhani(const std::string& co) {
-    std::fprintf(stderr, "bench_linka: %s\n", co.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Selhani(const std::string& co) { mereni::Selhani("bench_linka", co); }
 
 // The card's data of a given block: different in every block and every byte, so that
 // a block landing in the wrong place shows when the image is read back.

@@ -31,6 +31,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/Mereni.h"
 #include "access/U_Kx.h"
 #include "platform/Knihovna.h"
 #include "platform/Pumpa.h"
@@ -41,15 +42,9 @@
 
 namespace {
 
-using Hodiny = std::chrono::steady_clock;
-
-double CpuMs(clockid_t hodiny) {
-    timespec t{};
-    clock_gettime(hodiny, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double Ms(Hodiny::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using mereni::Hodiny;
+using mereni::CpuMs;
+using mereni::Ms;
 
 // CPU time of each thread of the process so far in ns, by thread id (/proc schedstat).
 std::map<int, uint64_t> CpuVlaken() {
@@ -114,10 +109,7 @@ platform::TabulkaFunkci PocitanaKnihovna() {
     return k;
 }
 
-[[noreturn]] void Selhani(const std::string& co) {
-    std::fprintf(stderr, "bench_okno: %s\n", co.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Selhani(const std::string& co) { mereni::Selhani("bench_okno", co); }
 
 struct Okno {
     const char* nazev;
