@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +13,7 @@
 #include <ostream>
 
 #include "access/RodinyKaret.h"
+#include "app/KartaPrikazu.h"
 #include "app/PrikazovaRadka.h"
 #include "app/Pruchod.h"
 #include "drivers/Identifikace.h"
@@ -192,74 +192,6 @@ private:
     std::string cekajici_;
 };
 
-// INDEX: a row of the overview, 0 to 7, in decimal.
-bool CtiIndex(const std::string& text, int& index, std::ostream& err) {
-    int n = -1;
-    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.empty() || ec != std::errc() || p != text.data() + text.size() || n < 0 || n >= kPocetSlotu) {
-        err << "trivalo: INDEX je řádek přehledu karet, 0 až " << kPocetSlotu - 1 << ", ne '" << text << "'\n";
-        return false;
-    }
-    index = n;
-    return true;
-}
-
-// What a command needs the card to carry.
-enum class Potreba { Mikropocitac, KonfiguracniPamet };
-
-// The card in row `index` of the overview, found by the start-up walk (which leaves
-// every card closed and identified), and whether it is a card the command serves.
-bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err) {
-    TPrehled prehled;
-    std::string stav;
-    const bool dokoncen = ProvedPruchod(prehled, [&](const std::string& t) { stav = t; });
-    if (!dokoncen) {
-        err << stav << '\n';
-        return false;
-    }
-    const TKarta& k = prehled.KonfigKarty[static_cast<size_t>(index)];
-    if (!RadekVyplnen(k)) {
-        err << "V přehledu karet není karta s indexem " << index << '\n';
-        return false;
-    }
-    const ModelKarty* m = NajdiModel(k.KodModelu);
-    const bool slouzi = m != nullptr && (potreba == Potreba::Mikropocitac ? m->Mikropocitac
-                                                                          : m->Rodina == RodinaKaret::MFX5380K);
-    if (!slouzi) {
-        err << "Karta " << k.Model << " (index " << index << ") "
-            << (potreba == Potreba::Mikropocitac ? "nemá firmware FPGA v paměti mikropočítače"
-                                                 : "nemá konfigurační paměť mikropočítače")
-            << '\n';
-        return false;
-    }
-    karta = k;
-    return true;
-}
-
-// The card's connection for one command: opened by Otevri, closed when it goes out of
-// scope, whatever happened in between.
-class SpojeniKarty {
-public:
-    SpojeniKarty(TKarta& karta, std::ostream& err) : karta_(karta), err_(err) {}
-    ~SpojeniKarty() {
-        std::string zprava;
-        if (karta_.Otevrena != 0 && !ZavriKartu(karta_, zprava)) err_ << zprava << '\n';
-    }
-    SpojeniKarty(const SpojeniKarty&) = delete;
-    SpojeniKarty& operator=(const SpojeniKarty&) = delete;
-
-    bool Otevri() {
-        std::string zprava;
-        if (OtevriKartu(karta_, zprava)) return true;
-        err_ << zprava << '\n';
-        return false;
-    }
-
-private:
-    TKarta& karta_;
-    std::ostream& err_;
-};
-
 // Characters of the type designation in a backup's name, by family.
 size_t ZnakuZalohy(uint32_t kodModelu) {
     const ModelKarty* m = NajdiModel(kodModelu);
@@ -333,21 +265,13 @@ bool CtiNapetiAOUT(const std::string& text, std::array<uint16_t, 3>& kody) {
 
 // 0xNN or a decimal number, 0 to 255.
 bool CtiBajt(const std::string& text, uint8_t& hodnota) {
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* z = text.data() + (hex ? 2 : 0);
-    const char* konec = text.data() + text.size();
-    unsigned n = 0;
-    const auto [p, ec] = std::from_chars(z, konec, n, hex ? 16 : 10);
-    if (z == konec || ec != std::errc() || p != konec || n > 255) return false;
-    hodnota = static_cast<uint8_t>(n);
+    const std::optional<unsigned> n = CisloZRadky(text, 0xFF);
+    if (!n) return false;
+    hodnota = static_cast<uint8_t>(*n);
     return true;
 }
 
-std::string Hex2(uint8_t b) {
-    char t[8];
-    std::snprintf(t, sizeof t, "0x%02X", b);
-    return t;
-}
+std::string Hex2(uint8_t b) { return TextHex2(b); }
 
 }  // namespace
 

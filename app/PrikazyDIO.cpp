@@ -3,12 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <ostream>
 
 #include "access/U_Kx.h"
+#include "app/KartaPrikazu.h"
 #include "app/Pruchod.h"
 #include "drivers/U_GDV.h"
 #include "memory/Zone5.h"
@@ -17,79 +17,25 @@ namespace {
 
 constexpr int kChybaRadky = 2;
 
-// A whole number written in decimal or as 0x followed by hexadecimal digits, at most `max`.
-std::optional<unsigned> Cislo(const std::string& text, unsigned max) {
-    if (text.empty()) return std::nullopt;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::string cislice = hex ? text.substr(2) : text;
-    if (cislice.empty() || cislice.size() > 8) return std::nullopt;
-    unsigned long v = 0;
-    for (char c : cislice) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
-        v = v * (hex ? 16 : 10) + static_cast<unsigned long>(d);
-    }
-    if (v > max) return std::nullopt;
-    return static_cast<unsigned>(v);
-}
-
-std::string Hex2(unsigned v) {
-    char s[8];
-    std::snprintf(s, sizeof s, "0x%02X", v & 0xFF);
-    return s;
-}
-
 void Panel(const std::string& t) { std::cerr << t << '\n'; }
 
-// The card of overview row `indexText`, opened; closes it when it goes.
+// The digital I/O card of overview row `indexText`, opened; closed when this goes.
 class OtevrenaKarta {
 public:
-    // The status the command ends with when Otevri fails.
+    // The status the command ends with when Otevri fails; 0 when the card is open.
     int Otevri(const std::string& indexText) {
-        const auto index = Cislo(indexText, kPocetSlotu - 1);
-        if (!index) {
-            std::cerr << "INDEX musí být číslo řádku přehledu 0 až " << kPocetSlotu - 1 << ", ne '" << indexText
-                      << "'\n";
-            return kChybaRadky;
-        }
-        std::string posledni;
-        if (!ProvedPruchod(prehled_, [&](const std::string& t) { posledni = t; })) {
-            std::cerr << posledni << '\n';
-            return 1;
-        }
-        karta = prehled_.KonfigKarty[*index];
-        if (!RadekVyplnen(karta)) {
-            std::cerr << "Na řádku " << *index << " přehledu není žádná karta\n";
-            return 1;
-        }
+        int index = 0;
+        if (!CtiIndex(indexText, index, std::cerr)) return kChybaRadky;
+        if (!NajdiKartu(index, Potreba::DigitalniIO, karta, std::cerr)) return 1;
         model = U_GDV::ModelDIOKarty(karta.KodModelu);
-        if (model == nullptr) {
-            std::cerr << "Karta na řádku " << *index << " (" << karta.Model
-                      << ") není karta digitálních vstupů a výstupů\n";
-            return 1;
-        }
-        std::string zprava;
-        if (!OtevriKartu(karta, zprava)) {
-            std::cerr << zprava << '\n';
-            return 1;
-        }
-        return 0;
-    }
-    ~OtevrenaKarta() {
-        if (karta.Otevrena != 0) {
-            std::string zprava;
-            ZavriKartu(karta, zprava);
-        }
+        return spojeni_.Otevri() ? 0 : 1;
     }
 
     TKarta karta;
     const U_GDV::ModelDIO* model = nullptr;
 
 private:
-    TPrehled prehled_;
+    SpojeniKarty spojeni_{karta, std::cerr};
 };
 
 std::string Nazev(const U_GDV::ModelDIO& m) {
@@ -109,10 +55,10 @@ void VypisZone5(const U_GDV::ModelDIO& model, const U_GDV::TStavDIO& s, bool jso
         out << j.dump() << '\n';
         return;
     }
-    out << "Směr: " << Hex2(s.Smer) << '\n';
+    out << "Směr: " << TextHex2(s.Smer) << '\n';
     out << "Pull-up: " << ((s.PullUp & GDV_PULLUP_ON) ? "on" : "off") << '\n';
     for (int p = 0; p < GDV_POCET_PORTU; ++p)
-        out << "Port " << p << ": " << ((s.Smer >> p) & 1 ? "OUT" : "IN ") << ' ' << Hex2(s.Vystupy[p].PocatecniDOUT)
+        out << "Port " << p << ": " << ((s.Smer >> p) & 1 ? "OUT" : "IN ") << ' ' << TextHex2(s.Vystupy[p].PocatecniDOUT)
             << '\n';
 }
 
@@ -142,7 +88,7 @@ int PrikazDio(const std::string& index, bool json, std::ostream& out) {
         out << j.dump() << '\n';
         return 0;
     }
-    out << "Směr: " << Hex2(s.Smer) << '\n';
+    out << "Směr: " << TextHex2(s.Smer) << '\n';
     out << "Pull-up: " << ((s.PullUp & GDV_PULLUP_ON) ? "on" : "off") << '\n';
     for (int p = 0; p < GDV_POCET_PORTU; ++p) {
         unsigned v = 0;
@@ -150,7 +96,7 @@ int PrikazDio(const std::string& index, bool json, std::ostream& out) {
         out << "Port " << p << ": " << ((s.Smer >> p) & 1 ? "OUT" : "IN ") << " DIO" << 8 * p << "-DIO" << 8 * p + 7
             << ":";
         for (int b = 0; b < 8; ++b) out << ' ' << int{s.Bity[p][b]};
-        out << "  (" << Hex2(v) << ")\n";
+        out << "  (" << TextHex2(v) << ")\n";
     }
     return 0;
 }
@@ -175,7 +121,7 @@ int PrikazZone5Set(const std::string& index, const std::map<std::string, std::ve
         return it == volby.end() || it->second.empty() ? nullptr : &it->second.front();
     };
     if (const std::string* d = jedna("dir")) {
-        const auto v = Cislo(*d, 0x3F);
+        const auto v = CisloZRadky(*d, 0x3F);
         if (!v) {
             std::cerr << "--dir: směr je bajt 0x00 až 0x3F (bit p = port p výstupem), ne '" << *d << "'\n";
             return kChybaRadky;
@@ -192,8 +138,8 @@ int PrikazZone5Set(const std::string& index, const std::map<std::string, std::ve
     if (const auto it = volby.find("out"); it != volby.end()) {
         for (const std::string& o : it->second) {
             const auto rovno = o.find('=');
-            const auto port = rovno == std::string::npos ? std::nullopt : Cislo(o.substr(0, rovno), 5);
-            const auto hodnota = rovno == std::string::npos ? std::nullopt : Cislo(o.substr(rovno + 1), 0xFF);
+            const auto port = rovno == std::string::npos ? std::nullopt : CisloZRadky(o.substr(0, rovno), 5);
+            const auto hodnota = rovno == std::string::npos ? std::nullopt : CisloZRadky(o.substr(rovno + 1), 0xFF);
             if (!port || !hodnota) {
                 std::cerr << "--out: P=0xNN s portem 0 až 5 a hodnotou 0x00 až 0xFF, ne '" << o << "'\n";
                 return kChybaRadky;

@@ -124,9 +124,9 @@ TEST_F(ProgramDIO, FailuresAndBadArguments) {
         int navrat;
         const char* chyba;  // the last line of stderr
     } pripady[] = {
-        {"dio 7", 1, "Na řádku 7 přehledu není žádná karta"},
-        {"dio 2", 1, "Karta na řádku 2 (MFX-5380KN) není karta digitálních vstupů a výstupů"},
-        {"dio x", 2, "INDEX musí být číslo řádku přehledu 0 až 7, ne 'x'"},
+        {"dio 7", 1, "V přehledu karet není karta s indexem 7"},
+        {"dio 2", 1, "Karta MFX-5380KN (index 2) není karta digitálních vstupů a výstupů"},
+        {"dio x", 2, "trivalo: INDEX je řádek přehledu karet, 0 až 7, ne 'x'"},
         {"zone5 set 0 --dir 0x40", 2, "--dir: směr je bajt 0x00 až 0x3F (bit p = port p výstupem), ne '0x40'"},
         {"zone5 set 0 --out 6=1", 2, "--out: P=0xNN s portem 0 až 5 a hodnotou 0x00 až 0xFF, ne '6=1'"},
         {"zone5 set 0 --pullup yes", 2, "--pullup: on nebo off, ne 'yes'"},

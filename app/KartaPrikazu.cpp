@@ -1,0 +1,92 @@
+#include "app/KartaPrikazu.h"
+
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+
+#include "access/RodinyKaret.h"
+#include "access/U_Kx.h"
+#include "app/Pruchod.h"
+
+bool CtiIndex(const std::string& text, int& index, std::ostream& err) {
+    int n = -1;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size() || n < 0 || n >= kPocetSlotu) {
+        err << "trivalo: INDEX je řádek přehledu karet, 0 až " << kPocetSlotu - 1 << ", ne '" << text << "'\n";
+        return false;
+    }
+    index = n;
+    return true;
+}
+
+std::optional<unsigned> CisloZRadky(const std::string& text, unsigned max) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* z = text.data() + (hex ? 2 : 0);
+    const char* konec = text.data() + text.size();
+    unsigned n = 0;
+    const auto [p, ec] = std::from_chars(z, konec, n, hex ? 16 : 10);
+    if (z == konec || ec != std::errc() || p != konec || n > max) return std::nullopt;
+    return n;
+}
+
+std::string TextHex2(unsigned bajt) {
+    char t[8];
+    std::snprintf(t, sizeof t, "0x%02X", bajt & 0xFF);
+    return t;
+}
+
+namespace {
+
+bool Slouzi(const ModelKarty& m, Potreba potreba) {
+    switch (potreba) {
+        case Potreba::Mikropocitac: return m.Mikropocitac;
+        case Potreba::KonfiguracniPamet: return m.Rodina == RodinaKaret::MFX5380K;
+        case Potreba::DigitalniIO: return m.Rodina == RodinaKaret::GDV5830S || m.Rodina == RodinaKaret::GDV5930S;
+    }
+    return false;
+}
+
+const char* CoChybi(Potreba potreba) {
+    switch (potreba) {
+        case Potreba::Mikropocitac: return "nemá firmware FPGA v paměti mikropočítače";
+        case Potreba::KonfiguracniPamet: return "nemá konfigurační paměť mikropočítače";
+        case Potreba::DigitalniIO: return "není karta digitálních vstupů a výstupů";
+    }
+    return "";
+}
+
+}  // namespace
+
+bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err) {
+    TPrehled prehled;
+    std::string stav;
+    const bool dokoncen = ProvedPruchod(prehled, [&](const std::string& t) { stav = t; });
+    if (!dokoncen) {
+        err << stav << '\n';
+        return false;
+    }
+    const TKarta& k = prehled.KonfigKarty[static_cast<size_t>(index)];
+    if (!RadekVyplnen(k)) {
+        err << "V přehledu karet není karta s indexem " << index << '\n';
+        return false;
+    }
+    const ModelKarty* m = NajdiModel(k.KodModelu);
+    if (m == nullptr || !Slouzi(*m, potreba)) {
+        err << "Karta " << k.Model << " (index " << index << ") " << CoChybi(potreba) << '\n';
+        return false;
+    }
+    karta = k;
+    return true;
+}
+
+SpojeniKarty::~SpojeniKarty() {
+    std::string zprava;
+    if (karta_.Otevrena != 0 && !ZavriKartu(karta_, zprava)) err_ << zprava << '\n';
+}
+
+bool SpojeniKarty::Otevri() {
+    std::string zprava;
+    if (OtevriKartu(karta_, zprava)) return true;
+    err_ << zprava << '\n';
+    return false;
+}

@@ -1,0 +1,44 @@
+// What the headless card commands share: INDEX and other numbers read from the command
+// line, the card in that row of the overview found by the start-up walk and checked
+// against what the command needs, and its connection, open for the command and closed
+// at its end.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "access/U_KxType.h"
+
+// INDEX: a row of the overview, 0 to 7, in decimal. False with the reason on `err`.
+bool CtiIndex(const std::string& text, int& index, std::ostream& err);
+
+// A whole number written in decimal or as 0x followed by hexadecimal digits, at most
+// `max`; nothing for any other text.
+std::optional<unsigned> CisloZRadky(const std::string& text, unsigned max);
+// A byte as "0xNN".
+std::string TextHex2(unsigned bajt);
+
+// What a command needs the card to carry.
+enum class Potreba { Mikropocitac, KonfiguracniPamet, DigitalniIO };
+
+// The card in row `index` of the overview, found by the start-up walk (which leaves
+// every card closed and identified), when it is a card the command serves; false with
+// the reason on `err` otherwise.
+bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err);
+
+// The card's connection for one command: opened by Otevri, closed when it goes out of
+// scope, whatever happened in between.
+class SpojeniKarty {
+public:
+    SpojeniKarty(TKarta& karta, std::ostream& err) : karta_(karta), err_(err) {}
+    ~SpojeniKarty();
+    SpojeniKarty(const SpojeniKarty&) = delete;
+    SpojeniKarty& operator=(const SpojeniKarty&) = delete;
+
+    bool Otevri();
+
+private:
+    TKarta& karta_;
+    std::ostream& err_;
+};
