@@ -6,8 +6,9 @@ BUILD_DIR=${BUILD_DIR:-$TRIVALO_ROOT/build}
 
 # Debian 12 packages the build needs: compiler and build tools, Qt 6 Widgets (the
 # windows), GoogleTest/GoogleMock (tests), nlohmann-json (simulator configuration and
-# the JSON output of `trivalo list`), locales (a Czech locale for the locale test).
-TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales"
+# the JSON output of `trivalo list`), locales (a Czech locale for the locale test),
+# ccache (a rebuild, or a second checkout's build, reuses what was compiled before).
+TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales ccache"
 
 trivalo_install_packages() {
     local missing=()
@@ -24,6 +25,11 @@ trivalo_install_packages() {
 
 trivalo_build() {
     # shellcheck disable=SC2086
-    cmake -S "$TRIVALO_ROOT" -B "$BUILD_DIR" -G Ninja ${TRIVALO_CMAKE_ARGS:-} >/dev/null
+    # ccache keyed on paths relative to the checkout, so that another checkout of the
+    # same sources hits the same cache entries.
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$TRIVALO_ROOT" CCACHE_NOHASHDIR=1
+    cmake -S "$TRIVALO_ROOT" -B "$BUILD_DIR" -G Ninja "${launcher[@]}" ${TRIVALO_CMAKE_ARGS:-} >/dev/null
     cmake --build "$BUILD_DIR" "$@"
 }
