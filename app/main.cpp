@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/Displej.h"
+#include "app/HlaseniQt.h"
 #include "app/Hlavni.h"
 #include "app/PrikazovaRadka.h"
 #include "app/Prikazy.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
             break;
     }
 
+    ZtlumZbytecnaHlaseniQt();
+
     if (rozbor.knihovnaZadana) {
         platform::NastavZavadec([cesta = rozbor.knihovna](const std::string&) -> platform::HKnihovna {
             std::string chyba;
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
 
     QApplication app(args.argc(), args.argv());
     QApplication::setApplicationName("Trivalo");
+    NactiPrekladQt();  // without the package the standard dialogs stay English
     TitulkyBezJmenaAplikace();
     platform::NastavPumpu([] { QCoreApplication::processEvents(); });
     NastavPismoAplikace();

@@ -8,6 +8,7 @@
 
 #include "memory/FirmwareFPGA.h"
 #include "windows/Mrizka.h"
+#include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
 
 namespace {
@@ -34,6 +35,7 @@ TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
     StringGrid7->setGeometry(8, 24, 84 + 3 * 108 + 4, 17 + 3 * 21 + 2 * 17 + 4);
     StringGrid7->setEnabled(false);
     StringGrid7->setStyleSheet(StringGrid7->styleSheet() + " QTableWidget { background-color: white; }");
+    StringGrid7->setAccessibleName("Nastavení čítačů");
     const char* radky7[] = {"Režim čítače", "Filtr", "Nulovací puls", "Rozsah čítání", "Přednastavení"};
     for (int r = 1; r <= 5; ++r) NastavBunku(StringGrid7, 0, r, radky7[r - 1]);
     const int cislaRezimu[] = {9, 10, 1}, cislaFiltru[] = {11, 12, 2}, cislaResetu[] = {13, 14, 3};
@@ -59,12 +61,18 @@ TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
         };
         EditRozsah[i] = edit(jmenaRozsahu[i], "16777215", 4);
         EditPredvolba[i] = edit(jmenaPredvoleb[i], "0", 5);
+        PojmenujSeznam(ComboBoxRezim[i], QString("Režim čítače CNT%1").arg(c));
+        PojmenujSeznam(ComboBoxFiltr[i], QString("Filtr CNT%1").arg(c));
+        PojmenujSeznam(ComboBoxReset[i], QString("Nulovací puls CNT%1").arg(c));
+        EditRozsah[i]->setAccessibleName(QString("Rozsah čítání CNT%1").arg(c));
+        EditPredvolba[i]->setAccessibleName(QString("Přednastavení CNT%1").arg(c));
     }
     ZrusViditelnyVyber(StringGrid7);
 
     StringGrid6 = VytvorMrizku(cnt, "StringGrid6", MrizkaKarty(4, 6), {82, 60, 61, 60});
     StringGrid6->setGeometry(432, 24, 82 + 60 + 61 + 60 + 4, 6 * 17 + 4);
     StringGrid6->setEnabled(false);
+    StringGrid6->setAccessibleName("Aktuální hodnoty čítačů");
     const char* radky6[] = {"Hodnota", "Signál CNT_A", "Signál CNT_B", "Signál CNT_R", "Chyba"};
     for (int r = 1; r <= 5; ++r) {
         NastavBunku(StringGrid6, 0, r, radky6[r - 1]);
@@ -77,6 +85,8 @@ TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
     connect(Button8, &QPushButton::clicked, this, &TFormLXR5120ST::Button8Click);
     Button10 = VytvorTlacitko(cnt, "Button10", "Start", 432, 170);
     connect(Button10, &QPushButton::clicked, this, &TFormLXR5120ST::Button10Click);
+    NastavMnemoniku(Button8, 'N');
+    NastavMnemoniku(Button10, 'S');
 
     PridejZalozkuIRQ();
     Panel0("Ok");
@@ -84,20 +94,15 @@ TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
 
 void TFormLXR5120ST::Button8Click() {
     if (Karta.Otevrena == 0) return;
+    // The ranges, then the presets, as the 24-bit counters take them.
     std::array<uint32_t, LXR5120_POCET_CITACU> rozsah{}, predvolba{};
-    bool ok = true;
     for (size_t c = 0; c < rozsah.size(); ++c) {
-        ok = ok && CtiCeleCislo32(EditRozsah[c]->text().toStdString(), rozsah[c]);
+        if (!CtiCeleCisloPole(EditRozsah[c], QString("Rozsah čítání CNT%1").arg(c), 1, kMax24, rozsah[c])) return;
     }
     for (size_t c = 0; c < predvolba.size(); ++c) {
-        ok = ok && CtiCeleCislo32(EditPredvolba[c]->text().toStdString(), predvolba[c]);
-    }
-    for (size_t c = 0; ok && c < rozsah.size(); ++c) {
-        ok = rozsah[c] != 0 && rozsah[c] <= kMax24 && predvolba[c] <= kMax24;
-    }
-    if (!ok) {
-        Panel0("Chyba zadaných hodnot");
-        return;
+        if (!CtiCeleCisloPole(EditPredvolba[c], QString("Přednastavení CNT%1").arg(c), 0, kMax24, predvolba[c])) {
+            return;
+        }
     }
     for (size_t c = 0; c < rozsah.size(); ++c) {
         auto& n = Stav.Citace[c].Nastaveni;

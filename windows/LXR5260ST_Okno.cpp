@@ -7,6 +7,7 @@
 
 #include "memory/FirmwareFPGA.h"
 #include "windows/Mrizka.h"
+#include "windows/Tlacitko.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
             NastavBunku(m, k, 1, "0");
             NastavBunku(m, k, 2, "0");
         }
+        m->setAccessibleName(QString("Čítače CNT%1–CNT%2").arg(8 * g).arg(8 * g + 7));
         ZrusViditelnyVyber(m);
         MrizkyCitacu[static_cast<size_t>(g)] = m;
     }
@@ -47,6 +49,8 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
     connect(Button8, &QPushButton::clicked, this, &TFormLXR5260ST::Button8Click);
     Button10 = VytvorTlacitko(cnt, "Button10", "Start", 8 + 75 + 8, yTlacitek);
     connect(Button10, &QPushButton::clicked, this, &TFormLXR5260ST::Button10Click);
+    NastavMnemoniku(Button8, 'N');
+    NastavMnemoniku(Button10, 'S');
 
     PridejZalozkuIRQ();
     Panel0("Ok");

@@ -12,6 +12,7 @@
 #include "memory/FirmwareFPGA.h"
 #include "platform/Cas.h"
 #include "windows/Mrizka.h"
+#include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
 
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, false) {}
@@ -39,6 +40,10 @@ TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
     }
     VytvorTestovaciZalozky(sAOUT);
     PridejZalozkuIRQ();
+    NezapsanePocatecni = new NezapsaneHodnoty(this);
+    for (QCheckBox* c : PocatecniStav.CheckBox) NezapsanePocatecni->Pridej(c);
+    NezapsaneDOUT = new NezapsaneHodnoty(this);
+    for (QCheckBox* c : CheckBoxDOUT) NezapsaneDOUT->Pridej(c);
     Panel0("Ok");
 }
 
@@ -55,6 +60,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     StringGrid4->setRowHeight(1, 21);
     StringGrid4->setGeometry(8, 24, sirka9, 17 + 21 + 17 + 17 + 4);
     StringGrid4->setEnabled(false);
+    StringGrid4->setAccessibleName("Analogové vstupy");
     NastavBunku(StringGrid4, 0, 1, "Zesílení");
     NastavBunku(StringGrid4, 0, 2, "Rozsah");
     NastavBunku(StringGrid4, 0, 3, "Hodnota [V]");
@@ -63,6 +69,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
         NastavBunku(StringGrid4, k, 2, QString::fromStdString(U_MFX5380K::NazevRozsahuAIN(0)));
         NastavBunku(StringGrid4, k, 3, "0");
         auto* c = Seznam(TabSheet4, k, {"1x", "2x", "4x", "8x", "16x", "32x"}, NadBunkou(StringGrid4, k, 1));
+        PojmenujSeznam(c, QString("Zesílení AIN%1").arg(k - 1));
         ComboBoxZesileni[static_cast<size_t>(k - 1)] = c;
         connect(c, &QComboBox::currentIndexChanged, this, [this, k] { ComboBoxZesileniChange(k - 1); });
     }
@@ -84,6 +91,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
             NastavBunku(m, k, 0, QString("DIN%1").arg(m == StringGrid9 ? k - 1 : k + 7));
             NastavBunku(m, k, 1, "0");
         }
+        m->setAccessibleName(m == StringGrid9 ? "Digitální vstupy DIN0–DIN7" : "Digitální vstupy DIN8–DIN15");
         ZrusViditelnyVyber(m);
     }
 
@@ -96,8 +104,11 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     NastavBunku(StringGrid10, 0, 1, "Stav");
     for (int k = 1; k <= 8; ++k) NastavBunku(StringGrid10, k, 0, QString("DOUT%1").arg(k - 1));
     ZrusViditelnyVyber(StringGrid10);
+    StringGrid10->setAccessibleName("Digitální výstupy");
     CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 1, 1, 8, 10);
+    PojmenujPole(CheckBoxDOUT, "Výstup DOUT%1");
     Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, 72);
+    NastavMnemoniku(Button9, 'Z');
     connect(Button9, &QPushButton::clicked, this, &TFormMFX5380KNR::Button9Click);
 
     // "Test - CNT"
@@ -110,6 +121,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     StringGrid7->setGeometry(8, 24, 84 + 2 * 108 + 4, 17 + 3 * 21 + 2 * 17 + 4);
     StringGrid7->setEnabled(false);
     StringGrid7->setStyleSheet(StringGrid7->styleSheet() + " QTableWidget { background-color: white; }");
+    StringGrid7->setAccessibleName("Nastavení čítačů");
     const char* radky7[] = {"Režim čítače", "Filtr", "Nulovací puls", "Rozsah čítání", "Přednastavení"};
     for (int r = 1; r <= 5; ++r) NastavBunku(StringGrid7, 0, r, radky7[r - 1]);
     for (int c = 0; c < 2; ++c) {
@@ -133,12 +145,19 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
         };
         EditRozsah[static_cast<size_t>(c)] = edit(c == 0 ? "Edit2" : "Edit3", "4294967295", 4);
         EditPredvolba[static_cast<size_t>(c)] = edit(c == 0 ? "Edit6" : "Edit7", "0", 5);
+        const size_t i = static_cast<size_t>(c);
+        PojmenujSeznam(ComboBoxRezim[i], QString("Režim čítače CNT%1").arg(c));
+        PojmenujSeznam(ComboBoxFiltr[i], QString("Filtr CNT%1").arg(c));
+        PojmenujSeznam(ComboBoxReset[i], QString("Nulovací puls CNT%1").arg(c));
+        EditRozsah[i]->setAccessibleName(QString("Rozsah čítání CNT%1").arg(c));
+        EditPredvolba[i]->setAccessibleName(QString("Přednastavení CNT%1").arg(c));
     }
     ZrusViditelnyVyber(StringGrid7);
 
     StringGrid6 = VytvorMrizku(cnt, "StringGrid6", n7, {82, 81, 82});
     StringGrid6->setGeometry(320, 24, 82 + 81 + 82 + 4, 6 * 17 + 4);
     StringGrid6->setEnabled(false);
+    StringGrid6->setAccessibleName("Aktuální hodnoty čítačů");
     const char* radky6[] = {"Hodnota", "Signál CNT_A", "Signál CNT_B", "Signál CNT_R", "Chyba"};
     for (int r = 1; r <= 5; ++r) {
         NastavBunku(StringGrid6, 0, r, radky6[r - 1]);
@@ -152,6 +171,8 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     Button8 = VytvorTlacitko(cnt, "Button8", "Nastavit", 8, 170);
     connect(Button8, &QPushButton::clicked, this, &TFormMFX5380KNR::Button8Click);
     Button10 = VytvorTlacitko(cnt, "Button10", "Start", 320, 170);
+    NastavMnemoniku(Button8, 'N');
+    NastavMnemoniku(Button10, 'S');
     connect(Button10, &QPushButton::clicked, this, &TFormMFX5380KNR::Button10Click);
 }
 
@@ -160,6 +181,7 @@ TFormMFX5380KNR::~TFormMFX5380KNR() { FormClose(); }
 void TFormMFX5380KNR::KrokyPoOtevreni() {
     StavMF.DOUT = U_MFX5380K::CtiDOUT(Karta);
     for (int n = 0; n < 8; ++n) CheckBoxDOUT[static_cast<size_t>(n)]->setChecked((StavMF.DOUT >> n) & 1u);
+    NezapsaneDOUT->Zapsano();
 }
 
 bool TFormMFX5380KNR::SpustTestIRQ(std::string& zprava) { return U_MFX5380K::SpustIRQ(Karta, StavMF, zprava); }
@@ -187,20 +209,20 @@ void TFormMFX5380KNR::Button9Click() {
     }
     StavMF.DOUT = bajt;
     StavMF.ZapsatDOUT = 1;
+    NezapsaneDOUT->Zapsano();
     Panel0("Data zapsána");
 }
 
 void TFormMFX5380KNR::Button8Click() {
     if (Karta.Otevrena == 0) return;
+    // A range whose low 32 bits are 0 is refused; a preset may be any 32-bit value.
     std::array<uint32_t, 2> rozsah{}, predvolba{};
-    bool ok = true;
     for (size_t c = 0; c < 2; ++c) {
-        ok = ok && CtiCeleCislo32(EditRozsah[c]->text().toStdString(), rozsah[c]);
-        ok = ok && CtiCeleCislo32(EditPredvolba[c]->text().toStdString(), predvolba[c]);
-    }
-    if (!ok || rozsah[0] == 0 || rozsah[1] == 0) {
-        Panel0("Chyba zadaných hodnot");
-        return;
+        const int n = static_cast<int>(c);
+        if (!CtiCeleCisloPole(EditRozsah[c], QString("Rozsah čítání CNT%1").arg(n), 1, UINT32_MAX, rozsah[c]) ||
+            !CtiCeleCisloPole(EditPredvolba[c], QString("Přednastavení CNT%1").arg(n), 0, UINT32_MAX, predvolba[c])) {
+            return;
+        }
     }
     for (size_t c = 0; c < 2; ++c) {
         auto& cit = StavMF.CNT[c];
@@ -286,6 +308,7 @@ void TFormMFX5380KNR::Button4Click() {
     const ::PocatecniStav stav = CtiPocatecniStav(blok);
     for (int n = 0; n < 8; ++n) PocatecniStav.CheckBox[static_cast<size_t>(n)]->setChecked((stav.DOUT >> n) & 1u);
     UkazEditorAOUT(stav);
+    NezapsanePocatecni->Zapsano();
     Panel0("Konfigurační paměť načtena");
 }
 
@@ -295,10 +318,7 @@ void TFormMFX5380KNR::Button5Click() {
     ProbihaOperace operace(*this);
     // Every typed value is checked before the card is touched.
     ::PocatecniStav stav;
-    if (!CtiEditorAOUT(stav)) {
-        Panel0("Chyba zadaných hodnot");
-        return;
-    }
+    if (!CtiEditorAOUT(stav)) return;
     for (int n = 0; n < 8; ++n) {
         if (PocatecniStav.CheckBox[static_cast<size_t>(n)]->isChecked()) stav.DOUT |= static_cast<uint8_t>(1u << n);
     }
@@ -315,12 +335,14 @@ void TFormMFX5380KNR::Button5Click() {
         Panel0(QString::fromStdString(zprava));
         return;
     }
+    NezapsanePocatecni->Zapsano();
     Panel0("Konfigurační paměť zapsána");
 }
 
 void TFormMFX5380KNR::Button6Click() {
     for (QCheckBox* c : PocatecniStav.CheckBox) c->setChecked(false);
     VychoziEditorAOUT();
+    Panel0(kVychoziVEditoru);
 }
 
 void TFormMFX5380KNR::Button11Click() {

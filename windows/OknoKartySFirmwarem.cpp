@@ -2,15 +2,21 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "drivers/IdentitaKarty.h"
 #include "memory/FirmwareFPGA.h"
 #include "platform/Cas.h"
+#include "windows/HistoriePanelu.h"
+#include "windows/PrubehBloku.h"
 
 namespace {
 
@@ -38,6 +44,56 @@ std::string FpgaNenabehlo(const std::string& zaloha) {
 
 }  // namespace
 
+// The firmware tab's progress bar and its line below while one job runs: shown for the
+// job, moved by the phases' block counts, hidden again when the job ends, however.
+class OknoKartySFirmwarem::ZobrazeniPrubehu {
+public:
+    ZobrazeniPrubehu(OknoKartySFirmwarem& okno, PrubehBloku& prubeh) : okno_(okno), prubeh_(prubeh) {
+        okno_.Firmware.UkazatelPrubehu->reset();
+        okno_.Firmware.PopisPrubehu->clear();
+    }
+    ~ZobrazeniPrubehu() {
+        okno_.Firmware.UkazatelPrubehu->hide();
+        okno_.Firmware.PopisPrubehu->hide();
+    }
+    ZobrazeniPrubehu(const ZobrazeniPrubehu&) = delete;
+    ZobrazeniPrubehu& operator=(const ZobrazeniPrubehu&) = delete;
+
+    void Faze(size_t i, const char* nazev) {
+        nazev_ = nazev;
+        prubeh_.ZacniFazi(i, platform::GetTickCount());
+        okno_.Firmware.UkazatelPrubehu->show();
+        okno_.Firmware.PopisPrubehu->show();
+        Ukaz();
+    }
+    // A status text of the running phase: its count, when it carries one, moves the bar.
+    void Text(const std::string& text) {
+        std::string predpona;
+        uint32_t zbyva = 0;
+        if (!RozeberPocet(text, predpona, zbyva)) return;
+        prubeh_.Pocet(zbyva, platform::GetTickCount());
+        Ukaz();
+    }
+    void Dokonceno() {
+        prubeh_.DokonciFazi(platform::GetTickCount());
+        Ukaz();
+    }
+
+private:
+    void Ukaz() {
+        QProgressBar* ukazatel = okno_.Firmware.UkazatelPrubehu;
+        ukazatel->setMaximum(static_cast<int>(prubeh_.Celkem()));
+        ukazatel->setValue(static_cast<int>(prubeh_.Hotovo()));
+        QString t = QString("%1: %2 z %3 bloků").arg(nazev_).arg(prubeh_.Hotovo()).arg(prubeh_.Celkem());
+        if (const auto ms = prubeh_.ZbyvaMs()) t += " – zbývá " + QString::fromStdString(TextZbyva(*ms));
+        okno_.Firmware.PopisPrubehu->setText(t);
+    }
+
+    OknoKartySFirmwarem& okno_;
+    PrubehBloku& prubeh_;
+    QString nazev_;
+};
+
 OknoKartySFirmwarem::OknoKartySFirmwarem(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni,
                                          int sirkaHodnot, const RodinaFirmwareFPGA& rodina)
     : OknoKarty(vlastnik, sirka, vyska, rozlozeni, sirkaHodnot), rodina_(rodina) {
@@ -58,11 +114,13 @@ platform::Panel0 OknoKartySFirmwarem::SinkPanel0() {
 void OknoKartySFirmwarem::Button2Click() {
     if (Karta.Otevrena == 0) return;
     if (OperaceBezi()) {
-        Panel0(kProbihaOperace);
+        Odmitni(kProbihaOperace);
         return;
     }
     std::unique_ptr<QFileDialog> dialog(VytvorOpenDialog1(this));
-    if (dialog->exec() != QDialog::Accepted) return;
+    const int vysledek = dialog->exec();
+    ZapamatujSlozkuDialogu(dialog.get());
+    if (vysledek != QDialog::Accepted) return;
     const QStringList soubory = dialog->selectedFiles();
     if (!soubory.isEmpty() && !soubory.front().isEmpty()) Firmware.Edit1->setText(soubory.front());
 }
@@ -89,24 +147,41 @@ void OknoKartySFirmwarem::Programuj() {
     }
     const platform::Panel0 sink = SinkPanel0();
     posledniZaloha_.clear();
-    if (Firmware.CheckBox1->isChecked()) {
+    const bool zalohovat = Firmware.CheckBox1->isChecked();
+    // The progress bar follows the backup's blocks, then the write's.
+    std::vector<uint32_t> bloky;
+    if (zalohovat) bloky.push_back(FPGA_POCET_BLOKU);
+    std::error_code chyba;
+    const uint64_t velikost = std::filesystem::file_size(soubor, chyba);
+    bloky.push_back(static_cast<uint32_t>((velikost + FPGA_VELIKOST_BLOKU - 1) / FPGA_VELIKOST_BLOKU));
+    PrubehBloku prubeh(bloky);
+    ZobrazeniPrubehu zobrazeni(*this, prubeh);
+    const platform::Panel0 sinkBloku = [this, &sink, &zobrazeni](const std::string& text) {
+        zobrazeni.Text(text);
+        sink(text);
+    };
+    if (zalohovat) {
         // The backup goes beside the firmware file, under a name no earlier backup holds.
         const std::string jmeno = JmenoZalohy(Karta.TypoveOznaceni, rodina_.ZnakuOznaceni, platform::MistniCas());
         const std::string cesta = CestaZalohy(SlozkaSouboru(soubor), jmeno);
         Panel0("Probíhá ukládání záložní kopie firmware  ...");
-        if (!ZalohujFirmware(Karta, sink, cesta, zprava)) {
+        zobrazeni.Faze(0, "Ukládání záložní kopie");
+        if (!ZalohujFirmware(Karta, sinkBloku, cesta, zprava)) {
             Panel0(QString::fromStdString(zprava));
             return;
         }
+        zobrazeni.Dokonceno();
         posledniZaloha_ = cesta;
     }
     Panel0("Probíhá zápis firmware ...");
+    zobrazeni.Faze(zalohovat ? 1 : 0, "Zápis firmware");
     uint32_t zapsano = 0;
-    if (!ZapisFirmware(Karta, sink, soubor, zprava, &zapsano)) {
+    if (!ZapisFirmware(Karta, sinkBloku, soubor, zprava, &zapsano)) {
         if (zapsano > 0) zprava += NeuplnyObraz(posledniZaloha_);
         Panel0(QString::fromStdString(zprava));
         return;
     }
+    zobrazeni.Dokonceno();
     ZastavTestIRQ();
     CitaceDoKlidu();
     Panel0("Probíhá reboot FPGA ...");

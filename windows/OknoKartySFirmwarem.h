@@ -51,6 +51,7 @@ protected:
     ZalozkaFirmware Firmware;
 
 private:
+    class ZobrazeniPrubehu;
     void Programuj();
 
     RodinaFirmwareFPGA rodina_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "windows/NezapsaneHodnoty.h"
 #include "windows/OknoKartySFirmwarem.h"
 
 class QCheckBox;
@@ -78,6 +79,7 @@ protected:
     QTableWidget* StringGrid4;   // RTDOUT0 .. RTDOUT7
     std::vector<QCheckBox*> CheckBoxRTDOUT;  // CheckBox18 .. CheckBox25
     QPushButton* Button9;
+    NezapsaneHodnoty* NezapsaneVystupy;  // DOUT and RTDOUT boxes until "Zapsat" takes them
 
 private:
     RodinaLXR rodina_;

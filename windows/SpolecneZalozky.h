@@ -8,6 +8,7 @@ class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -18,13 +19,20 @@ struct ZalozkaFirmware {
     QPushButton* Button2;  // "Procházet"
     QPushButton* Button3;  // "Programovat"
     QCheckBox* CheckBox1;
+    // Blocks done of the running phase (backup, then write) and, below, what runs and
+    // the time left; both hidden while no backup or write runs.
+    QProgressBar* UkazatelPrubehu;
+    QLabel* PopisPrubehu;
 };
 ZalozkaFirmware VytvorZalozkuFirmware(QWidget* stranka);
 
 // The firmware tab's file-open dialog (OpenDialog1): firmware files (*.rbf) or all
 // files, default extension "rbf". Made when the user browses, not with the window:
-// a file dialog starts worker threads of its own.
+// a file dialog starts worker threads of its own. It opens in the folder the dialog
+// showed when it was last closed in this run (nothing is kept between runs).
 QFileDialog* VytvorOpenDialog1(QWidget* rodic);
+// Remembers the folder the dialog shows, for the next VytvorOpenDialog1 of this run.
+void ZapamatujSlozkuDialogu(const QFileDialog* dialog);
 
 struct ZalozkaPocatecniStavMF {
     QLabel* Label2;

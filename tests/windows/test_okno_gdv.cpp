@@ -17,6 +17,7 @@
 #include "tests/windows/OknoNaSimulatoru.h"
 #include "windows/GDV_Okno.h"
 #include "windows/Mrizka.h"
+#include "windows/NezapsaneHodnoty.h"
 
 namespace {
 
@@ -288,6 +289,48 @@ TEST_F(OknoGDV, Zone5ReadAndWriteLetNoOtherHandlerIn) {
                                 0x8000, 0x8905, 0x8080, 0x8920, 0x8025, 0x8921, 0x0080, 0x0000};
     for (uint32_t k = 0; k < 17; ++k) EXPECT_EQ(Slovo(0, 2 + k), obraz[k]) << k;
     platform::NastavPumpu([] { QCoreApplication::processEvents(); });
+}
+
+// "Nastavit směr" says which ports it made outputs and which inputs. A direction button
+// clicked but not yet set, an output box not yet queued and a "Počáteční stav" value
+// not yet written are marked, until their button takes them; "Výchozí nastavení" says
+// that only the editor changed.
+TEST_F(OknoGDV, DirectionsAndDefaultsSayWhatHappenedAndUnwrittenValuesAreMarked) {
+    auto okno = OtevriKartu<TFormGDV5830S>(0);
+    const auto oznacen = [](QWidget* w) { return w->accessibleDescription() == kNezapsano; };
+    // The card's directions 0x05: the test tab shows them, nothing is marked.
+    for (int r = 1; r <= 12; ++r) EXPECT_FALSE(oznacen(Radio(*okno, r))) << r;
+    Radio(*okno, 12)->setChecked(true);  // port 5 OUT, not set yet
+    EXPECT_TRUE(oznacen(Radio(*okno, 12)));
+    EXPECT_TRUE(oznacen(Radio(*okno, 11)));
+    EXPECT_FALSE(oznacen(Radio(*okno, 2)));
+    Klik(*okno, "Button2");
+    EXPECT_EQ(Panel(*okno), "Směr portů nastaven – výstupy: 0, 2, 5; vstupy: 1, 3, 4");
+    EXPECT_FALSE(oznacen(Radio(*okno, 12)));
+    Pole(*okno, kPoleTest[5] + 3)->setChecked(true);
+    EXPECT_TRUE(oznacen(Pole(*okno, kPoleTest[5] + 3)));
+    Klik(*okno, "Button7");
+    EXPECT_FALSE(oznacen(Pole(*okno, kPoleTest[5] + 3)));
+    for (int r : {2, 6, 12}) Radio(*okno, r - 1)->setChecked(true);
+    Klik(*okno, "Button2");
+    EXPECT_EQ(Panel(*okno), "Směr portů nastaven – výstupy: žádné; vstupy: 0, 1, 2, 3, 4, 5");
+
+    // "Počáteční stav": read, one box changed, the defaults, the write.
+    Klik(*okno, "Button4");
+    for (int k = 0; k < 8; ++k) EXPECT_FALSE(oznacen(Pole(*okno, kPolePocatecni[2] + k)));
+    Pole(*okno, kPolePocatecni[4])->setChecked(true);
+    EXPECT_TRUE(oznacen(Pole(*okno, kPolePocatecni[4])));
+    Klik(*okno, "Button6");
+    EXPECT_EQ(Panel(*okno), kVychoziVEditoru);
+    EXPECT_FALSE(oznacen(Pole(*okno, kPolePocatecni[4])));  // back to what the card holds
+    EXPECT_TRUE(oznacen(Pole(*okno, kPolePocatecni[2] + 2)));  // 0x3C on the card, cleared here
+    EXPECT_TRUE(oznacen(Radio(*okno, 17)));  // port 2 IN here, OUT on the card
+    EXPECT_TRUE(oznacen(Pole(*okno, 97)));  // pull-ups on here, off on the card
+    EXPECT_FALSE(oznacen(Pole(*okno, kPolePocatecni[3])));
+    Klik(*okno, "Button5");
+    EXPECT_EQ(Panel(*okno), "Konfigurační paměť zapsána  (nové nastavení se projeví po restartu PC)");
+    for (int c : {kPolePocatecni[2] + 2, 97}) EXPECT_FALSE(oznacen(Pole(*okno, c))) << c;
+    EXPECT_FALSE(oznacen(Radio(*okno, 17)));
 }
 
 TEST_F(OknoGDV, DifferencesOfTheGDV5930S) {
