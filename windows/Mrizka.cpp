@@ -143,6 +143,7 @@ bool NactiPrekladQt() {
     // One translator for the whole run; it must outlive every window.
     static QTranslator* preklad = nullptr;
     if (preklad != nullptr) return true;
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     auto* t = new QTranslator(QCoreApplication::instance());
     if (!t->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), "qtbase", "_",
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||

@@ -91,8 +91,9 @@ void NastavPismoAplikace();
 // Qt's own texts (the file dialog, the edit boxes' context menu, standard buttons) in
 // Czech, like the rest of the program: Qt's Czech translation, found at run time where
 // QLibraryInfo says this Qt keeps its translations (on Debian the package
-// qt6-translations-l10n puts it there). Called once the application object exists;
-// false when the translation is not installed, and the standard texts stay English.
+// qt6-translations-l10n puts it there), and Czech dates in those dialogs. Called once
+// the application object exists; false when the translation is not installed, and the
+// standard texts stay English. (The program's own numbers do not depend on a locale.)
 bool NactiPrekladQt();
 
 // Window titles are the windows' own captions. The platform appends " — <application

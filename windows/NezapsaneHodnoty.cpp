@@ -86,16 +86,14 @@ void NezapsaneHodnoty::Oznac(Prvek& p, bool oznacit) {
         return;
     }
     QWidget* w = p.pole;
+    // A style sheet rule of the control's own class: the windows' style sheets make a
+    // palette colour alone show only on the box's outline.
     if (oznacit) {
-        p.vyplnPuvodne = w->autoFillBackground();
-        p.paletaPuvodne = w->palette();
-        QPalette pal = w->palette();
-        pal.setColor(qobject_cast<QLineEdit*>(w) != nullptr ? QPalette::Base : QPalette::Window, kZluta);
-        w->setPalette(pal);
-        w->setAutoFillBackground(true);
+        p.stylPuvodne = w->styleSheet();
+        w->setStyleSheet(p.stylPuvodne + QString(" %1 { background-color: %2; }")
+                                             .arg(QString::fromLatin1(w->metaObject()->className()), kZluta.name()));
     } else {
-        w->setPalette(p.paletaPuvodne);
-        w->setAutoFillBackground(p.vyplnPuvodne);
+        w->setStyleSheet(p.stylPuvodne);
     }
     w->setToolTip(oznacit ? kNezapsano : QString());
     w->setAccessibleDescription(oznacit ? kNezapsano : QString());

@@ -10,7 +10,6 @@
 
 #include <QBrush>
 #include <QObject>
-#include <QPalette>
 #include <QString>
 #include <vector>
 
@@ -48,8 +47,7 @@ private:
         int sloupec = 0, radek = 0;
         QString zapsano;  // the value the card was last known to take
         bool oznacen = false;
-        bool vyplnPuvodne = false;
-        QPalette paletaPuvodne;
+        QString stylPuvodne;
         QBrush pozadiPuvodne;
     };
     QString Hodnota(const Prvek& p) const;

@@ -103,7 +103,7 @@ void StavovyRadek::UkazHistorii() {
         textHistorie_ = new QPlainTextEdit(oknoHistorie_);
         textHistorie_->setObjectName("TextHistorie");
         textHistorie_->setReadOnly(true);
-        textHistorie_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        textHistorie_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         textHistorie_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         textHistorie_->setAccessibleName("Hlášení stavového řádku s časem");
         svisle->addWidget(textHistorie_);
