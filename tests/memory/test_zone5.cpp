@@ -287,4 +287,27 @@ TEST_F(Zone5Test, WriteInterruptedAtEachWordNeverLeavesAMix) {
     }
 }
 
+// A worn cell at the first key word keeps the old key (0x8900, the same as the new
+// one) while the end word is "written"; a later failure must not leave the old key in
+// front of half-new entries. The lost end word is found by reading it back, before any
+// entry is touched: the write fails and the zone holds the old list, word for word.
+TEST_F(Zone5Test, LostEndWordStopsTheWriteBeforeAnyEntry) {
+    Karta({});
+    std::string posledni;
+    ASSERT_TRUE(Zapis(kStare, 0x05, 0x80, posledni));
+    const Slova stary = Obsah();
+    for (uint32_t k = 1; k < 17; ++k) {
+        SCOPED_TRACE("second fault at word " + std::to_string(k));
+        Karta({stary, {{"lostWrite", {9}}, {"failWrite", {9 + k}}}});
+        EXPECT_FALSE(Zapis(kNove, 0x2A, 0x00, posledni));
+        EXPECT_EQ(posledni, kZapisu);
+        EXPECT_EQ(Obsah(), stary);
+        U_GDV::TStavDIO stav = U_GDV::VychoziStav(U_GDV::kGDV5830S);
+        std::string cteni;
+        ASSERT_TRUE(Cti(U_GDV::kGDV5830S, stav, cteni));
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(stav.Vystupy[i].PocatecniDOUT, kStare[i]);
+        EXPECT_EQ(stav.Smer, 0x05);
+    }
+}
+
 }  // namespace
