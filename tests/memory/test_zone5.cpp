@@ -310,4 +310,35 @@ TEST_F(Zone5Test, LostEndWordStopsTheWriteBeforeAnyEntry) {
     }
 }
 
+// Every pair of faults: a word silently lost at one place of the image and a failing
+// write at another. Whatever happens, the zone never reads as a mix of old and new.
+TEST_F(Zone5Test, TwoFaultsNeverLeaveAMix) {
+    Karta({});
+    std::string posledni;
+    ASSERT_TRUE(Zapis(kStare, 0x05, 0x80, posledni));
+    const Slova stary = Obsah();
+    int pripadu = 0;
+    for (uint32_t ztraceno = 0; ztraceno < 17; ++ztraceno) {
+        for (uint32_t selhalo = 0; selhalo < 17; ++selhalo) {
+            if (selhalo == ztraceno) continue;
+            SCOPED_TRACE("lost " + std::to_string(ztraceno) + ", failed " + std::to_string(selhalo));
+            Karta({stary, {{"lostWrite", {9 + ztraceno}}, {"failWrite", {9 + selhalo}}}});
+            const bool zapsano = Zapis(kNove, 0x2A, 0x00, posledni);
+            U_GDV::TStavDIO stav = U_GDV::VychoziStav(U_GDV::kGDV5830S);
+            std::string cteni;
+            const bool precteno = Cti(U_GDV::kGDV5830S, stav, cteni);
+            std::array<uint8_t, 6> o{};
+            for (int i = 0; i < 6; ++i) o[i] = stav.Vystupy[i].PocatecniDOUT;
+            const bool jakNove = o == kNove && stav.Smer == 0x2A && stav.PullUp == 0x00;
+            const bool jakStare = o == kStare && stav.Smer == 0x05 && stav.PullUp == 0x80;
+            const bool vychozi = o == std::array<uint8_t, 6>{} && stav.Smer == 0 && stav.PullUp == 0x80;
+            EXPECT_FALSE(zapsano);
+            EXPECT_TRUE(!precteno || jakStare || vychozi || jakNove)
+                << "read as o0=" << int{o[0]} << " o5=" << int{o[5]} << " smer=" << int{stav.Smer};
+            ++pripadu;
+        }
+    }
+    EXPECT_EQ(pripadu, 272);
+}
+
 }  // namespace
