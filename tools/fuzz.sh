@@ -20,6 +20,12 @@ if ! [[ "$SEKUND" =~ ^[0-9]+$ ]] || [ "$SEKUND" -eq 0 ]; then
     echo "usage: tools/fuzz.sh [SECONDS] [TARGET...]" >&2
     exit 2
 fi
+for cil in "${CILE[@]}"; do
+    if [ ! -d "$TRIVALO_ROOT/fuzz/corpus/$cil" ]; then
+        echo "fuzz: unknown target $cil (no fuzz/corpus/$cil)" >&2
+        exit 2
+    fi
+done
 
 # The longest input each target is given, and its dictionary when it has one.
 declare -A NEJDELSI=([odpoved_mcu]=2048 [zone5]=131 [konfigurace_sim]=4096 [prikazova_radka]=512 [cisla]=64)
@@ -41,10 +47,6 @@ for cil in "${CILE[@]}"; do
     korpus="$BUILD_DIR/korpus/$cil"
     nalezy="$BUILD_DIR/nalezy/$cil"
     zaznam="$BUILD_DIR/nalezy/$cil.log"
-    if [ ! -d "$TRIVALO_ROOT/fuzz/corpus/$cil" ]; then
-        echo "fuzz: unknown target $cil (no fuzz/corpus/$cil)" >&2
-        exit 2
-    fi
     rm -rf "$korpus" "$nalezy"
     mkdir -p "$korpus" "$nalezy"
     cp "$TRIVALO_ROOT/fuzz/corpus/$cil/"* "$korpus/"
