@@ -36,7 +36,7 @@ trivalo_install_packages
 
 BUILD_DIR=${FUZZ_BUILD_DIR:-$TRIVALO_ROOT/build-fuzz}
 TRIVALO_CMAKE_ARGS="-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTRIVALO_FUZZ=ON
-                    -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+                    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIVALO_TESTS=OFF"
 trivalo_build -j2 --target "${CILE[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
