@@ -27,7 +27,11 @@ constexpr VolbaQt kVolbyQt[] = {
 };
 
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+// Arguments pass through the parser as Latin-1: every byte is one character and comes
+// back as the same byte, so a file name that is not valid UTF-8 (or not in the user's
+// character set) reaches the file call exactly as the system gave it.
+QString Q(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+std::string B(const QString& s) { return s.toLatin1().toStdString(); }
 
 RozborRadky Chyba(std::string text) {
     RozborRadky r;
@@ -117,7 +121,7 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
 
     QStringList radka{"trivalo"};
     for (const auto& a : argumenty) radka << Q(a);
-    if (!parser.parse(radka)) return Chyba(parser.errorText().toStdString());
+    if (!parser.parse(radka)) return Chyba(B(parser.errorText()));
 
     if (parser.isSet(napoveda)) {
         RozborRadky r;
@@ -138,7 +142,7 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
         // "--knihovna --json list" would take "--json" for the file.
         if (cesta.isEmpty() || cesta.startsWith('-')) return Chyba("volba --knihovna potřebuje cestu ke knihovně");
         r.knihovnaZadana = true;
-        r.knihovna = cesta.toStdString();
+        r.knihovna = B(cesta);
     }
     r.volby.json = parser.isSet(json);
 
@@ -151,12 +155,12 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
         }
         for (const QString& h : parser.values(q.jmeno)) {
             r.argumentyQt.push_back(std::string("-") + q.jmeno);
-            r.argumentyQt.push_back(h.toStdString());
+            r.argumentyQt.push_back(B(h));
         }
     }
 
     std::vector<std::string> pozicni;
-    for (const QString& p : parser.positionalArguments()) pozicni.push_back(p.toStdString());
+    for (const QString& p : parser.positionalArguments()) pozicni.push_back(B(p));
     if (pozicni.empty()) {
         if (r.volby.json) return Chyba("volba --json patří k příkazu");
         for (const auto& v : volbyPrikazu) {
@@ -193,7 +197,7 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
         }
         const QStringList hodnoty = parser.values(Q(v));
         if (hodnoty.size() > 1 && !vlastni->opakovana) return Chyba("volba --" + v + " je zadána vícekrát");
-        for (const QString& h : hodnoty) r.volby.volby[v].push_back(h.toStdString());
+        for (const QString& h : hodnoty) r.volby.volby[v].push_back(B(h));
     }
     r.akce = RozborRadky::Akce::Prikaz;
     r.prikaz = nalezeny;

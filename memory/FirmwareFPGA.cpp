@@ -1,11 +1,15 @@
 #include "memory/FirmwareFPGA.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "link/VRP.h"
+#include "platform/NovySoubor.h"
 
 namespace fs = std::filesystem;
 
@@ -36,9 +40,12 @@ std::string JmenoZalohy(const std::string& typoveOznaceni, size_t znaku, const p
 
 std::string CestaZalohy(const std::string& slozka, const std::string& jmeno) {
     const fs::path zaklad = fs::path(slozka) / jmeno;
+    // Any directory entry takes the name, a dangling link too: the backup is created
+    // only where nothing of that name lies.
     const auto volna = [](const fs::path& p) {
         std::error_code chyba;
-        return !fs::exists(p, chyba) && !fs::exists(p.string() + kPriponaNeuplne, chyba);
+        return !fs::exists(fs::symlink_status(p, chyba)) &&
+               !fs::exists(fs::symlink_status(p.string() + kPriponaNeuplne, chyba));
     };
     if (volna(zaklad)) return zaklad.string();
     const std::string kmen = zaklad.stem().string();
@@ -67,7 +74,7 @@ bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
     }
     const uintmax_t velikost = fs::file_size(soubor, chyba);
     if (chyba) {
-        zprava = "Soubor " + soubor + " nelze číst";
+        zprava = "Soubor " + soubor + " nelze číst: " + chyba.message();
         return false;
     }
     if (velikost == 0) {
@@ -79,43 +86,57 @@ bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
                  " bajtů)";
         return false;
     }
+    // A file that cannot be opened is found out here, before a backup is taken and
+    // before the card is touched.
+    std::FILE* f = std::fopen(soubor.c_str(), "rb");
+    if (f == nullptr) {
+        zprava = "Soubor " + soubor + " nelze číst: " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
     return true;
 }
 
 bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& cesta,
                      std::string& zprava) {
-    VRP_Init(karta.BAR05);
     const std::string rozpracovana = cesta + kPriponaNeuplne;
-    bool uspech = false;
-    {
-        std::ofstream soubor(rozpracovana, std::ios::binary | std::ios::trunc);
-        uspech = static_cast<bool>(soubor);
-        std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
-        for (uint32_t i = 0; uspech && i < FPGA_POCET_BLOKU; ++i) {
-            Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + cesta + " (" +
-                             std::to_string(FPGA_POCET_BLOKU - i) + ")");
-            Nadechni();
-            uspech = karta.Otevrena != 0 && VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok);
-            if (uspech) {
-                soubor.write(reinterpret_cast<const char*>(blok.data()), static_cast<std::streamsize>(blok.size()));
-                uspech = static_cast<bool>(soubor);
-            }
-        }
-        if (uspech) {
-            soubor.close();
-            uspech = static_cast<bool>(soubor);
-        }
-    }
-    std::error_code chyba;
-    if (uspech) {
-        fs::rename(rozpracovana, cesta, chyba);
-        uspech = !chyba;
-    }
-    if (!uspech) {
-        fs::remove(rozpracovana, chyba);
+    // A local file failure says why after the text; a block the card did not give
+    // says nothing more.
+    std::string duvod;
+    auto selhani = [&](platform::NovySoubor& soubor) {
+        soubor.Zahod();
         zprava = kChybaCteni;
+        if (!duvod.empty()) zprava += ": " + duvod;
+        return false;
+    };
+    // The file first: a folder that cannot take it stops the backup before the card is
+    // touched.
+    platform::NovySoubor soubor;
+    if (!soubor.Vytvor(rozpracovana, duvod)) {
+        duvod = rozpracovana + ": " + duvod;
+        return selhani(soubor);
     }
-    return uspech;
+    VRP_Init(karta.BAR05);
+    std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
+    for (uint32_t i = 0; i < FPGA_POCET_BLOKU; ++i) {
+        Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + cesta + " (" + std::to_string(FPGA_POCET_BLOKU - i) +
+                         ")");
+        Nadechni();
+        if (karta.Otevrena == 0 || !VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok)) {
+            return selhani(soubor);
+        }
+        if (!soubor.Zapis(blok.data(), blok.size(), duvod)) return selhani(soubor);
+    }
+    if (!soubor.Dokonci(duvod)) return selhani(soubor);
+    // The finished file takes the final name only when nothing has taken it meanwhile.
+    if (!platform::PrejmenujBezPrepsani(rozpracovana, cesta, duvod)) {
+        duvod = cesta + ": " + duvod;
+        std::error_code chyba;
+        fs::remove(rozpracovana, chyba);
+        zprava = std::string(kChybaCteni) + ": " + duvod;
+        return false;
+    }
+    return true;
 }
 
 bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& soubor, std::string& zprava,
@@ -126,7 +147,7 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
     std::error_code chyba;
     const uintmax_t velikost = fs::file_size(soubor, chyba);
     if (!vstup || chyba) {
-        zprava = kChybaZapisu;
+        zprava = std::string(kChybaZapisu) + ": " + soubor + ": " + (chyba ? chyba.message() : std::strerror(errno));
         return false;
     }
     VRP_Init(karta.BAR05);
@@ -135,13 +156,19 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
     for (uint32_t i = 0; i < pocet; ++i) {
         Ukaz(panel0, "Probíhá zápis firmware (" + std::to_string(pocet - i) + ")");
         Nadechni();
+        if (karta.Otevrena == 0) {
+            zprava = kChybaZapisu;
+            return false;
+        }
         blok.fill(0x00);
+        errno = 0;
         vstup.read(reinterpret_cast<char*>(blok.data()), static_cast<std::streamsize>(blok.size()));
         // The last block may be short; any other short read means the file changed or failed.
         const auto precteno = static_cast<uint64_t>(vstup.gcount());
         const uint64_t ocekavano = std::min<uint64_t>(FPGA_VELIKOST_BLOKU, velikost - uint64_t{i} * FPGA_VELIKOST_BLOKU);
-        if (precteno != ocekavano || karta.Otevrena == 0) {
-            zprava = kChybaZapisu;
+        if (precteno != ocekavano) {
+            zprava = std::string(kChybaZapisu) + ": " + soubor + ": " +
+                     (errno != 0 ? std::strerror(errno) : "soubor se během zápisu změnil");
             return false;
         }
         bool prijato = false;

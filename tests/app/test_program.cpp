@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <iostream>
 
 namespace {
 
@@ -192,18 +196,19 @@ protected:
     // The MFX-5380KN (index 0), the MFX-5380KP (1, AOUT0 on ±5V, AOUT1 on 0÷10V) and a
     // GDV-5830S (2); `mcu` goes to the KN's microcontroller, which programs its blocks
     // at once so that whole images go quickly.
-    void Konfigurace(const std::string& mcu = R"({"blockProgrammingUs": 0})") {
+    void Konfigurace(const std::string& mcu = R"({"blockProgrammingUs": 0})", const std::string& navic = "") {
         std::ofstream(slozka / "sim.json", std::ios::trunc)
-            << R"({"stateDir": "stav", "cards": [)"
+            << R"({"stateDir": "stav", )" << navic << R"("cards": [)"
             << R"({"model": 576, "serialNumber": "KN-1", "uartClock": 921600000, "mcu": )" << mcu << "},"
             << R"({"model": 578, "serialNumber": "KP-1", "uartClock": 921600000, "aoutRanges": [1, 2]},)"
             << R"({"model": 770}]})";
     }
     // Runs the program on that configuration; stderr is kept in `chyby`.
-    Vysledek Trivalo(const std::string& argumenty) {
+    // `spoustec` goes in front of the program (another user, say).
+    Vysledek Trivalo(const std::string& argumenty, const std::string& spoustec = "") {
         const std::string soubor = (slozka / "stderr.txt").string();
         const auto v = Spust("cd " + slozka.string() + " && ZORVA_SIM_CONFIG=sim.json LD_LIBRARY_PATH=" +
-                             kSlozkaKnihovny + " " + kProgram + " " + argumenty + " 2>" + soubor);
+                             kSlozkaKnihovny + " " + spoustec + kProgram + " " + argumenty + " 2>" + soubor);
         chyby = Chyby(soubor);
         return v;
     }
@@ -223,6 +228,10 @@ protected:
 };
 
 bool Obsahuje(const std::string& text, const std::string& co) { return text.find(co) != std::string::npos; }
+
+// The power-up code of a voltage in the 0÷5V range.
+int U16Kod0az5(double volty) { return static_cast<int>(std::lround(volty / 5.0 * 65535.0)); }
+
 
 // A new image is written and runs after the automatic reboot; the backup made first
 // holds the old one, which boots again when written back; a broken image leaves the FPGA
@@ -300,10 +309,12 @@ TEST_F(PrikazyKaret, FailureOnTheLastBlock) {
         << chyby;
     EXPECT_FALSE(Obsahuje(chyby, "reboot")) << chyby;
 
-    // Restarted now, the card's FPGA loads the mixed image and does not come up.
+    // Restarted now, the card's FPGA loads the mixed image and does not come up: a
+    // restart that leaves the FPGA down is a failure.
     v = Trivalo("reboot 0");
-    EXPECT_EQ(v.navrat, 0) << chyby;
+    EXPECT_EQ(v.navrat, 1) << chyby;
     EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: 0\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(chyby, "FPGA po restartu nenaběhlo (Stav konfigurace FPGA: 0)\n")) << chyby;
 
     // The fault has fired; with --restore-on-failure and a fresh fault in the next run
     // the backup goes back.
@@ -314,7 +325,7 @@ TEST_F(PrikazyKaret, FailureOnTheLastBlock) {
     EXPECT_TRUE(Obsahuje(chyby, "zapsána zpět; karta obsahuje původní obraz FPGA.\n")) << chyby;
     ASSERT_EQ(Zalohy().size(), 2u);
     v = Trivalo("reboot 0");
-    EXPECT_EQ(v.navrat, 0) << chyby;
+    EXPECT_EQ(v.navrat, 1) << chyby;
     // The second backup holds the mixed image, which is what went back.
     EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: 0\n")) << v.vystup;
 }
@@ -376,6 +387,8 @@ TEST_F(PrikazyKaret, RefusedInput) {
         {"config set 1", 2, "trivalo: příkaz 'config set' potřebuje alespoň jednu z voleb --dout, --aout0, --aout1\n"},
         {"firmware write 0 sim.json --restore-on-failure", 2,
          "trivalo: volba --restore-on-failure potřebuje zálohu: --backup DIR\n"},
+        {"firmware write 0 sim.json --backup ''", 2, "trivalo: volba --backup potřebuje složku pro záložní kopii\n"},
+        {"zone5 set 2", 2, "trivalo: příkaz 'zone5 set' potřebuje alespoň jednu z voleb --dir, --pullup, --out\n"},
     };
     for (const auto& p : pripady) {
         const auto v = Trivalo(p.argumenty);
@@ -391,6 +404,132 @@ TEST_F(PrikazyKaret, RefusedInput) {
         EXPECT_EQ(v.navrat, 2) << radka;
         EXPECT_EQ(chyby.rfind("trivalo: ", 0), 0u) << radka << '\n' << chyby;
     }
+}
+
+// The microcontroller writes the image but does not answer the reboot: the FPGA still
+// runs the old image, so what it reports says nothing of the new one. That is a failure,
+// not "Karta naprogramována"; the next restart shows the broken image did not boot.
+TEST_F(PrikazyKaret, UnansweredRebootIsAFailure) {
+    Konfigurace(R"({"blockProgrammingUs": 0, "fault": {"kind": "silent", "commands": [2]}})");
+    const std::string rozbity = Obraz("--broken 'FPGA 9'", "rozbity.rbf");
+    auto v = Trivalo("firmware write 0 " + rozbity);
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba reboot FPGA\nNový obraz je zapsán, ale FPGA z něj nebylo spuštěno")) << chyby;
+    v = Trivalo("reboot 0");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba reboot FPGA\n")) << chyby;
+
+    Konfigurace();
+    v = Trivalo("reboot 0");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Karty restartována\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(chyby, "FPGA po restartu nenaběhlo (Stav konfigurace FPGA: 0)\n")) << chyby;
+    EXPECT_FALSE(Obsahuje(v.vystup, "DOUT:")) << v.vystup;
+}
+
+// A command whose work succeeded but whose card could not be closed ends with status 1.
+TEST_F(PrikazyKaret, FailedCloseIsAFailure) {
+    // The walk's close of card 0 is the first call, the command's the second.
+    Konfigurace(R"({"blockProgrammingUs": 0})",
+                R"("faults": [{"function": "OX952_Close", "card": 0, "return": 9, "after": 1, "times": 1}], )");
+    const auto v = Trivalo("config show 0");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "DOUT: 0x")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba volání funkce OX952_Close (návratový kód=0x00000009)\n")) << chyby;
+}
+
+// A planted link where the backup's temporary file goes is never written through, and
+// nothing becomes a link to it; a missing folder says why. The card is not touched.
+TEST_F(PrikazyKaret, BackupNeverWritesThroughALink) {
+    Konfigurace();
+    std::ofstream(slozka / "obet") << "keep";
+    fs::create_symlink(slozka / "obet", slozka / "out.rbf.neuplna");
+    auto v = Trivalo("firmware backup 0 out.rbf");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba čtení firmware: out.rbf.neuplna: File exists\n")) << chyby;
+    EXPECT_FALSE(Obsahuje(chyby, "(1536)")) << chyby;
+    std::ifstream obet(slozka / "obet");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(obet), std::istreambuf_iterator<char>()), "keep");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(slozka / "out.rbf")));
+    EXPECT_TRUE(fs::is_symlink(slozka / "out.rbf.neuplna"));
+
+    v = Trivalo("firmware backup 0 nikde/z.rbf");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba čtení firmware: nikde/z.rbf.neuplna: No such file or directory\n")) << chyby;
+    EXPECT_FALSE(Obsahuje(chyby, "(1536)")) << chyby;
+}
+
+// A file name that is not UTF-8 reaches the file calls byte for byte: the backup is
+// created under exactly that name and written back from it.
+TEST_F(PrikazyKaret, FileNamesKeepTheirBytes) {
+    Konfigurace();
+    const std::string jmeno = "b\xff\xb9.rbf";  // invalid UTF-8; "š" in Latin-2
+    auto v = Trivalo("firmware backup 0 \"$(printf 'b\\377\\271.rbf')\"");
+    ASSERT_EQ(v.navrat, 0) << v.vystup << chyby;
+    EXPECT_EQ(fs::file_size(slozka / jmeno), 393216u);
+    EXPECT_EQ(v.vystup, "Záložní kopie firmware: " + jmeno + "\n");
+    v = Trivalo("firmware write 0 \"$(printf 'b\\377\\271.rbf')\"");
+    EXPECT_EQ(v.navrat, 0) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Karta naprogramována\n")) << v.vystup;
+}
+
+// A firmware file that exists but cannot be read is refused before the backup and
+// before the card is touched.
+TEST_F(PrikazyKaret, UnreadableFirmwareFileIsRefusedFirst) {
+    Konfigurace();
+    const std::string novy = Obraz("'FPGA 3.10'", "novy.rbf");
+    fs::permissions(novy, fs::perms::none);
+    // Root reads any file: the program then runs as nobody.
+    const auto v = Trivalo("firmware write 0 novy.rbf --backup zalohy",
+                           ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_EQ(chyby, "Soubor novy.rbf nelze číst: Permission denied\n");
+    EXPECT_TRUE(Zalohy().empty());
+}
+
+// Two programs changing one card's power-up state at the same time: each either makes
+// its change or says who holds the card and changes nothing; no change reported as
+// made is lost.
+TEST_F(PrikazyKaret, TwoProgramsOnOneCardLoseNothing) {
+    Konfigurace();
+    auto start = Trivalo("config show 1 --json");
+    ASSERT_EQ(start.navrat, 0) << chyby;
+    int ocekavanyDout = nlohmann::json::parse(start.vystup)["dout"];
+    int ocekavanyKod = nlohmann::json::parse(start.vystup)["aout"][0][0]["code"];
+    int obaUspela = 0;
+    for (int kolo = 0; kolo < 20; ++kolo) {
+        SCOPED_TRACE("round " + std::to_string(kolo));
+        const int dout = 0x10 + kolo;
+        const std::string napeti = std::to_string(kolo % 5) + ",0,0";
+        const std::string prefix = "cd " + slozka.string() + " && ZORVA_SIM_CONFIG=sim.json LD_LIBRARY_PATH=" +
+                                   kSlozkaKnihovny + " " + kProgram;
+        const auto v = Spust("( " + prefix + " config set 1 --dout " + std::to_string(dout) +
+                             " >/dev/null 2>a.err; echo A$? > a.rc ) & ( " + prefix + " config set 1 --aout0 " +
+                             napeti + " >/dev/null 2>b.err; echo B$? > b.rc ) & wait; cd " + slozka.string() +
+                             " && cat a.rc b.rc a.err b.err");
+        const bool a = Obsahuje(v.vystup, "A0\n");
+        const bool b = Obsahuje(v.vystup, "B0\n");
+        if (!a) {
+            EXPECT_TRUE(Obsahuje(v.vystup, "A1\n")) << v.vystup;
+        }
+        if (!b) {
+            EXPECT_TRUE(Obsahuje(v.vystup, "B1\n")) << v.vystup;
+        }
+        if (!a || !b) {
+            EXPECT_TRUE(Obsahuje(v.vystup, "Kartu používá jiný program (PID ")) << v.vystup;
+        }
+        obaUspela += a && b;
+        const auto show = Trivalo("config show 1 --json");
+        ASSERT_EQ(show.navrat, 0) << chyby;
+        const auto j = nlohmann::json::parse(show.vystup);
+        // A change reported as made is there; one that failed changed nothing.
+        if (a) ocekavanyDout = dout;
+        if (b) ocekavanyKod = U16Kod0az5(kolo % 5);
+        EXPECT_EQ(j["dout"], ocekavanyDout);
+        EXPECT_EQ(j["aout"][0][0]["code"], ocekavanyKod);
+    }
+    std::cout << "both commands succeeded in " << obaUspela << " of 20 rounds\n";
 }
 
 }  // namespace
