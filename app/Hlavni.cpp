@@ -13,8 +13,8 @@
 
 #include "platform/ZamekKarty.h"
 #include "windows/Mrizka.h"
-#include "windows/Tlacitko.h"
 #include "windows/OknoKarty.h"
+#include "windows/Tlacitko.h"
 
 namespace {
 
@@ -155,6 +155,14 @@ void TForm1::FormCreate() {
     if (!dokoncen) return;
 
     zapisSouhrn(true);
+    // The cards counted but not listed are named on the counts.
+    if (!Prehled.Nekonfigurovatelne.empty()) {
+        QString tip = QString(kNadpisNekonfigurovatelnych) + ":";
+        for (const auto& k : Prehled.Nekonfigurovatelne) tip += "\n" + Q(TextNekonfigurovatelneKarty(k));
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c) StringGrid2->item(r, c)->setToolTip(tip);
+        }
+    }
     for (int s = 0; s < kPocetSlotu; ++s) {
         const TKarta& karta = Prehled.KonfigKarty[static_cast<size_t>(s)];
         if (!RadekVyplnen(karta)) continue;

@@ -101,6 +101,16 @@ int PrikazList(bool json, std::ostream& out) {
             vynechane.push_back(std::move(d));
         }
         j["unreadCards"] = vynechane;
+        nlohmann::ordered_json preskocene = nlohmann::ordered_json::array();
+        for (const NekonfigurovatelnaKarta& k : prehled.Nekonfigurovatelne) {
+            preskocene.push_back({{"index", k.Index},
+                                  {"modelCode", k.KodModelu},
+                                  {"pciDid", TextPciDid(k.KodModelu)},
+                                  {"bus", k.Bus},
+                                  {"slot", k.Slot},
+                                  {"reason", "not configurable"}});
+        }
+        j["skippedCards"] = preskocene;
         out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
         out << "Přehled\n";
@@ -112,6 +122,10 @@ int PrikazList(bool json, std::ostream& out) {
         for (const auto& r : radky) {
             out << "  " << r[0] << " | " << r[1] << " | " << r[2] << " | " << r[3] << " | " << r[4]
                 << " | " << r[5] << '\n';
+        }
+        if (!prehled.Nekonfigurovatelne.empty()) {
+            out << kNadpisNekonfigurovatelnych << '\n';
+            for (const auto& k : prehled.Nekonfigurovatelne) out << "  " << TextNekonfigurovatelneKarty(k) << '\n';
         }
         for (const auto& m : zpravy) out << "Zpráva: " << m << '\n';
         out << "Stav: " << stav << '\n';

@@ -286,6 +286,26 @@ TEST_F(Prehled, NamesMnemonicsAndTheWalksMessagesInTheHistory) {
         << ::testing::PrintToString(texty);
 }
 
+// The cards the program cannot configure are counted in the summary and named in the
+// tooltip of the counts.
+TEST_F(Prehled, TheCountsNameTheCardsThatCannotBeConfigured) {
+    f->karty = {{512, 1, 1}, {580, 5, 6}, {0x1234, 7, 8}};
+    TForm1 okno;
+    auto* g2 = okno.findChild<QTableWidget*>("StringGrid2");
+    EXPECT_EQ(Bunka(g2, 1, 0), "3");
+    EXPECT_EQ(Bunka(g2, 1, 1), "1");
+    const QString tip = "Nekonfigurovatelné karty (nejsou v seznamu):\n"
+                        "index ovladače 0: PCI DID 0200 / 0201, PCI BUS 1, PCI SLOT 1\n"
+                        "index ovladače 2: PCI DID 1234 / 1235, PCI BUS 7, PCI SLOT 8";
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(g2->item(r, 1)->toolTip(), tip) << r;
+        EXPECT_EQ(g2->item(r, 0)->toolTip(), tip) << r;
+    }
+    f->karty = {{580, 5, 6}};
+    TForm1 vsechny;
+    EXPECT_EQ(vsechny.findChild<QTableWidget*>("StringGrid2")->item(0, 1)->toolTip(), "");
+}
+
 // Qt's own texts in the file dialog are Czech once the program has loaded Qt's Czech
 // translation, found where this Qt keeps its translations.
 TEST(Preklad, TheFileDialogSpeaksCzech) {

@@ -57,6 +57,9 @@ TEST(Program, ListsTheDefaultSimulatedCards) {
     // The digital cards' Card ID comes from their switch register.
     EXPECT_EQ(j["cards"][2][5], "3");
     EXPECT_EQ(j["cards"][3][5], "4");
+    // The seventh card, which the program cannot configure, is named.
+    EXPECT_EQ(j["skippedCards"], nlohmann::json::parse(R"([{"index": 6, "modelCode": 512, "pciDid": "0200 / 0201",
+                                                              "bus": 5, "slot": 2, "reason": "not configurable"}])"));
 }
 
 // Runs the program with stderr into a file of its own; returns what it wrote there.
