@@ -162,6 +162,7 @@ void TForm1::FormCreate() {
         for (int r = 0; r < 2; ++r) {
             for (int c = 0; c < 2; ++c) StringGrid2->item(r, c)->setToolTip(tip);
         }
+        StringGrid2->setAccessibleDescription(tip);  // what a screen reader says of the summary
     }
     for (int s = 0; s < kPocetSlotu; ++s) {
         const TKarta& karta = Prehled.KonfigKarty[static_cast<size_t>(s)];

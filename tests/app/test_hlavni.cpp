@@ -301,6 +301,7 @@ TEST_F(Prehled, TheCountsNameTheCardsThatCannotBeConfigured) {
         EXPECT_EQ(g2->item(r, 1)->toolTip(), tip) << r;
         EXPECT_EQ(g2->item(r, 0)->toolTip(), tip) << r;
     }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(g2)->text(QAccessible::Description), tip);
     f->karty = {{580, 5, 6}};
     TForm1 vsechny;
     EXPECT_EQ(vsechny.findChild<QTableWidget*>("StringGrid2")->item(0, 1)->toolTip(), "");
