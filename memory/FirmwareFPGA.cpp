@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "link/VRP.h"
+#include "platform/Soubory.h"
 
 namespace fs = std::filesystem;
 
@@ -35,47 +36,54 @@ std::string JmenoZalohy(const std::string& typoveOznaceni, size_t znaku, const p
 }
 
 std::string CestaZalohy(const std::string& slozka, const std::string& jmeno) {
-    const fs::path zaklad = fs::path(slozka) / jmeno;
+    // UTF-8 in and out; the file system gets the system's form of each path.
+    const fs::path zaklad = platform::CestaZUtf8(slozka) / platform::CestaZUtf8(jmeno);
     const auto volna = [](const fs::path& p) {
         std::error_code chyba;
-        return !fs::exists(p, chyba) && !fs::exists(p.string() + kPriponaNeuplne, chyba);
+        fs::path neuplna = p;
+        neuplna += kPriponaNeuplne;
+        return !fs::exists(p, chyba) && !fs::exists(neuplna, chyba);
     };
-    if (volna(zaklad)) return zaklad.string();
-    const std::string kmen = zaklad.stem().string();
-    const std::string pripona = zaklad.extension().string();
+    if (volna(zaklad)) return platform::Utf8ZCesty(zaklad);
+    const fs::path kmen = zaklad.stem();
+    const fs::path pripona = zaklad.extension();
     for (int n = 2;; ++n) {
-        const fs::path p = zaklad.parent_path() / (kmen + "_" + std::to_string(n) + pripona);
-        if (volna(p)) return p.string();
+        fs::path p = zaklad.parent_path() / kmen;
+        p += "_" + std::to_string(n);
+        p += pripona;
+        if (volna(p)) return platform::Utf8ZCesty(p);
     }
 }
 
 std::string SlozkaSouboru(const std::string& soubor) {
-    const fs::path slozka = fs::path(soubor).parent_path();
-    return slozka.empty() ? "." : slozka.string();
+    const fs::path slozka = platform::CestaZUtf8(soubor).parent_path();
+    return slozka.empty() ? "." : platform::Utf8ZCesty(slozka);
 }
 
 bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
     std::error_code chyba;
-    const fs::file_status stav = fs::status(soubor, chyba);
+    const fs::path cesta = platform::CestaZUtf8(soubor);
+    const std::string jmeno = platform::NativniCesta(soubor);
+    const fs::file_status stav = fs::status(cesta, chyba);
     if (!fs::exists(stav)) {
-        zprava = "Soubor " + soubor + " nenalezen";
+        zprava = "Soubor " + jmeno + " nenalezen";
         return false;
     }
     if (!fs::is_regular_file(stav)) {
-        zprava = "Soubor " + soubor + " není soubor s firmware FPGA";
+        zprava = "Soubor " + jmeno + " není soubor s firmware FPGA";
         return false;
     }
-    const uintmax_t velikost = fs::file_size(soubor, chyba);
+    const uintmax_t velikost = fs::file_size(cesta, chyba);
     if (chyba) {
-        zprava = "Soubor " + soubor + " nelze číst";
+        zprava = "Soubor " + jmeno + " nelze číst";
         return false;
     }
     if (velikost == 0) {
-        zprava = "Soubor " + soubor + " je prázdný";
+        zprava = "Soubor " + jmeno + " je prázdný";
         return false;
     }
     if (velikost > FPGA_VELIKOST_OBRAZU) {
-        zprava = "Soubor " + soubor + " je větší než obraz FPGA (nejvýše " + std::to_string(FPGA_VELIKOST_OBRAZU) +
+        zprava = "Soubor " + jmeno + " je větší než obraz FPGA (nejvýše " + std::to_string(FPGA_VELIKOST_OBRAZU) +
                  " bajtů)";
         return false;
     }
@@ -88,11 +96,11 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
     const std::string rozpracovana = cesta + kPriponaNeuplne;
     bool uspech = false;
     {
-        std::ofstream soubor(rozpracovana, std::ios::binary | std::ios::trunc);
+        std::ofstream soubor(platform::CestaZUtf8(rozpracovana), std::ios::binary | std::ios::trunc);
         uspech = static_cast<bool>(soubor);
         std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
         for (uint32_t i = 0; uspech && i < FPGA_POCET_BLOKU; ++i) {
-            Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + cesta + " (" +
+            Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta) + " (" +
                              std::to_string(FPGA_POCET_BLOKU - i) + ")");
             Nadechni();
             uspech = karta.Otevrena != 0 && VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok);
@@ -108,11 +116,11 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
     }
     std::error_code chyba;
     if (uspech) {
-        fs::rename(rozpracovana, cesta, chyba);
+        fs::rename(platform::CestaZUtf8(rozpracovana), platform::CestaZUtf8(cesta), chyba);
         uspech = !chyba;
     }
     if (!uspech) {
-        fs::remove(rozpracovana, chyba);
+        fs::remove(platform::CestaZUtf8(rozpracovana), chyba);
         zprava = kChybaCteni;
     }
     return uspech;
@@ -122,9 +130,9 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
                    uint32_t* zapsanoBloku) {
     if (zapsanoBloku != nullptr) *zapsanoBloku = 0;
     if (!OverSouborFirmware(soubor, zprava)) return false;
-    std::ifstream vstup(soubor, std::ios::binary);
+    std::ifstream vstup(platform::CestaZUtf8(soubor), std::ios::binary);
     std::error_code chyba;
-    const uintmax_t velikost = fs::file_size(soubor, chyba);
+    const uintmax_t velikost = fs::file_size(platform::CestaZUtf8(soubor), chyba);
     if (!vstup || chyba) {
         zprava = kChybaZapisu;
         return false;

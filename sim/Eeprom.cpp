@@ -11,6 +11,7 @@
 #include "sim/KodyChyb.h"
 #include "sim/Konfigurace.h"
 #include "sim/SouborStavu.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
@@ -66,10 +67,10 @@ EepromMostu::Obraz EepromMostu::VychoziObraz() {
 EepromMostu::EepromMostu(const Obraz& obraz, std::string souborStavu)
     : slova_(obraz), souborStavu_(std::move(souborStavu)) {
     if (souborStavu_.empty()) return;
-    std::ifstream f(souborStavu_, std::ios::binary);
+    std::ifstream f(platform::CestaZUtf8(souborStavu_), std::ios::binary);
     if (!f) {
         std::error_code ec;
-        if (std::filesystem::exists(souborStavu_, ec))
+        if (std::filesystem::exists(platform::CestaZUtf8(souborStavu_), ec))
             throw ChybaSouboruStavu(souborStavu_ + ": cannot be read");
         return;  // a card without a saved EEPROM yet
     }
@@ -152,7 +153,7 @@ EepromMostu::Obraz EepromMostu::ZTextu(const std::string& text, const std::strin
 }
 
 bool EepromMostu::Uloz(std::string* chyba) const {
-    *chyba = ZapisSouborStavu(souborStavu_, DoTextu(slova_));
+    *chyba = ZapisSouborStavu(platform::CestaZUtf8(souborStavu_), DoTextu(slova_));
     return chyba->empty();
 }
 

@@ -13,6 +13,7 @@
 #include "sim/Konfigurace.h"
 #include "sim/ObrazFpga.h"
 #include "sim/SouborStavu.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
@@ -70,9 +71,9 @@ Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, std::file
     if (!soubor_.empty() && std::filesystem::exists(soubor_, ec)) {
         std::ifstream f(soubor_, std::ios::binary);
         std::vector<char> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (!f.good() && !f.eof()) throw ChybaSouboruStavu(soubor_.string() + ": cannot be read");
+        if (!f.good() && !f.eof()) throw ChybaSouboruStavu(platform::Utf8ZCesty(soubor_) + ": cannot be read");
         if (data.size() != VELIKOST_STAVU) {
-            throw ChybaSouboruStavu(soubor_.string() + ": not a microcontroller memory file (" +
+            throw ChybaSouboruStavu(platform::Utf8ZCesty(soubor_) + ": not a microcontroller memory file (" +
                                     std::to_string(data.size()) + " bytes instead of " +
                                     std::to_string(VELIKOST_STAVU) + ")");
         }

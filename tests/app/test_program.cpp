@@ -3,42 +3,38 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
+
+#include "platform/Soubory.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
-struct Vysledek {
-    int navrat;
-    std::string vystup;
-};
-
-Vysledek Spust(const std::string& prikaz) {
-    Vysledek v{-1, {}};
-    FILE* p = popen(prikaz.c_str(), "r");
-    if (p == nullptr) return v;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) v.vystup.append(buf.data(), n);
-    const int stav = pclose(p);
-    v.navrat = WIFEXITED(stav) ? WEXITSTATUS(stav) : -1;
-    return v;
-}
+using testy::Beh;
 
 const std::string kProgram = TRIVALO_PROGRAM;
 const std::string kKnihovna = ZORVA_SIM_LIBRARY;
 const std::string kSlozkaKnihovny = std::filesystem::path(ZORVA_SIM_LIBRARY).parent_path().string();
 
+using Prostredi = std::map<std::string, std::optional<std::string>>;
+
+// The program with the simulated library where the installed one would be found
+// (on Linux through LD_LIBRARY_PATH; on Windows it lies beside the program) and the
+// simulator's default cards.
+Beh Program(const std::string& argumenty, Prostredi prostredi = {}) {
+    prostredi.emplace("ZORVA_SIM_CONFIG", std::nullopt);
+    prostredi.emplace("LD_LIBRARY_PATH", kSlozkaKnihovny);
+    return testy::Spust({kProgram, testy::Slova(argumenty), prostredi, {}});
+}
+
 TEST(Program, ListsTheDefaultSimulatedCards) {
-    const auto v = Spust("env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=" + kSlozkaKnihovny + " " + kProgram +
-                         " list --json");
-    ASSERT_EQ(v.navrat, 0) << v.vystup;
+    const auto v = Program("list --json");
+    ASSERT_EQ(v.navrat, 0) << v.vystup << v.chyby;
     const auto j = nlohmann::json::parse(v.vystup);
     EXPECT_EQ(j["status"], "Ok");
     EXPECT_EQ(j["summary"][0][1], "7");
@@ -55,91 +51,116 @@ TEST(Program, ListsTheDefaultSimulatedCards) {
     EXPECT_EQ(j["cards"][3][5], "4");
 }
 
-// Runs the program with stderr into a file of its own; returns what it wrote there.
-std::string Chyby(const std::string& soubor) {
-    std::ifstream f(soubor);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
+#ifdef TRIVALO_OKNA
 // Without a display, or with one that cannot be opened (Qt's window system plugin
 // failing would end the process), the program says so in one line on stderr and
 // prints the overview on stdout.
 TEST(Program, WithoutAUsableDisplayItSaysSoAndPrintsTheOverview) {
-    const std::string chyby = testing::TempDir() + "/trivalo_displej.err";
     const struct {
-        const char* prostredi;
+        Prostredi prostredi;
         const char* argumenty;
         const char* oznameni;
     } pripady[] = {
-        {"", "", "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n"},
-        {"DISPLAY=:97", "", "Displej nelze otevřít (DISPLAY=:97): přehled karet vypisuje příkaz 'trivalo list'.\n"},
-        {"DISPLAY=trivalo-no-such-host:3", "",
+        {{}, "", "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n"},
+        {{{"DISPLAY", ":97"}}, "", "Displej nelze otevřít (DISPLAY=:97): přehled karet vypisuje příkaz 'trivalo list'.\n"},
+        {{{"DISPLAY", "trivalo-no-such-host:3"}}, "",
          "Displej nelze otevřít (DISPLAY=trivalo-no-such-host:3): přehled karet vypisuje příkaz 'trivalo list'.\n"},
-        {"QT_QPA_PLATFORM=trivalo-no-such-platform", "",
+        {{{"QT_QPA_PLATFORM", "trivalo-no-such-platform"}}, "",
          "Displej nelze otevřít: přehled karet vypisuje příkaz 'trivalo list'.\n"},
-        {"", "-platform trivalo-no-such-platform -style fusion",
+        {{}, "-platform trivalo-no-such-platform -style fusion",
          "Displej nelze otevřít: přehled karet vypisuje příkaz 'trivalo list'.\n"},
     };
     ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X97"));
     for (const auto& p : pripady) {
-        SCOPED_TRACE(std::string(p.prostredi) + " " + p.argumenty);
-        const auto v = Spust("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u ZORVA_SIM_CONFIG " +
-                             std::string(p.prostredi) + " LD_LIBRARY_PATH=" + kSlozkaKnihovny + " " + kProgram + " " +
-                             p.argumenty + " 2>" + chyby);
+        SCOPED_TRACE(std::string(p.argumenty) + " " + p.oznameni);
+        Prostredi prostredi = p.prostredi;
+        for (const char* j : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) prostredi.emplace(j, std::nullopt);
+        const auto v = Program(p.argumenty, prostredi);
         EXPECT_EQ(v.navrat, 0) << v.vystup;
         EXPECT_EQ(v.vystup.rfind("Přehled\n", 0), 0u) << v.vystup;
         EXPECT_NE(v.vystup.find("MFX-5380KN | 0240 / 0241"), std::string::npos) << v.vystup;
         EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
-        EXPECT_EQ(Chyby(chyby), p.oznameni);
+        EXPECT_EQ(v.chyby, p.oznameni);
     }
-    std::filesystem::remove(chyby);
 }
+#else
+// A build without Qt has no window: without a command it says so and prints the overview.
+TEST(Program, WithoutWindowsItSaysSoAndPrintsTheOverview) {
+    const auto v = Program("");
+    EXPECT_EQ(v.navrat, 0) << v.vystup;
+    EXPECT_EQ(v.vystup.rfind("Přehled\n", 0), 0u) << v.vystup;
+    EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
+    EXPECT_EQ(v.chyby, "Tato sestava programu nemá okno: přehled karet vypisuje příkaz 'trivalo list'.\n");
+}
+#endif
 
 // A command line the program does not understand: the reason and the usage on stderr,
 // nothing on stdout, exit status 2. Options stand before or after the command.
 TEST(Program, CommandLine) {
-    const std::string chyby = testing::TempDir() + "/trivalo_radka.err";
-    const std::string spust = "env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=" + kSlozkaKnihovny + " " + kProgram + " ";
     for (const char* radka : {"--bogus list --json", "--knihovna", "list --knihovna", "--knihovna '' list",
                               "--json", "list --json navic", "lsit", "-platform"}) {
-        const auto v = Spust(spust + radka + " 2>" + chyby);
+        const auto v = Program(radka);
         EXPECT_EQ(v.navrat, 2) << radka;
         EXPECT_EQ(v.vystup, "") << radka;
-        const std::string e = Chyby(chyby);
-        EXPECT_EQ(e.rfind("trivalo: ", 0), 0u) << radka << '\n' << e;
-        EXPECT_NE(e.find("Použití: trivalo"), std::string::npos) << radka << '\n' << e;
+        EXPECT_EQ(v.chyby.rfind("trivalo: ", 0), 0u) << radka << '\n' << v.chyby;
+        EXPECT_NE(v.chyby.find("Použití: trivalo"), std::string::npos) << radka << '\n' << v.chyby;
     }
-    std::filesystem::remove(chyby);
 
-    const auto pred = Spust(spust + "--json list");
-    const auto po = Spust(spust + "list --json");
+    const auto pred = Program("--json list");
+    const auto po = Program("list --json");
     EXPECT_EQ(pred.navrat, 0);
     EXPECT_EQ(pred.vystup, po.vystup);
     EXPECT_EQ(nlohmann::json::parse(pred.vystup)["status"], "Ok");
 
-    const auto verze = Spust(spust + "--version");
+    const auto verze = Program("--version");
     EXPECT_EQ(verze.navrat, 0);
     EXPECT_EQ(verze.vystup, "Trivalo 1.00\n");
-    const auto napoveda = Spust(spust + "--help");
+    const auto napoveda = Program("--help");
     EXPECT_EQ(napoveda.navrat, 0);
     EXPECT_EQ(napoveda.vystup.rfind("Použití: trivalo", 0), 0u) << napoveda.vystup;
 }
 
 TEST(Program, ExplicitLibraryAndBrokenConfiguration) {
-    const std::string konfig = testing::TempDir() + "/trivalo_rozbita.json";
+    testy::DocasnaSlozka d("trivalo-rozbita");
+    const std::string konfig = (d.Cesta() / "rozbita.json").string();
     std::ofstream(konfig) << "{ \"cards\": [ { \"model\": 999 } ] }";
-    const auto v = Spust("ZORVA_SIM_CONFIG=" + konfig + " " + kProgram + " --knihovna " + kKnihovna +
-                         " list --json 2>/dev/null");
+    const auto v = testy::Spust({kProgram, {"--knihovna", kKnihovna, "list", "--json"},
+                                 {{"ZORVA_SIM_CONFIG", konfig}, {"LD_LIBRARY_PATH", std::nullopt}}, {}});
     EXPECT_EQ(v.navrat, 1);
     const auto j = nlohmann::json::parse(v.vystup);
     EXPECT_EQ(j["status"], "Chyba volání funkce OX952_CardsInSystem (návratový kód=0xE9520001)");
     EXPECT_TRUE(j["cards"].empty());
 }
 
+#ifdef _WIN32
+// The driver library is looked for beside the program and in the system folder only:
+// a zorva_ox952.dll in the current directory or in a folder on PATH is never loaded,
+// so a program copied away from the library finds none.
+TEST(Program, LibraryPlantedInTheCurrentDirectoryOrOnThePathIsNotLoaded) {
+    testy::DocasnaSlozka d("trivalo-podvrh");
+    const std::filesystem::path program = d.Cesta() / "bin" / "trivalo.exe";
+    const std::filesystem::path podvrh = d.Cesta() / "podvrh";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::create_directories(podvrh);
+    std::filesystem::copy_file(kProgram, program);
+    std::filesystem::copy_file(kKnihovna, podvrh / "zorva_ox952.dll");
+    const std::string path = podvrh.string() + ";" + platform::PromennaProstredi("PATH").value_or("");
+    const auto v = testy::Spust({program, {"list"}, {{"ZORVA_SIM_CONFIG", std::nullopt}, {"PATH", path}}, podvrh});
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_NE(v.vystup.find("Stav: Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"), std::string::npos)
+        << v.vystup;
+
+    // Beside the program it is the installed driver.
+    std::filesystem::copy_file(kKnihovna, program.parent_path() / "zorva_ox952.dll");
+    const auto w = testy::Spust({program, {"list"}, {{"ZORVA_SIM_CONFIG", std::nullopt}}, podvrh});
+    EXPECT_EQ(w.navrat, 0) << w.vystup;
+    EXPECT_NE(w.vystup.find("Stav: Ok"), std::string::npos) << w.vystup;
+}
+#else
 TEST(Program, WithoutTheDriverNoSimulatedCardsAppear) {
     // The simulator is only found where the library search is pointed at it; the
     // current directory is not searched even when the library lies there.
-    const auto v = Spust("cd " + kSlozkaKnihovny + " && env -u LD_LIBRARY_PATH " + kProgram + " list");
+    const auto v = testy::Spust({kProgram, {"list"}, {{"LD_LIBRARY_PATH", std::nullopt}}, kSlozkaKnihovny});
     EXPECT_EQ(v.navrat, 1);
     EXPECT_NE(v.vystup.find("Stav: Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"), std::string::npos)
         << v.vystup;
@@ -148,7 +169,8 @@ TEST(Program, WithoutTheDriverNoSimulatedCardsAppear) {
 // An empty or relative element of LD_LIBRARY_PATH would make the system loader look in
 // the current directory; a library planted there is never loaded.
 TEST(Program, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {
-    const std::filesystem::path slozka = testing::TempDir() + "/trivalo_podvrh";
+    testy::DocasnaSlozka d("trivalo_podvrh");
+    const std::filesystem::path& slozka = d.Cesta();
     std::filesystem::create_directories(slozka / "rel");
     std::filesystem::copy_file(kKnihovna, slozka / "libzorva_ox952.so",
                                std::filesystem::copy_options::overwrite_existing);
@@ -156,8 +178,8 @@ TEST(Program, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {
                                std::filesystem::copy_options::overwrite_existing);
     const char* cesty[] = {"/nonexistent:", ":/nonexistent", "/nonexistent::/nonexistent2", ".", "rel", ";"};
     for (const char* cesta : cesty) {
-        const auto v = Spust("cd " + slozka.string() + " && env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH='" + cesta +
-                             "' " + kProgram + " list");
+        const auto v = testy::Spust(
+            {kProgram, {"list"}, {{"ZORVA_SIM_CONFIG", std::nullopt}, {"LD_LIBRARY_PATH", cesta}}, slozka});
         EXPECT_EQ(v.navrat, 1) << cesta;
         EXPECT_NE(v.vystup.find("Stav: Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"), std::string::npos)
             << cesta << '\n' << v.vystup;
@@ -166,18 +188,22 @@ TEST(Program, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {
     // The absolute element is still searched, and the file in the current directory is
     // not even looked at: here it is no library at all.
     std::ofstream(slozka / "libzorva_ox952.so", std::ios::trunc) << "no library";
-    const auto v = Spust("cd " + slozka.string() + " && env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=':" +
-                         kSlozkaKnihovny + "' " + kProgram + " list");
+    const auto v = testy::Spust({kProgram, {"list"},
+                                 {{"ZORVA_SIM_CONFIG", std::nullopt}, {"LD_LIBRARY_PATH", ":" + kSlozkaKnihovny}},
+                                 slozka});
     EXPECT_EQ(v.navrat, 0) << v.vystup;
     EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
-    std::filesystem::remove_all(slozka);
 }
+#endif
 
 // ---- the card commands on simulated cards whose memories persist in a state directory ----
 
 namespace fs = std::filesystem;
 
 const std::string kObraz = TRIVALO_SIM_IMAGE;
+
+// A path as the program shows it: "zalohy/x" on Linux, "zalohy\\x" on Windows.
+std::string N(const std::string& cesta) { return platform::NativniCesta(cesta); }
 
 class PrikazyKaret : public ::testing::Test {
 protected:
@@ -200,17 +226,18 @@ protected:
             << R"({"model": 770}]})";
     }
     // Runs the program on that configuration; stderr is kept in `chyby`.
-    Vysledek Trivalo(const std::string& argumenty) {
-        const std::string soubor = (slozka / "stderr.txt").string();
-        const auto v = Spust("cd " + slozka.string() + " && ZORVA_SIM_CONFIG=sim.json LD_LIBRARY_PATH=" +
-                             kSlozkaKnihovny + " " + kProgram + " " + argumenty + " 2>" + soubor);
-        chyby = Chyby(soubor);
+    Beh Trivalo(const std::string& argumenty) {
+        const auto v = testy::Spust({kProgram, testy::Slova(argumenty),
+                                     {{"ZORVA_SIM_CONFIG", "sim.json"}, {"LD_LIBRARY_PATH", kSlozkaKnihovny}}, slozka});
+        chyby = v.chyby;
         return v;
     }
     std::string Obraz(const std::string& argumenty, const std::string& jmeno) {
-        const auto v = Spust(kObraz + " " + argumenty + " " + (slozka / jmeno).string());
-        EXPECT_EQ(v.navrat, 0) << v.vystup;
-        return (slozka / jmeno).string();
+        std::vector<std::string> a = testy::Slova(argumenty);
+        a.push_back(platform::Utf8ZCesty(slozka / platform::CestaZUtf8(jmeno)));
+        const auto v = testy::Spust({kObraz, a, {}, {}});
+        EXPECT_EQ(v.navrat, 0) << v.vystup << v.chyby;
+        return a.back();
     }
     std::vector<fs::path> Zalohy() const {
         std::vector<fs::path> z;
@@ -236,7 +263,7 @@ TEST_F(PrikazyKaret, FirmwareWriteBackupAndRestore) {
     const fs::path zaloha = Zalohy()[0];
     EXPECT_EQ(fs::file_size(zaloha), 393216u);
     EXPECT_EQ(zaloha.filename().string().rfind("Zaloha_MFX-5380KN_", 0), 0u) << zaloha;
-    EXPECT_TRUE(Obsahuje(v.vystup, "Záložní kopie firmware: zalohy/" + zaloha.filename().string() + "\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Záložní kopie firmware: " + N("zalohy/" + zaloha.filename().string()) + "\n")) << v.vystup;
     EXPECT_TRUE(Obsahuje(v.vystup, "Karta naprogramována\n")) << v.vystup;
     EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: FPGA 3.10\n")) << v.vystup;
     EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: 1\n")) << v.vystup;
@@ -267,7 +294,7 @@ TEST_F(PrikazyKaret, SilentMicrocontrollerDuringTheBackup) {
     auto v = Trivalo("firmware write 0 " + novy + " --backup zalohy");
     EXPECT_EQ(v.navrat, 1);
     EXPECT_EQ(v.vystup, "");
-    EXPECT_TRUE(Obsahuje(chyby, "Probíhá ukládání záložní kopie firmware zalohy/Zaloha_MFX-5380KN_")) << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "Probíhá ukládání záložní kopie firmware " + N("zalohy/Zaloha_MFX-5380KN_"))) << chyby;
     EXPECT_TRUE(Obsahuje(chyby, "(1536)\nChyba čtení firmware\nKarta je beze změny.\n")) << chyby;
     EXPECT_FALSE(Obsahuje(chyby, "Probíhá zápis firmware")) << chyby;
     EXPECT_TRUE(Zalohy().empty());
@@ -290,7 +317,7 @@ TEST_F(PrikazyKaret, FailureOnTheLastBlock) {
     auto v = Trivalo("firmware write 0 " + novy + " --backup zalohy");
     EXPECT_EQ(v.navrat, 1);
     ASSERT_EQ(Zalohy().size(), 1u);
-    const std::string zaloha = "zalohy/" + Zalohy()[0].filename().string();
+    const std::string zaloha = N("zalohy/" + Zalohy()[0].filename().string());
     EXPECT_EQ(v.vystup, "Záložní kopie firmware: " + zaloha + "\n");
     EXPECT_TRUE(Obsahuje(chyby, "Probíhá zápis firmware (1)\nChyba verifikace firmware\n"
                                 "Karta obsahuje neúplný obraz FPGA (odesláno bloků: 257), se kterým FPGA při "
@@ -391,6 +418,32 @@ TEST_F(PrikazyKaret, RefusedInput) {
         EXPECT_EQ(v.navrat, 2) << radka;
         EXPECT_EQ(chyby.rfind("trivalo: ", 0), 0u) << radka << '\n' << chyby;
     }
+}
+
+// Names with Czech letters travel as UTF-8 from the command line to the file system:
+// the backup lands in exactly the file named, into a folder named so too, and a
+// firmware file named so is found and written.
+TEST_F(PrikazyKaret, CzechNamesOfFilesAndFolders) {
+    Konfigurace();
+    fs::create_directories(slozka / platform::CestaZUtf8("zálohy žluté"));
+    auto v = Trivalo("firmware backup 0 'zálohy žluté/žluťoučký kůň.rbf'");
+    ASSERT_EQ(v.navrat, 0) << v.vystup << chyby;
+    EXPECT_EQ(v.vystup, "Záložní kopie firmware: " + N("zálohy žluté/žluťoučký kůň.rbf") + "\n");
+    std::vector<std::string> jmena;
+    for (const auto& e : fs::directory_iterator(slozka / platform::CestaZUtf8("zálohy žluté"))) {
+        jmena.push_back(platform::Utf8ZCesty(e.path().filename()));
+    }
+    EXPECT_EQ(jmena, std::vector<std::string>{"žluťoučký kůň.rbf"});
+    EXPECT_EQ(fs::file_size(slozka / platform::CestaZUtf8("zálohy žluté/žluťoučký kůň.rbf")), 393216u);
+
+    const std::string novy = Obraz("'FPGA 4.01'", "nový obraz č. 2.rbf");
+    v = Trivalo("firmware write 0 'nový obraz č. 2.rbf' --backup 'zálohy žluté'");
+    ASSERT_EQ(v.navrat, 0) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Záložní kopie firmware: " + N("zálohy žluté/Zaloha_MFX-5380KN_"))) << v.vystup;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: FPGA 4.01\n")) << v.vystup;
+    v = Trivalo("firmware write 0 'chybí žádný.rbf'");
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_EQ(chyby, "Soubor chybí žádný.rbf nenalezen\n");
 }
 
 }  // namespace

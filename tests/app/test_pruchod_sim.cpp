@@ -16,6 +16,7 @@
 #include "platform/VirtualniCas.h"
 #include "sim/Hodiny.h"
 #include "sim/Simulator.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
 // The built-in set through the headless list: every configurable card identified, its
 // Card ID in the list, nothing reported, no time-out anywhere.
 TEST_F(PruchodSim, DefaultSetListsTheCardIdOfEveryCard) {
-    unsetenv("ZORVA_SIM_CONFIG");
+    testy::PromennaNaChvili bezKonfigurace("ZORVA_SIM_CONFIG", std::nullopt);
     sim::Obnov();
     std::ostringstream out;
     EXPECT_EQ(PrikazList(true, out), 0);

@@ -5,18 +5,15 @@
 
 #include "sim/Eeprom.h"
 #include "SimApi.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
 using simtest::Api;
 
 struct DocasnyAdresar {
-    std::filesystem::path cesta;
-    DocasnyAdresar() {
-        char vzor[] = "/tmp/trivalo_sim_XXXXXX";
-        cesta = ::mkdtemp(vzor);
-    }
-    ~DocasnyAdresar() { std::filesystem::remove_all(cesta); }
+    testy::DocasnaSlozka slozka{"trivalo_sim"};
+    const std::filesystem::path& cesta = slozka.Cesta();
 };
 
 std::string Konfigurace(const std::filesystem::path& adresar) {
