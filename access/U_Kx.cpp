@@ -5,6 +5,7 @@
 
 #include "access/FunkceOx952.h"
 #include "access/RodinyKaret.h"
+#include "platform/ZamekKarty.h"
 
 namespace {
 
@@ -168,8 +169,15 @@ bool OtevriKartu(TKarta& karta, std::string& zprava) {
         return false;
     }
 
+    // One program per card: while another process has the card open, it is not opened
+    // here, so that the two never talk over one UART or rewrite each other's memories.
+    if (!platform::ZamkniKartu(karta.Bus, karta.Slot, zprava)) return false;
+
     const int32_t index = karta.Index;
-    if (VolejKod(open, "OX952_Open", zprava, index, uint32_t{1}) != Vysledek::Ok) return false;
+    if (VolejKod(open, "OX952_Open", zprava, index, uint32_t{1}) != Vysledek::Ok) {
+        platform::OdemkniKartu(karta.Bus, karta.Slot);
+        return false;
+    }
 
     // After the card is open, a returned error code closes it again; an exception
     // ends the operation at once, nothing more is called.
@@ -180,6 +188,7 @@ bool OtevriKartu(TKarta& karta, std::string& zprava) {
             } catch (...) {
             }
         }
+        platform::OdemkniKartu(karta.Bus, karta.Slot);
         return false;
     };
 
@@ -230,8 +239,10 @@ bool ZavriKartu(TKarta& karta, std::string& zprava) {
         zprava = ZpravaChybi(kChybaNacteni, "OX952_Close");
         return false;
     }
+    // A card whose close failed stays open, and this process keeps its lock.
     if (VolejKod(close, "OX952_Close", zprava, karta.Index) != Vysledek::Ok) return false;
     karta.Otevrena = 0;
+    platform::OdemkniKartu(karta.Bus, karta.Slot);
     zprava = "Ok";
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTableWidget>
 
+#include "platform/ZamekKarty.h"
 #include "windows/Mrizka.h"
 #include "windows/OknoKarty.h"
 
@@ -218,9 +219,18 @@ void TForm1::ZobrazOknoKarty() {
         return;
     }
 
+    // While another program has the card, its window is not opened: the overview says
+    // who holds it. Held here, the lock spans the window's own opening of the card.
+    std::string zprava;
+    if (!platform::ZamkniKartu(slot.Bus, slot.Slot, zprava)) {
+        delete okno;
+        NastavPanel0(StatusBar1, QString::fromStdString(zprava));
+        return;
+    }
     okno->Karta = slot;
     okno->setWindowTitle(QString::fromStdString(TitulekOkna(*model, s)));
     okno->exec();
+    platform::OdemkniKartu(slot.Bus, slot.Slot);
     slot = okno->Karta;
     delete okno;
 }

@@ -79,14 +79,31 @@ bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err) {
     return true;
 }
 
-SpojeniKarty::~SpojeniKarty() {
+int SOtevrenouKartou(TKarta& karta, std::ostream& err, const std::function<int()>& prace) {
     std::string zprava;
-    if (karta_.Otevrena != 0 && !ZavriKartu(karta_, zprava)) err_ << zprava << '\n';
-}
-
-bool SpojeniKarty::Otevri() {
-    std::string zprava;
-    if (OtevriKartu(karta_, zprava)) return true;
-    err_ << zprava << '\n';
-    return false;
+    if (!OtevriKartu(karta, zprava)) {
+        err << zprava << '\n';
+        return 1;
+    }
+    // Closed on every way out, an exception included.
+    struct Zavreni {
+        TKarta& karta;
+        std::ostream& err;
+        bool ok = true;
+        bool hotovo = false;
+        ~Zavreni() { Zavri(); }
+        void Zavri() {
+            if (hotovo) return;
+            hotovo = true;
+            std::string z;
+            if (karta.Otevrena != 0 && !ZavriKartu(karta, z)) {
+                err << z << '\n';
+                ok = false;
+            }
+        }
+    } zavreni{karta, err};
+    int navrat = prace();
+    zavreni.Zavri();
+    if (!zavreni.ok && navrat == 0) navrat = 1;
+    return navrat;
 }

@@ -4,6 +4,7 @@
 // at its end.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -27,18 +28,8 @@ enum class Potreba { Mikropocitac, KonfiguracniPamet, DigitalniIO };
 // the reason on `err` otherwise.
 bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err);
 
-// The card's connection for one command: opened by Otevri, closed when it goes out of
-// scope, whatever happened in between.
-class SpojeniKarty {
-public:
-    SpojeniKarty(TKarta& karta, std::ostream& err) : karta_(karta), err_(err) {}
-    ~SpojeniKarty();
-    SpojeniKarty(const SpojeniKarty&) = delete;
-    SpojeniKarty& operator=(const SpojeniKarty&) = delete;
-
-    bool Otevri();
-
-private:
-    TKarta& karta_;
-    std::ostream& err_;
-};
+// Runs `prace` with the card's connection open for it and closes the connection after
+// it, whatever happened. The command's exit status: 1 when the card cannot be opened
+// (the reason on `err`), otherwise what `prace` returned, made 1 when closing the card
+// fails (a failure on `err` is never followed by a status of success).
+int SOtevrenouKartou(TKarta& karta, std::ostream& err, const std::function<int()>& prace);

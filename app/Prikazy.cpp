@@ -288,48 +288,28 @@ int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostr
     }
     TKarta karta;
     if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
-    SpojeniKarty spojeni(karta, err);
-    if (!spojeni.Otevri()) return kSelhani;
-
-    Prubeh prubeh(err);
-    prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
-    std::string zprava;
-    const bool ok = ZalohujFirmware(karta, prubeh.Panel(), soubor, zprava);
-    prubeh.Ukonci();
-    if (!ok) {
-        err << zprava << '\n';
-        return kSelhani;
-    }
-    out << "Záložní kopie firmware: " << platform::NativniCesta(soubor) << '\n';
-    return kUspech;
+    return SOtevrenouKartou(karta, err, [&] {
+        Prubeh prubeh(err);
+        prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
+        std::string zprava;
+        const bool ok = ZalohujFirmware(karta, prubeh.Panel(), soubor, zprava);
+        prubeh.Ukonci();
+        if (!ok) {
+            err << zprava << '\n';
+            return kSelhani;
+        }
+        out << "Záložní kopie firmware: " << platform::NativniCesta(soubor) << '\n';
+        return kUspech;
+    });
 }
 
-int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
-    int index = 0;
-    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
-    const std::string soubor = volby.argumenty[1];
-    const bool zalohovat = volby.Ma("backup");
-    const bool obnovit = volby.Ma("restore-on-failure");
-    if (obnovit && !zalohovat) {
-        err << "trivalo: volba --restore-on-failure potřebuje zálohu: --backup DIR\n";
-        return kChybaRadky;
-    }
+namespace {
+
+// The write of `firmware write` on the opened card: backup, write, reboot, identification.
+int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, const std::string& slozka,
+                          bool obnovit, std::ostream& out, std::ostream& err) {
+    const bool zalohovat = !slozka.empty();
     std::string zprava;
-    // The file first: nothing touches the card for a file that cannot be written.
-    if (!OverSouborFirmware(soubor, zprava)) {
-        err << zprava << '\n';
-        return kSelhani;
-    }
-    const std::string slozka = zalohovat ? volby.Hodnota("backup") : std::string();
-    std::error_code chyba;
-    if (zalohovat && !fs::is_directory(platform::CestaZUtf8(slozka), chyba)) {
-        err << "Složka " << platform::NativniCesta(slozka) << " pro záložní kopii nenalezena\n";
-        return kSelhani;
-    }
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
-    SpojeniKarty spojeni(karta, err);
-    if (!spojeni.Otevri()) return kSelhani;
     Prubeh prubeh(err);
 
     std::string zaloha;
@@ -381,10 +361,21 @@ int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostre
     }
 
     // No interrupt thread runs headless, so there is nothing to stop before the reboot.
-    if (!RebootFPGA(karta, prubeh.Panel(), zprava)) platform::Sleep(2000);
+    const bool rebootProveden = RebootFPGA(karta, prubeh.Panel(), zprava);
+    if (!rebootProveden) platform::Sleep(2000);
     platform::Sleep(1000);
     prubeh.Ukonci();
+    if (!rebootProveden) err << zprava << '\n';
     if (!ZnovuIdentifikuj(karta, err)) return kSelhani;
+    if (!rebootProveden) {
+        // The FPGA still runs the image it ran before: what it reports says nothing of
+        // the new image, which the card loads only at its next restart or power-up.
+        err << "Nový obraz je zapsán, ale FPGA z něj nebylo spuštěno; běží dál z předchozího obrazu. "
+               "Ověřte kartu příkazem: trivalo reboot "
+            << index << '\n';
+        VypisIdentitu(karta, out);
+        return kSelhani;
+    }
     out << "Karta naprogramována\n";
     VypisIdentitu(karta, out);
     if (!FpgaNabehlo(karta)) {
@@ -394,26 +385,66 @@ int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostre
     return kUspech;
 }
 
+}  // namespace
+
+int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    const std::string soubor = volby.argumenty[1];
+    const bool zalohovat = volby.Ma("backup");
+    const bool obnovit = volby.Ma("restore-on-failure");
+    if (obnovit && !zalohovat) {
+        err << "trivalo: volba --restore-on-failure potřebuje zálohu: --backup DIR\n";
+        return kChybaRadky;
+    }
+    if (zalohovat && volby.Hodnota("backup").empty()) {
+        err << "trivalo: volba --backup potřebuje složku pro záložní kopii\n";
+        return kChybaRadky;
+    }
+    std::string zprava;
+    // The file first: nothing touches the card for a file that cannot be written.
+    if (!OverSouborFirmware(soubor, zprava)) {
+        err << zprava << '\n';
+        return kSelhani;
+    }
+    const std::string slozka = zalohovat ? volby.Hodnota("backup") : std::string();
+    std::error_code chyba;
+    if (zalohovat && !fs::is_directory(platform::CestaZUtf8(slozka), chyba)) {
+        err << "Složka " << platform::NativniCesta(slozka) << " pro záložní kopii nenalezena\n";
+        return kSelhani;
+    }
+    TKarta karta;
+    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
+    return SOtevrenouKartou(karta, err,
+                            [&] { return ZapisNaOtevrenouKartu(karta, index, soubor, slozka, obnovit, out, err); });
+}
+
+
 int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     TKarta karta;
     if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
-    SpojeniKarty spojeni(karta, err);
-    if (!spojeni.Otevri()) return kSelhani;
-    Prubeh prubeh(err);
-    prubeh.Ukaz("Probíhá restart karty ...");
-    std::string zprava;
-    if (!RebootFPGA(karta, prubeh.Panel(), zprava)) {
-        err << zprava << '\n';
-        return kSelhani;
-    }
-    platform::Sleep(1000);
-    if (!ZnovuIdentifikuj(karta, err)) return kSelhani;
-    out << "Karty restartována\n";
-    VypisIdentitu(karta, out);
-    VypisVystupy(karta, out);
-    return kUspech;
+    return SOtevrenouKartou(karta, err, [&] {
+        Prubeh prubeh(err);
+        prubeh.Ukaz("Probíhá restart karty ...");
+        std::string zprava;
+        if (!RebootFPGA(karta, prubeh.Panel(), zprava)) {
+            err << zprava << '\n';
+            return kSelhani;
+        }
+        platform::Sleep(1000);
+        if (!ZnovuIdentifikuj(karta, err)) return kSelhani;
+        out << "Karty restartována\n";
+        VypisIdentitu(karta, out);
+        // A card whose FPGA did not come up has no outputs to show; it is a failure.
+        if (!FpgaNabehlo(karta)) {
+            err << "FPGA po restartu nenaběhlo (Stav konfigurace FPGA: " << Orizni(karta.StavFPGA) << ")\n";
+            return kSelhani;
+        }
+        VypisVystupy(karta, out);
+        return kUspech;
+    });
 }
 
 int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
@@ -421,56 +452,56 @@ int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostr
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     TKarta karta;
     if (!NajdiKartu(index, Potreba::KonfiguracniPamet, karta, err)) return kSelhani;
-    SpojeniKarty spojeni(karta, err);
-    if (!spojeni.Otevri()) return kSelhani;
-    err << "Probíhá čtení konfigurační paměti ...\n";
-    BlokKonfigurace blok{};
-    std::string zprava;
-    if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
-        err << zprava << '\n';
-        return kSelhani;
-    }
-    err << "Konfigurační paměť načtena\n";
-    const PocatecniStav stav = CtiPocatecniStav(blok);
-    const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
-    if (volby.json) {
-        nlohmann::ordered_json j;
-        j["index"] = index;
-        j["type"] = Orizni(karta.TypoveOznaceni);
-        j["dout"] = stav.DOUT;
-        std::vector<int> bity;
-        for (int n = 0; n < 8; ++n) bity.push_back((stav.DOUT >> n) & 1);
-        j["doutBits"] = bity;
-        if (sAOUT) {
-            nlohmann::ordered_json aout = nlohmann::ordered_json::array();
-            for (size_t v = 0; v < 2; ++v) {
-                nlohmann::ordered_json rozsahy = nlohmann::ordered_json::array();
-                for (uint8_t r = 0; r < 3; ++r) {
-                    const uint16_t kod = stav.AOUT[v][r];
-                    rozsahy.push_back({{"range", U_MFX5380K::NazevRozsahuAOUT(r)},
-                                       {"code", kod},
-                                       {"volts", U_MFX5380K::KodAOUTNaNapeti(r, kod)}});
+    return SOtevrenouKartou(karta, err, [&] {
+        err << "Probíhá čtení konfigurační paměti ...\n";
+        BlokKonfigurace blok{};
+        std::string zprava;
+        if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
+            err << zprava << '\n';
+            return kSelhani;
+        }
+        err << "Konfigurační paměť načtena\n";
+        const PocatecniStav stav = CtiPocatecniStav(blok);
+        const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
+        if (volby.json) {
+            nlohmann::ordered_json j;
+            j["index"] = index;
+            j["type"] = Orizni(karta.TypoveOznaceni);
+            j["dout"] = stav.DOUT;
+            std::vector<int> bity;
+            for (int n = 0; n < 8; ++n) bity.push_back((stav.DOUT >> n) & 1);
+            j["doutBits"] = bity;
+            if (sAOUT) {
+                nlohmann::ordered_json aout = nlohmann::ordered_json::array();
+                for (size_t v = 0; v < 2; ++v) {
+                    nlohmann::ordered_json rozsahy = nlohmann::ordered_json::array();
+                    for (uint8_t r = 0; r < 3; ++r) {
+                        const uint16_t kod = stav.AOUT[v][r];
+                        rozsahy.push_back({{"range", U_MFX5380K::NazevRozsahuAOUT(r)},
+                                           {"code", kod},
+                                           {"volts", U_MFX5380K::KodAOUTNaNapeti(r, kod)}});
+                    }
+                    aout.push_back(std::move(rozsahy));
                 }
-                aout.push_back(std::move(rozsahy));
+                j["aout"] = std::move(aout);
             }
-            j["aout"] = std::move(aout);
+            out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+            return kUspech;
         }
-        out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out << "DOUT: " << Hex2(stav.DOUT) << '\n';
+        for (int n = 0; n < 8; ++n) out << "  DOUT" << n << ": " << ((stav.DOUT >> n) & 1) << '\n';
+        if (sAOUT) {
+            for (size_t v = 0; v < 2; ++v) {
+                out << "AOUT" << v << ':';
+                for (uint8_t r = 0; r < 3; ++r) {
+                    out << (r == 0 ? " " : "; ") << U_MFX5380K::NazevRozsahuAOUT(r) << ' '
+                        << TextDesetinny(U_MFX5380K::KodAOUTNaNapeti(r, stav.AOUT[v][r]), 3) << " V";
+                }
+                out << '\n';
+            }
+        }
         return kUspech;
-    }
-    out << "DOUT: " << Hex2(stav.DOUT) << '\n';
-    for (int n = 0; n < 8; ++n) out << "  DOUT" << n << ": " << ((stav.DOUT >> n) & 1) << '\n';
-    if (sAOUT) {
-        for (size_t v = 0; v < 2; ++v) {
-            out << "AOUT" << v << ':';
-            for (uint8_t r = 0; r < 3; ++r) {
-                out << (r == 0 ? " " : "; ") << U_MFX5380K::NazevRozsahuAOUT(r) << ' '
-                    << TextDesetinny(U_MFX5380K::KodAOUTNaNapeti(r, stav.AOUT[v][r]), 3) << " V";
-            }
-            out << '\n';
-        }
-    }
-    return kUspech;
+    });
 }
 
 int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
@@ -508,27 +539,27 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
         err << "Karta " << karta.Model << " (index " << index << ") nemá analogové výstupy\n";
         return kSelhani;
     }
-    SpojeniKarty spojeni(karta, err);
-    if (!spojeni.Otevri()) return kSelhani;
+    return SOtevrenouKartou(karta, err, [&] {
 
-    err << "Probíhá čtení konfigurační paměti ...\n";
-    BlokKonfigurace blok{};
-    std::string zprava;
-    if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
-        err << zprava << '\n';
-        return kSelhani;
-    }
-    PocatecniStav stav = CtiPocatecniStav(blok);
-    if (dout) stav.DOUT = *dout;
-    for (size_t v = 0; v < 2; ++v) {
-        if (aout[v]) stav.AOUT[v] = *aout[v];
-    }
-    VlozPocatecniStav(blok, stav, sAOUT);
-    err << "Probíhá zápis konfigurační paměti ...\n";
-    if (!ZapisKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
-        err << zprava << '\n';
-        return kSelhani;
-    }
-    out << "Konfigurační paměť zapsána\n";
-    return kUspech;
+        err << "Probíhá čtení konfigurační paměti ...\n";
+        BlokKonfigurace blok{};
+        std::string zprava;
+        if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
+            err << zprava << '\n';
+            return kSelhani;
+        }
+        PocatecniStav stav = CtiPocatecniStav(blok);
+        if (dout) stav.DOUT = *dout;
+        for (size_t v = 0; v < 2; ++v) {
+            if (aout[v]) stav.AOUT[v] = *aout[v];
+        }
+        VlozPocatecniStav(blok, stav, sAOUT);
+        err << "Probíhá zápis konfigurační paměti ...\n";
+        if (!ZapisKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
+            err << zprava << '\n';
+            return kSelhani;
+        }
+        out << "Konfigurační paměť zapsána\n";
+        return kUspech;
+    });
 }

@@ -1,11 +1,15 @@
 #include "memory/FirmwareFPGA.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "link/VRP.h"
+#include "platform/NovySoubor.h"
 #include "platform/Soubory.h"
 
 namespace fs = std::filesystem;
@@ -38,11 +42,13 @@ std::string JmenoZalohy(const std::string& typoveOznaceni, size_t znaku, const p
 std::string CestaZalohy(const std::string& slozka, const std::string& jmeno) {
     // UTF-8 in and out; the file system gets the system's form of each path.
     const fs::path zaklad = platform::CestaZUtf8(slozka) / platform::CestaZUtf8(jmeno);
+    // Any directory entry takes the name, a dangling link too: the backup is created
+    // only where nothing of that name lies.
     const auto volna = [](const fs::path& p) {
         std::error_code chyba;
         fs::path neuplna = p;
         neuplna += kPriponaNeuplne;
-        return !fs::exists(p, chyba) && !fs::exists(neuplna, chyba);
+        return !fs::exists(fs::symlink_status(p, chyba)) && !fs::exists(fs::symlink_status(neuplna, chyba));
     };
     if (volna(zaklad)) return platform::Utf8ZCesty(zaklad);
     const fs::path kmen = zaklad.stem();
@@ -75,7 +81,7 @@ bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
     }
     const uintmax_t velikost = fs::file_size(cesta, chyba);
     if (chyba) {
-        zprava = "Soubor " + jmeno + " nelze číst";
+        zprava = "Soubor " + jmeno + " nelze číst: " + chyba.message();
         return false;
     }
     if (velikost == 0) {
@@ -87,43 +93,56 @@ bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
                  " bajtů)";
         return false;
     }
+    // A file that cannot be opened is found out here, before a backup is taken and
+    // before the card is touched.
+    errno = 0;
+    if (!std::ifstream(cesta, std::ios::binary)) {
+        zprava = "Soubor " + jmeno + " nelze číst: " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
 bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& cesta,
                      std::string& zprava) {
-    VRP_Init(karta.BAR05);
     const std::string rozpracovana = cesta + kPriponaNeuplne;
-    bool uspech = false;
-    {
-        std::ofstream soubor(platform::CestaZUtf8(rozpracovana), std::ios::binary | std::ios::trunc);
-        uspech = static_cast<bool>(soubor);
-        std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
-        for (uint32_t i = 0; uspech && i < FPGA_POCET_BLOKU; ++i) {
-            Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta) + " (" +
-                             std::to_string(FPGA_POCET_BLOKU - i) + ")");
-            Nadechni();
-            uspech = karta.Otevrena != 0 && VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok);
-            if (uspech) {
-                soubor.write(reinterpret_cast<const char*>(blok.data()), static_cast<std::streamsize>(blok.size()));
-                uspech = static_cast<bool>(soubor);
-            }
-        }
-        if (uspech) {
-            soubor.close();
-            uspech = static_cast<bool>(soubor);
-        }
-    }
-    std::error_code chyba;
-    if (uspech) {
-        fs::rename(platform::CestaZUtf8(rozpracovana), platform::CestaZUtf8(cesta), chyba);
-        uspech = !chyba;
-    }
-    if (!uspech) {
-        fs::remove(platform::CestaZUtf8(rozpracovana), chyba);
+    // A local file failure says why after the text; a block the card did not give
+    // says nothing more.
+    std::string duvod;
+    auto selhani = [&](platform::NovySoubor& soubor) {
+        soubor.Zahod();
         zprava = kChybaCteni;
+        if (!duvod.empty()) zprava += ": " + duvod;
+        return false;
+    };
+    // The file first: a folder that cannot take it stops the backup before the card is
+    // touched.
+    platform::NovySoubor soubor;
+    if (!soubor.Vytvor(rozpracovana, duvod)) {
+        duvod = platform::NativniCesta(rozpracovana) + ": " + duvod;
+        return selhani(soubor);
     }
-    return uspech;
+    VRP_Init(karta.BAR05);
+    std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
+    for (uint32_t i = 0; i < FPGA_POCET_BLOKU; ++i) {
+        Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta) + " (" + std::to_string(FPGA_POCET_BLOKU - i) +
+                         ")");
+        Nadechni();
+        if (karta.Otevrena == 0 || !VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok)) {
+            return selhani(soubor);
+        }
+        if (!soubor.Zapis(blok.data(), blok.size(), duvod)) return selhani(soubor);
+    }
+    if (!soubor.Dokonci(duvod)) return selhani(soubor);
+    // The finished file takes the final name only when nothing has taken it meanwhile.
+    if (!platform::PrejmenujBezPrepsani(rozpracovana, cesta, duvod)) {
+        duvod = platform::NativniCesta(cesta) + ": " + duvod;
+        std::error_code chyba;
+        fs::remove(platform::CestaZUtf8(rozpracovana), chyba);
+        zprava = std::string(kChybaCteni) + ": " + duvod;
+        return false;
+    }
+    return true;
 }
 
 bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& soubor, std::string& zprava,
@@ -134,7 +153,7 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
     std::error_code chyba;
     const uintmax_t velikost = fs::file_size(platform::CestaZUtf8(soubor), chyba);
     if (!vstup || chyba) {
-        zprava = kChybaZapisu;
+        zprava = std::string(kChybaZapisu) + ": " + platform::NativniCesta(soubor) + ": " + (chyba ? chyba.message() : std::strerror(errno));
         return false;
     }
     VRP_Init(karta.BAR05);
@@ -143,13 +162,19 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
     for (uint32_t i = 0; i < pocet; ++i) {
         Ukaz(panel0, "Probíhá zápis firmware (" + std::to_string(pocet - i) + ")");
         Nadechni();
+        if (karta.Otevrena == 0) {
+            zprava = kChybaZapisu;
+            return false;
+        }
         blok.fill(0x00);
+        errno = 0;
         vstup.read(reinterpret_cast<char*>(blok.data()), static_cast<std::streamsize>(blok.size()));
         // The last block may be short; any other short read means the file changed or failed.
         const auto precteno = static_cast<uint64_t>(vstup.gcount());
         const uint64_t ocekavano = std::min<uint64_t>(FPGA_VELIKOST_BLOKU, velikost - uint64_t{i} * FPGA_VELIKOST_BLOKU);
-        if (precteno != ocekavano || karta.Otevrena == 0) {
-            zprava = kChybaZapisu;
+        if (precteno != ocekavano) {
+            zprava = std::string(kChybaZapisu) + ": " + platform::NativniCesta(soubor) + ": " +
+                     (errno != 0 ? std::strerror(errno) : "soubor se během zápisu změnil");
             return false;
         }
         bool prijato = false;

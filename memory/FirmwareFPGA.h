@@ -38,15 +38,19 @@ std::string CestaZalohy(const std::string& slozka, const std::string& jmeno);
 std::string SlozkaSouboru(const std::string& soubor);
 
 // Checks a firmware file before anything touches the card: it must exist, be a regular
-// file, and hold at least one byte and no more than the image area. False with the
+// file that can be opened for reading, and hold at least one byte and no more than the
+// image area. False with the
 // message otherwise ("Soubor X nenalezen" for a missing file).
 bool OverSouborFirmware(const std::string& soubor, std::string& zprava);
 
 // Reads the 1536 blocks of the image into the file `cesta`; the progress counts down
-// from 1536 to 1. While it runs the data goes to `cesta` + ".neuplna", which becomes
-// `cesta` only when every block was stored and is removed otherwise, so that a failed
-// backup never leaves a file that looks complete. Failure: "Chyba čtení firmware".
-// A connection closed meanwhile (by a handler run between blocks) ends it the same way.
+// from 1536 to 1. While it runs the data goes to `cesta` + ".neuplna", created only where
+// no entry of that name exists (never through a link), which becomes `cesta` only when
+// every block was stored and `cesta` is still free, and is removed otherwise: a failed
+// backup never leaves a file that looks complete, and nothing else is ever overwritten.
+// The file is created before the card is touched. Failure: "Chyba čtení firmware", with
+// the system's reason after ": " when a local file failed. A connection closed
+// meanwhile (by a handler run between blocks) ends it the same way.
 bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& cesta,
                      std::string& zprava);
 
@@ -54,7 +58,7 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
 // each block's acceptance by the microcontroller is its verification. The progress
 // counts down from the number of blocks to 1. Failures: the file's own check
 // (OverSouborFirmware, before the card is touched), "Chyba zápisu firmware" (no reply,
-// or the file cannot be read), "Chyba verifikace firmware" (a block not accepted).
+// or the file cannot be read, then with the reason), "Chyba verifikace firmware" (a block not accepted).
 // `zapsanoBloku`, when given, tells how many blocks were sent to the card.
 bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& soubor, std::string& zprava,
                    uint32_t* zapsanoBloku = nullptr);

@@ -183,8 +183,15 @@ bool ZapisZone5(TKarta& karta, const std::array<uint8_t, 6>& vystupy, uint8_t sm
     // While the first word is the end word, the zone reads as empty (the defaults), so
     // the entries behind it are never read half-written. They are written and checked
     // first; the first key word, written last, makes the new list valid at once.
+    // The end word must have taken before any entry is touched: a worn cell that kept
+    // the old key would put the old list's head in front of half-new entries, which
+    // reads as valid. Read back, it stops the write with the old zone still whole.
     const char* chyba = nullptr;
     if (!zapis(0, ZONE5_KONEC)) chyba = kChybaZapisu;
+    if (chyba == nullptr) {
+        uint16_t slovo = 0;
+        if (!CtiSlovo(karta.FnEEPROM_RD, karta.Index, a, slovo) || slovo != ZONE5_KONEC) chyba = kChybaZapisu;
+    }
     for (uint32_t k = 1; chyba == nullptr && k < ZONE5_DELKA_OBRAZU; ++k) {
         if (!zapis(k, obraz[k])) chyba = kChybaZapisu;
     }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QLabel>
@@ -14,6 +18,7 @@
 #include "app/Hlavni.h"
 #include "platform/Pumpa.h"
 #include "platform/VirtualniCas.h"
+#include "platform/ZamekKarty.h"
 #include "tests/access/FalesnaKnihovna.h"
 #include "windows/Mrizka.h"
 #include "windows/OknoKarty.h"
@@ -108,6 +113,47 @@ TEST_F(Prehled, CardWindowGetsTheSlotAndGivesItBack) {
     EXPECT_EQ(Panel(okno), "Ok");
     EXPECT_EQ(falesna::Pocet("OX952_Open(1)"), 2);  // the walk's and the window's
     EXPECT_EQ(falesna::Pocet("OX952_Close(1)"), 2);
+}
+
+// While another program has the card, its window does not open: the overview names the
+// holder and the card is not opened again.
+TEST_F(Prehled, CardHeldByAnotherProgramOpensNoWindow) {
+    f->karty = {{580, 5, 6}};
+    TForm1 okno;
+    okno.show();
+    int kDrziteli[2], odDrzitele[2];
+    ASSERT_EQ(::pipe(kDrziteli), 0);
+    ASSERT_EQ(::pipe(odDrzitele), 0);
+    const pid_t drzitel = ::fork();
+    if (drzitel == 0) {
+        std::string zprava;
+        const char stav = platform::ZamkniKartu(5, 6, zprava) ? 'z' : 'x';
+        (void)!::write(odDrzitele[1], &stav, 1);
+        char konec;
+        (void)!::read(kDrziteli[0], &konec, 1);
+        ::_exit(0);
+    }
+    char stav = 0;
+    ASSERT_EQ(::read(odDrzitele[0], &stav, 1), 1);
+    ASSERT_EQ(stav, 'z');
+
+    bool otevreno = false;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* modalni = QApplication::activeModalWidget()) {
+            otevreno = true;
+            modalni->close();
+        }
+    });
+    okno.findChild<QTableWidget*>("StringGrid1")->setCurrentCell(1, 1);
+    okno.Button3Click();
+    EXPECT_FALSE(otevreno);
+    EXPECT_EQ(Panel(okno), QString::fromStdString("Kartu používá jiný program (PID " + std::to_string(drzitel) + ")"));
+    EXPECT_EQ(falesna::Pocet("OX952_Open(0)"), 1);  // the walk's only
+    EXPECT_FALSE(platform::DrziZamekKarty(5, 6));
+
+    (void)!::write(kDrziteli[1], "k", 1);
+    ::waitpid(drzitel, nullptr, 0);
+    for (int fd : {kDrziteli[0], kDrziteli[1], odDrzitele[0], odDrzitele[1]}) ::close(fd);
 }
 
 // Every model with a window kind gets its caption from the model table; a configurable

@@ -29,6 +29,7 @@ TEST(PrikazovaRadka, CommandsAndOptionsInAnyOrder) {
         {{"--knihovna", "/x/libz.so", "list"}, Akce::Prikaz, false, "/x/libz.so", {}},
         {{"list", "--knihovna=/x/libz.so", "--json"}, Akce::Prikaz, true, "/x/libz.so", {}},
         {{"--knihovna", "libz.so"}, Akce::Okno, false, "libz.so", {}},
+        {{"--knihovna", "/x/\xe8\xff/libz.so"}, Akce::Okno, false, "/x/\xe8\xff/libz.so", {}},
         {{"-platform", "offscreen", "-style", "fusion"}, Akce::Okno, false, "", {"-platform", "offscreen", "-style", "fusion"}},
         {{"-style=fusion", "-reverse", "--knihovna", "/k.so"}, Akce::Okno, false, "/k.so", {"-style", "fusion", "-reverse"}},
         {{"--help"}, Akce::Napoveda, false, "", {}},
@@ -72,6 +73,10 @@ TEST(PrikazovaRadka, CommandsWithArgumentsAndTheirOwnOptions) {
          {"config", "set"}, {"1"}, {{"dout", {"0xA5"}}, {"aout1", {"0,-1.5,10"}}}},
         {{"config", "set", "1", "--aout0=1;-0,5;2"}, {"config", "set"}, {"1"}, {{"aout0", {"1;-0,5;2"}}}},
         {{"reboot", "3"}, {"reboot"}, {"3"}, {}},
+        // File names keep their bytes: invalid UTF-8, Latin-2, UTF-8 with Czech letters.
+        {{"firmware", "write", "0", "b\xff.rbf", "--backup", "z\xb9loha"},
+         {"firmware", "write"}, {"0", "b\xff.rbf"}, {{"backup", {"z\xb9loha"}}}},
+        {{"firmware", "backup", "0", "žluťoučký.rbf"}, {"firmware", "backup"}, {"0", "žluťoučký.rbf"}, {}},
     };
     for (const auto& p : pripady) {
         std::string text;

@@ -9,9 +9,16 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <cmath>
+#include <iostream>
 
+#include "platform/Program.h"
 #include "platform/Soubory.h"
+#include "platform/ZamekKarty.h"
 #include "tests/common/Prostredi.h"
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -132,6 +139,27 @@ TEST(Program, ExplicitLibraryAndBrokenConfiguration) {
     EXPECT_TRUE(j["cards"].empty());
 }
 
+// A card this process holds is another program's card to the program: it lists the card
+// with this process's ID instead of opening it, and its card commands leave it alone.
+TEST(Program, CardHeldByAnotherProcessIsNotOpened) {
+    // The MFX-5380KP of the built-in set sits at bus 2, slot 5.
+    std::string zprava;
+    ASSERT_TRUE(platform::ZamkniKartu(2, 5, zprava)) << zprava;
+    const std::string drzi = "Kartu používá jiný program (PID " + std::to_string(testy::CisloProcesu()) + ")";
+    const auto v = Program("list --json");
+    const auto w = Program("config show 1");
+    platform::OdemkniKartu(2, 5);
+    ASSERT_EQ(v.navrat, 0) << v.vystup << v.chyby;
+    const auto j = nlohmann::json::parse(v.vystup);
+    EXPECT_EQ(j["cardDetails"][1]["model"], "MFX-5380KP");
+    EXPECT_EQ(j["cardDetails"][1]["messages"], nlohmann::json::array({drzi}));
+    EXPECT_EQ(j["cardDetails"][0]["serial"], "SIM-000001");
+    EXPECT_EQ(w.navrat, 1) << w.vystup;
+    EXPECT_NE(w.chyby.find(drzi), std::string::npos) << w.chyby;
+    // Given back, the card is the program's again.
+    EXPECT_EQ(Program("config show 1").navrat, 0);
+}
+
 #ifdef _WIN32
 // The driver library is looked for beside the program and in the system folder only:
 // a zorva_ox952.dll in the current directory or in a folder on PATH is never loaded,
@@ -218,16 +246,25 @@ protected:
     // The MFX-5380KN (index 0), the MFX-5380KP (1, AOUT0 on ±5V, AOUT1 on 0÷10V) and a
     // GDV-5830S (2); `mcu` goes to the KN's microcontroller, which programs its blocks
     // at once so that whole images go quickly.
-    void Konfigurace(const std::string& mcu = R"({"blockProgrammingUs": 0})") {
+    void Konfigurace(const std::string& mcu = R"({"blockProgrammingUs": 0})", const std::string& navic = "") {
         std::ofstream(slozka / "sim.json", std::ios::trunc)
-            << R"({"stateDir": "stav", "cards": [)"
+            << R"({"stateDir": "stav", )" << navic << R"("cards": [)"
             << R"({"model": 576, "serialNumber": "KN-1", "uartClock": 921600000, "mcu": )" << mcu << "},"
             << R"({"model": 578, "serialNumber": "KP-1", "uartClock": 921600000, "aoutRanges": [1, 2]},)"
             << R"({"model": 770}]})";
     }
     // Runs the program on that configuration; stderr is kept in `chyby`.
-    Beh Trivalo(const std::string& argumenty) {
-        const auto v = testy::Spust({kProgram, testy::Slova(argumenty),
+    // `spoustec` goes in front of the program (another user, say).
+    Beh Trivalo(const std::string& argumenty, const std::string& spoustec = "") {
+        std::vector<std::string> a = testy::Slova(spoustec);
+        std::string program = kProgram;
+        if (!a.empty()) {
+            program = a.front();
+            a.erase(a.begin());
+            a.push_back(kProgram);
+        }
+        for (auto& w : testy::Slova(argumenty)) a.push_back(std::move(w));
+        const auto v = testy::Spust({program, a,
                                      {{"ZORVA_SIM_CONFIG", "sim.json"}, {"LD_LIBRARY_PATH", kSlozkaKnihovny}}, slozka});
         chyby = v.chyby;
         return v;
@@ -250,6 +287,7 @@ protected:
 };
 
 bool Obsahuje(const std::string& text, const std::string& co) { return text.find(co) != std::string::npos; }
+
 
 // A new image is written and runs after the automatic reboot; the backup made first
 // holds the old one, which boots again when written back; a broken image leaves the FPGA
@@ -327,10 +365,12 @@ TEST_F(PrikazyKaret, FailureOnTheLastBlock) {
         << chyby;
     EXPECT_FALSE(Obsahuje(chyby, "reboot")) << chyby;
 
-    // Restarted now, the card's FPGA loads the mixed image and does not come up.
+    // Restarted now, the card's FPGA loads the mixed image and does not come up: a
+    // restart that leaves the FPGA down is a failure.
     v = Trivalo("reboot 0");
-    EXPECT_EQ(v.navrat, 0) << chyby;
+    EXPECT_EQ(v.navrat, 1) << chyby;
     EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: 0\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(chyby, "FPGA po restartu nenaběhlo (Stav konfigurace FPGA: 0)\n")) << chyby;
 
     // The fault has fired; with --restore-on-failure and a fresh fault in the next run
     // the backup goes back.
@@ -341,7 +381,7 @@ TEST_F(PrikazyKaret, FailureOnTheLastBlock) {
     EXPECT_TRUE(Obsahuje(chyby, "zapsána zpět; karta obsahuje původní obraz FPGA.\n")) << chyby;
     ASSERT_EQ(Zalohy().size(), 2u);
     v = Trivalo("reboot 0");
-    EXPECT_EQ(v.navrat, 0) << chyby;
+    EXPECT_EQ(v.navrat, 1) << chyby;
     // The second backup holds the mixed image, which is what went back.
     EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: 0\n")) << v.vystup;
 }
@@ -403,6 +443,8 @@ TEST_F(PrikazyKaret, RefusedInput) {
         {"config set 1", 2, "trivalo: příkaz 'config set' potřebuje alespoň jednu z voleb --dout, --aout0, --aout1\n"},
         {"firmware write 0 sim.json --restore-on-failure", 2,
          "trivalo: volba --restore-on-failure potřebuje zálohu: --backup DIR\n"},
+        {"firmware write 0 sim.json --backup ''", 2, "trivalo: volba --backup potřebuje složku pro záložní kopii\n"},
+        {"zone5 set 2", 2, "trivalo: příkaz 'zone5 set' potřebuje alespoň jednu z voleb --dir, --pullup, --out\n"},
     };
     for (const auto& p : pripady) {
         const auto v = Trivalo(p.argumenty);
@@ -445,5 +487,92 @@ TEST_F(PrikazyKaret, CzechNamesOfFilesAndFolders) {
     EXPECT_EQ(v.navrat, 1);
     EXPECT_EQ(chyby, "Soubor chybí žádný.rbf nenalezen\n");
 }
+
+// The microcontroller writes the image but does not answer the reboot: the FPGA still
+// runs the old image, so what it reports says nothing of the new one. That is a failure,
+// not "Karta naprogramována"; the next restart shows the broken image did not boot.
+TEST_F(PrikazyKaret, UnansweredRebootIsAFailure) {
+    Konfigurace(R"({"blockProgrammingUs": 0, "fault": {"kind": "silent", "commands": [2]}})");
+    const std::string rozbity = Obraz("--broken 'FPGA 9'", "rozbity.rbf");
+    auto v = Trivalo("firmware write 0 " + rozbity);
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba reboot FPGA\nNový obraz je zapsán, ale FPGA z něj nebylo spuštěno")) << chyby;
+    v = Trivalo("reboot 0");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba reboot FPGA\n")) << chyby;
+
+    Konfigurace();
+    v = Trivalo("reboot 0");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Karty restartována\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(chyby, "FPGA po restartu nenaběhlo (Stav konfigurace FPGA: 0)\n")) << chyby;
+    EXPECT_FALSE(Obsahuje(v.vystup, "DOUT:")) << v.vystup;
+}
+
+// A command whose work succeeded but whose card could not be closed ends with status 1.
+TEST_F(PrikazyKaret, FailedCloseIsAFailure) {
+    // The walk's close of card 0 is the first call, the command's the second.
+    Konfigurace(R"({"blockProgrammingUs": 0})",
+                R"("faults": [{"function": "OX952_Close", "card": 0, "return": 9, "after": 1, "times": 1}], )");
+    const auto v = Trivalo("config show 0");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "DOUT: 0x")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba volání funkce OX952_Close (návratový kód=0x00000009)\n")) << chyby;
+}
+
+#ifndef _WIN32
+// Links, file names that are no UTF-8 and POSIX permissions are Linux's; the exclusive
+// creation itself is tested for both systems in tests/platform.
+
+// A planted link where the backup's temporary file goes is never written through, and
+// nothing becomes a link to it; a missing folder says why. The card is not touched.
+TEST_F(PrikazyKaret, BackupNeverWritesThroughALink) {
+    Konfigurace();
+    std::ofstream(slozka / "obet") << "keep";
+    fs::create_symlink(slozka / "obet", slozka / "out.rbf.neuplna");
+    auto v = Trivalo("firmware backup 0 out.rbf");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba čtení firmware: out.rbf.neuplna: File exists\n")) << chyby;
+    EXPECT_FALSE(Obsahuje(chyby, "(1536)")) << chyby;
+    std::ifstream obet(slozka / "obet");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(obet), std::istreambuf_iterator<char>()), "keep");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(slozka / "out.rbf")));
+    EXPECT_TRUE(fs::is_symlink(slozka / "out.rbf.neuplna"));
+
+    v = Trivalo("firmware backup 0 nikde/z.rbf");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "Chyba čtení firmware: nikde/z.rbf.neuplna: No such file or directory\n")) << chyby;
+    EXPECT_FALSE(Obsahuje(chyby, "(1536)")) << chyby;
+}
+
+// A file name that is not UTF-8 reaches the file calls byte for byte: the backup is
+// created under exactly that name and written back from it.
+TEST_F(PrikazyKaret, FileNamesKeepTheirBytes) {
+    Konfigurace();
+    const std::string jmeno = "b\xff\xb9.rbf";  // invalid UTF-8; "š" in Latin-2
+    auto v = Trivalo("firmware backup 0 '" + jmeno + "'");
+    ASSERT_EQ(v.navrat, 0) << v.vystup << chyby;
+    EXPECT_EQ(fs::file_size(slozka / jmeno), 393216u);
+    EXPECT_EQ(v.vystup, "Záložní kopie firmware: " + jmeno + "\n");
+    v = Trivalo("firmware write 0 '" + jmeno + "'");
+    EXPECT_EQ(v.navrat, 0) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Karta naprogramována\n")) << v.vystup;
+}
+
+// A firmware file that exists but cannot be read is refused before the backup and
+// before the card is touched.
+TEST_F(PrikazyKaret, UnreadableFirmwareFileIsRefusedFirst) {
+    Konfigurace();
+    const std::string novy = Obraz("'FPGA 3.10'", "novy.rbf");
+    fs::permissions(novy, fs::perms::none);
+    // Root reads any file: the program then runs as nobody.
+    const auto v = Trivalo("firmware write 0 novy.rbf --backup zalohy",
+                           ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_EQ(chyby, "Soubor novy.rbf nelze číst: Permission denied\n");
+    EXPECT_TRUE(Zalohy().empty());
+}
+#endif
 
 }  // namespace

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -13,6 +18,7 @@
 #include "app/Prikazy.h"
 #include "app/Pruchod.h"
 #include "platform/Knihovna.h"
+#include "platform/ZamekKarty.h"
 #include "platform/VirtualniCas.h"
 #include "sim/Hodiny.h"
 #include "sim/Simulator.h"
@@ -192,5 +198,47 @@ TEST_F(PruchodSim, FpgaThatDidNotBootShowsBootError) {
     EXPECT_EQ(prehled.KonfigKarty[2].FirmwareFPGA, "FPGA 3.10       ");
     EXPECT_EQ(prehled.KonfigKarty[2].StavFPGA, "1");
 }
+
+#ifndef _WIN32
+// A card another program has open is listed with that program's process ID instead of
+// being opened; the other cards are opened and identified as usual. (The Windows form
+// runs the program while the test holds the card: tests/app/test_program.cpp.)
+TEST_F(PruchodSim, CardHeldByAnotherProgramIsListedWithItsHolder) {
+    testy::PromennaNaChvili bezKonfigurace("ZORVA_SIM_CONFIG", std::nullopt);
+    sim::Obnov();
+    int kDrziteli[2], odDrzitele[2];
+    ASSERT_EQ(::pipe(kDrziteli), 0);
+    ASSERT_EQ(::pipe(odDrzitele), 0);
+    const pid_t drzitel = ::fork();
+    if (drzitel == 0) {
+        // The MFX-5380KP of the built-in set sits at bus 2, slot 5.
+        std::string zprava;
+        const char stav = platform::ZamkniKartu(2, 5, zprava) ? 'z' : 'x';
+        (void)!::write(odDrzitele[1], &stav, 1);
+        char konec;
+        (void)!::read(kDrziteli[0], &konec, 1);
+        ::_exit(0);
+    }
+    char stav = 0;
+    ASSERT_EQ(::read(odDrzitele[0], &stav, 1), 1);
+    ASSERT_EQ(stav, 'z');
+
+    std::ostringstream out;
+    EXPECT_EQ(PrikazList(true, out), 0);
+    const auto j = nlohmann::json::parse(out.str());
+    const std::string drzi = "Kartu používá jiný program (PID " + std::to_string(drzitel) + ")";
+    EXPECT_EQ(j["cardDetails"][1]["model"], "MFX-5380KP");
+    EXPECT_EQ(j["cardDetails"][1]["messages"], nlohmann::json::array({drzi}));
+    EXPECT_EQ(j["cardDetails"][1]["serial"], "");
+    EXPECT_EQ(j["cardDetails"][0]["serial"], "SIM-000001");
+    EXPECT_EQ(j["messages"], nlohmann::json::array({drzi}));
+    EXPECT_FALSE(platform::DrziZamekKarty(2, 5));
+    ZadnaOtevrena();
+
+    (void)!::write(kDrziteli[1], "k", 1);
+    ::waitpid(drzitel, nullptr, 0);
+    for (int fd : {kDrziteli[0], kDrziteli[1], odDrzitele[0], odDrzitele[1]}) ::close(fd);
+}
+#endif
 
 }  // namespace

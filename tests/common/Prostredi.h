@@ -53,7 +53,7 @@ struct Beh {
 };
 
 struct Spusteni {
-    std::filesystem::path program;
+    std::filesystem::path program;  // a path, or on Linux a name looked up along PATH
     std::vector<std::string> argumenty;
     // Environment changes: a value sets the variable, nullopt removes it.
     std::map<std::string, std::optional<std::string>> prostredi;

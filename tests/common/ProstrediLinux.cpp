@@ -52,7 +52,8 @@ Beh Spust(const Spusteni& s) {
         dup2(fdIn, 0);
         dup2(fdOut, 1);
         dup2(fdErr, 2);
-        execv(ukazatele[0], ukazatele.data());
+        // A name without a folder is looked up along PATH, like a shell would.
+        execvp(ukazatele[0], ukazatele.data());
         _exit(127);
     }
     int stav = 0;

@@ -288,4 +288,58 @@ TEST_F(Zone5Test, WriteInterruptedAtEachWordNeverLeavesAMix) {
     }
 }
 
+// A worn cell at the first key word keeps the old key (0x8900, the same as the new
+// one) while the end word is "written"; a later failure must not leave the old key in
+// front of half-new entries. The lost end word is found by reading it back, before any
+// entry is touched: the write fails and the zone holds the old list, word for word.
+TEST_F(Zone5Test, LostEndWordStopsTheWriteBeforeAnyEntry) {
+    Karta({});
+    std::string posledni;
+    ASSERT_TRUE(Zapis(kStare, 0x05, 0x80, posledni));
+    const Slova stary = Obsah();
+    for (uint32_t k = 1; k < 17; ++k) {
+        SCOPED_TRACE("second fault at word " + std::to_string(k));
+        Karta({stary, {{"lostWrite", {9}}, {"failWrite", {9 + k}}}});
+        EXPECT_FALSE(Zapis(kNove, 0x2A, 0x00, posledni));
+        EXPECT_EQ(posledni, kZapisu);
+        EXPECT_EQ(Obsah(), stary);
+        U_GDV::TStavDIO stav = U_GDV::VychoziStav(U_GDV::kGDV5830S);
+        std::string cteni;
+        ASSERT_TRUE(Cti(U_GDV::kGDV5830S, stav, cteni));
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(stav.Vystupy[i].PocatecniDOUT, kStare[i]);
+        EXPECT_EQ(stav.Smer, 0x05);
+    }
+}
+
+// Every pair of faults: a word silently lost at one place of the image and a failing
+// write at another. Whatever happens, the zone never reads as a mix of old and new.
+TEST_F(Zone5Test, TwoFaultsNeverLeaveAMix) {
+    Karta({});
+    std::string posledni;
+    ASSERT_TRUE(Zapis(kStare, 0x05, 0x80, posledni));
+    const Slova stary = Obsah();
+    int pripadu = 0;
+    for (uint32_t ztraceno = 0; ztraceno < 17; ++ztraceno) {
+        for (uint32_t selhalo = 0; selhalo < 17; ++selhalo) {
+            if (selhalo == ztraceno) continue;
+            SCOPED_TRACE("lost " + std::to_string(ztraceno) + ", failed " + std::to_string(selhalo));
+            Karta({stary, {{"lostWrite", {9 + ztraceno}}, {"failWrite", {9 + selhalo}}}});
+            const bool zapsano = Zapis(kNove, 0x2A, 0x00, posledni);
+            U_GDV::TStavDIO stav = U_GDV::VychoziStav(U_GDV::kGDV5830S);
+            std::string cteni;
+            const bool precteno = Cti(U_GDV::kGDV5830S, stav, cteni);
+            std::array<uint8_t, 6> o{};
+            for (int i = 0; i < 6; ++i) o[i] = stav.Vystupy[i].PocatecniDOUT;
+            const bool jakNove = o == kNove && stav.Smer == 0x2A && stav.PullUp == 0x00;
+            const bool jakStare = o == kStare && stav.Smer == 0x05 && stav.PullUp == 0x80;
+            const bool vychozi = o == std::array<uint8_t, 6>{} && stav.Smer == 0 && stav.PullUp == 0x80;
+            EXPECT_FALSE(zapsano);
+            EXPECT_TRUE(!precteno || jakStare || vychozi || jakNove)
+                << "read as o0=" << int{o[0]} << " o5=" << int{o[5]} << " smer=" << int{stav.Smer};
+            ++pripadu;
+        }
+    }
+    EXPECT_EQ(pripadu, 272);
+}
+
 }  // namespace

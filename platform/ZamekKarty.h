@@ -1,0 +1,42 @@
+// One program per card: a lock shared by every process of the user that talks to the
+// cards, keyed by the card's PCI bus and slot.
+//
+// Two programs talking to one card interleave their exchanges on the bridge UART and
+// rewrite each other's card memories. The system releases the lock when the process
+// ends, however it ends, so no stale lock can outlive a crash, and the holder leaves its
+// process ID where a second program can read it and say who holds the card.
+// - Linux (ZamekKartyLinux.cpp): a file in the user's runtime folder ($XDG_RUNTIME_DIR/
+//   trivalo, or /tmp/trivalo-<uid> without it) locked with flock; the PID in the file.
+// - Windows (ZamekKartyWindows.cpp): a named mutex Local\trivalo-card-<bus>-<slot> (the
+//   user's session), abandoned by a process that ends; the PID in a named shared memory
+//   Local\trivalo-card-<bus>-<slot>-pid.
+//
+// Within one process the lock is counted: the start-up walk, a card window and a
+// test fixture may open the same card one after the other or nested, and only the
+// last release lets it go.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+#ifndef _WIN32
+// The folder that holds the lock files, created (mode 0700) when missing. It must be a
+// real folder owned by the user, not a link, and writable by nobody else; false with the
+// reason otherwise.
+bool SlozkaZamkuKaret(std::string& slozka, std::string& chyba);
+#endif
+
+// Takes the card's lock for this process (again, when it holds it already). False with a
+// message when another process holds it ("Kartu používá jiný program (PID n)") or the
+// lock cannot be made (the reason).
+bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava);
+
+// Gives one hold of the card's lock back; the last one releases it.
+void OdemkniKartu(uint32_t bus, uint32_t slot);
+
+// Whether this process holds the card's lock (for tests).
+bool DrziZamekKarty(uint32_t bus, uint32_t slot);
+
+}  // namespace platform

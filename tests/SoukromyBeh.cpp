@@ -1,0 +1,48 @@
+// Every test process gets a runtime folder of its own (XDG_RUNTIME_DIR), set before
+// main runs and removed when the process ends. The cards' locks live there, so test
+// cases that CTest runs side by side on the same simulated card (same bus and slot)
+// do not find each other's locks; programs a test starts inherit the folder and share
+// the locks with it, as two programs of one user do.
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace {
+
+class SoukromyBeh {
+public:
+    SoukromyBeh() {
+        namespace fs = std::filesystem;
+        std::random_device nahoda;
+        std::error_code chyba;
+        for (int pokus = 0; pokus < 100; ++pokus) {
+            const fs::path p = fs::temp_directory_path(chyba) / ("trivalo-test-beh-" + std::to_string(nahoda()));
+            if (!chyba && fs::create_directory(p, chyba) && !chyba) {
+                fs::permissions(p, fs::perms::owner_all, chyba);
+                slozka_ = p.string();
+                break;
+            }
+        }
+        if (slozka_.empty()) return;
+#ifdef _WIN32
+        _putenv_s("XDG_RUNTIME_DIR", slozka_.c_str());
+#else
+        setenv("XDG_RUNTIME_DIR", slozka_.c_str(), 1);
+#endif
+    }
+    ~SoukromyBeh() {
+        std::error_code chyba;
+        if (!slozka_.empty()) std::filesystem::remove_all(slozka_, chyba);
+    }
+    SoukromyBeh(const SoukromyBeh&) = delete;
+    SoukromyBeh& operator=(const SoukromyBeh&) = delete;
+
+private:
+    std::string slozka_;
+};
+
+const SoukromyBeh kBeh;
+
+}  // namespace
