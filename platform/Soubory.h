@@ -15,6 +15,9 @@ namespace platform {
 std::filesystem::path CestaZUtf8(std::string_view utf8);
 // A path back as UTF-8 text.
 std::string Utf8ZCesty(const std::filesystem::path& cesta);
+// The same with '/' between its parts on every system (Windows takes it as well), as a
+// configuration file writes paths: "stav/KN-1.eeprom".
+std::string ObecnaCesta(const std::filesystem::path& cesta);
 // A path as the system writes it, for messages: "a/b.rbf" stays on Linux and is
 // "a\b.rbf" on Windows.
 std::string NativniCesta(std::string utf8);

@@ -13,6 +13,8 @@ std::filesystem::path CestaZUtf8(std::string_view utf8) { return std::filesystem
 
 std::string Utf8ZCesty(const std::filesystem::path& cesta) { return cesta.string(); }
 
+std::string ObecnaCesta(const std::filesystem::path& cesta) { return cesta.generic_string(); }
+
 std::string NativniCesta(std::string utf8) { return utf8; }
 
 std::string ZapisSouborNahrazenim(const std::filesystem::path& soubor, std::string_view obsah) {

@@ -11,6 +11,8 @@ std::filesystem::path CestaZUtf8(std::string_view utf8) { return std::filesystem
 
 std::string Utf8ZCesty(const std::filesystem::path& cesta) { return Utf8(cesta.native()); }
 
+std::string ObecnaCesta(const std::filesystem::path& cesta) { return Utf8(cesta.generic_wstring()); }
+
 std::string NativniCesta(std::string utf8) {
     std::replace(utf8.begin(), utf8.end(), '/', '\\');
     return utf8;

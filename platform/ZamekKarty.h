@@ -9,7 +9,9 @@
 //   trivalo, or /tmp/trivalo-<uid> without it) locked with flock; the PID in the file.
 // - Windows (ZamekKartyWindows.cpp): a named mutex Local\trivalo-card-<bus>-<slot> (the
 //   user's session), abandoned by a process that ends; the PID in a named shared memory
-//   Local\trivalo-card-<bus>-<slot>-pid.
+//   Local\trivalo-card-<bus>-<slot>-pid. With XDG_RUNTIME_DIR set (test processes, or
+//   Wine passing on the Linux user's) the names carry that folder's hash, so that only
+//   processes of the same folder share a lock, as on Linux.
 //
 // Within one process the lock is counted: the start-up walk, a card window and a
 // test fixture may open the same card one after the other or nested, and only the

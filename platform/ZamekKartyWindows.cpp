@@ -9,10 +9,13 @@
 // mutex open any more (the holder is the only one that keeps it open).
 #include "platform/ZamekKarty.h"
 
+#include <cstdint>
+#include <cwchar>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "platform/Program.h"
 #include "platform/Utf16.h"
 
 namespace platform {
@@ -35,8 +38,20 @@ std::map<std::pair<uint32_t, uint32_t>, Drzeni>& Drzene() {
     return d;
 }
 
+// Local\trivalo-card-<bus>-<slot>. Processes given a runtime folder of their own
+// (XDG_RUNTIME_DIR, as the tests give each test process, or as Wine passes on the Linux
+// user's) share their locks with the programs of that folder only, as on Linux: the
+// folder's hash then goes into the name (a name may hold no further backslash).
 std::wstring Jmeno(uint32_t bus, uint32_t slot, const wchar_t* pripona) {
-    return L"Local\\trivalo-card-" + std::to_wstring(bus) + L"-" + std::to_wstring(slot) + pripona;
+    std::wstring obor;
+    if (const auto beh = PromennaProstredi("XDG_RUNTIME_DIR"); beh && !beh->empty()) {
+        uint64_t h = 14695981039346656037ull;  // FNV-1a
+        for (const unsigned char c : *beh) h = (h ^ c) * 1099511628211ull;
+        wchar_t text[17];
+        swprintf(text, 17, L"%016llx", static_cast<unsigned long long>(h));
+        obor = std::wstring(text) + L"-";
+    }
+    return L"Local\\trivalo-" + obor + L"card-" + std::to_wstring(bus) + L"-" + std::to_wstring(slot) + pripona;
 }
 
 // The process ID the holder left; 0 when there is none.

@@ -133,7 +133,10 @@ std::string EepromMostu::DoTextu(const Obraz& obraz) {
 EepromMostu::Obraz EepromMostu::ZTextu(const std::string& text, const std::string& soubor) {
     std::istringstream in(text);
     std::string radek;
-    if (!std::getline(in, radek) || radek != HLAVICKA_SOUBORU)
+    // A file written or edited on Windows ends its lines with "\r\n"; the words below
+    // take '\r' as a blank anyway.
+    if (std::getline(in, radek) && !radek.empty() && radek.back() == '\r') radek.pop_back();
+    if (!in || radek != HLAVICKA_SOUBORU)
         throw ChybaSouboruStavu(soubor + ": not an EEPROM state file (its first line must be \"" +
                                HLAVICKA_SOUBORU + "\")");
     Obraz o{};

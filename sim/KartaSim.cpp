@@ -35,7 +35,7 @@ EepromMostu::Obraz PocatecniObraz(const KonfiguraceEeprom& k) {
 
 std::string SouborStavu(const KonfiguraceKarty& k) {
     if (k.adresarStavu.empty()) return "";
-    return platform::Utf8ZCesty(platform::CestaZUtf8(k.adresarStavu) / SouborEeprom(k));
+    return platform::ObecnaCesta(platform::CestaZUtf8(k.adresarStavu) / SouborEeprom(k));
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ std::string Adresar(const json& j, const std::string& cesta, const std::string& 
     if (s.empty()) Chyba(cesta, "empty directory name");
     std::filesystem::path p = platform::CestaZUtf8(s);
     if (p.is_relative() && !zaklad.empty()) p = platform::CestaZUtf8(zaklad) / p;
-    return platform::Utf8ZCesty(p.lexically_normal());
+    return platform::ObecnaCesta(p.lexically_normal());
 }
 
 std::set<uint32_t> Adresy(const json& j, const std::string& cesta) {
@@ -502,7 +502,7 @@ KonfiguraceSimulatoru CtiKonfiguraci(const std::string& text, const std::string&
         // The EEPROM and microcontroller files share their name stem, so one check covers both.
         if (!karta.adresarStavu.empty()) {
             const std::string soubor =
-                platform::Utf8ZCesty(platform::CestaZUtf8(karta.adresarStavu) / SouborEeprom(karta));
+                platform::ObecnaCesta(platform::CestaZUtf8(karta.adresarStavu) / SouborEeprom(karta));
             auto [s, jedinecny] = souboryStavu.emplace(soubor, i);
             if (!jedinecny)
                 Chyba(Pod(cesta, "serialNumber"), "card " + std::to_string(s->second) +

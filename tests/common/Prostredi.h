@@ -48,8 +48,8 @@ std::vector<std::string> Slova(const std::string& radka);
 
 struct Beh {
     int navrat = -1;     // exit status; -1 when the program could not be started or did not exit
-    std::string vystup;  // stdout
-    std::string chyby;   // stderr
+    std::string vystup;  // stdout, lines ending in "\n" (Windows' "\r\n" made "\n")
+    std::string chyby;   // stderr, the same
 };
 
 struct Spusteni {

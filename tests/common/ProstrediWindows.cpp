@@ -33,6 +33,16 @@ std::string Precti(const std::filesystem::path& soubor) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::string BezCR(std::string t) {
+    size_t w = 0;
+    for (size_t r = 0; r < t.size(); ++r) {
+        if (t[r] == '\r' && r + 1 < t.size() && t[r + 1] == '\n') continue;
+        t[w++] = t[r];
+    }
+    t.resize(w);
+    return t;
+}
+
 // One argument as CommandLineToArgvW and the C runtime read it back: quoted, with
 // backslashes doubled before a quote.
 std::wstring Citovany(const std::wstring& a) {
@@ -118,8 +128,10 @@ Beh Spust(const Spusteni& s) {
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
-    b.vystup = Precti(vystupy.Cesta() / "stdout");
-    b.chyby = Precti(vystupy.Cesta() / "stderr");
+    // A program writes its lines with Windows' line end (text mode); the tests compare
+    // them with "\n" as on Linux.
+    b.vystup = BezCR(Precti(vystupy.Cesta() / "stdout"));
+    b.chyby = BezCR(Precti(vystupy.Cesta() / "stderr"));
     return b;
 }
 

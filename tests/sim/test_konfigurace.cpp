@@ -268,7 +268,7 @@ TEST(Konfigurace, StateFilesStayInsideTheStateDirectoryWhateverTheSerialNumber) 
     // A file beside the state directory is not taken for the card's memory.
     DocasnyAdresar d;
     std::ofstream(d.cesta / "outside.mcu") << "not a card memory";
-    const std::string json = R"({"stateDir": ")" + (d.cesta / "stav").string() +
+    const std::string json = R"({"stateDir": ")" + (d.cesta / "stav").generic_string() +
                              R"(", "cards": [{"model": 576, "serialNumber": "../outside"}]})";
     EXPECT_EQ(sim::NahrajText(json), "");
 
