@@ -15,6 +15,7 @@
 #include "app/PrikazovaRadka.h"
 #include "app/Pruchod.h"
 #include "drivers/Identifikace.h"
+#include "drivers/IdentitaKarty.h"
 #include "drivers/U_MFX5380K.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
@@ -215,8 +216,6 @@ bool ZnovuIdentifikuj(TKarta& karta, std::ostream& err) {
     }
     return true;
 }
-
-bool FpgaNabehlo(const TKarta& karta) { return Orizni(karta.StavFPGA) == "1"; }
 
 // The outputs of a multifunction card as it runs: the DOUT register and, with analog
 // outputs, both AOUT registers in the range their jumpers select.

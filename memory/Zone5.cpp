@@ -40,9 +40,12 @@ bool ZapisSlovo(OX952_EEPROM_WR_t fn, int32_t karta, uint32_t adresa, uint16_t s
     }
 }
 
+// The texts only: the read and the write are short and synchronous, and no other
+// handler of the window may run in their middle (a close would end the connection
+// under them, a second command would interleave with them), so nothing here lets the
+// window process its messages.
 void Ukaz(const platform::Panel0& panel0, const std::string& text) {
     if (panel0) panel0(text);
-    platform::ZpracujZpravy();
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ EepromMostu::Obraz PocatecniObraz(const KonfiguraceEeprom& k) {
     return o;
 }
 
-std::string SouborStavu(const KonfiguraceKarty& k) {
+std::string SouborEepromKarty(const KonfiguraceKarty& k) {
     if (k.adresarStavu.empty()) return "";
     return platform::ObecnaCesta(platform::CestaZUtf8(k.adresarStavu) / SouborEeprom(k));
 }
@@ -57,7 +57,7 @@ bool RozlozToken(const void* token, RozlozenyToken* v) {
 }
 
 KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
-    : index_(index), konfigurace_(konfigurace), eeprom_(PocatecniObraz(konfigurace.eeprom), SouborStavu(konfigurace)) {
+    : index_(index), konfigurace_(konfigurace), eeprom_(PocatecniObraz(konfigurace.eeprom), SouborEepromKarty(konfigurace)) {
     eeprom_.NastavPoruchy(konfigurace_.eeprom.chybaCteni, konfigurace_.eeprom.chybaZapisu,
                           konfigurace_.eeprom.kodChyby);
     eeprom_.NastavVyjimky(konfigurace_.eeprom.vyjimkaCteni, konfigurace_.eeprom.vyjimkaZapisu,

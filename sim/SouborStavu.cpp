@@ -1,9 +1,6 @@
-// Names and atomic writing of the cards' state files.
+// What the cards' state files share on both systems: their names and the object's set-up.
+// Reading, writing and locking them: SouborStavuLinux.cpp, SouborStavuWindows.cpp.
 #include "sim/SouborStavu.h"
-
-#include <system_error>
-
-#include "platform/Soubory.h"
 
 namespace sim {
 
@@ -18,11 +15,12 @@ std::string JmenoSouboruStavu(const std::string& vyrobniCislo, std::string_view 
     return s + std::string(pripona);
 }
 
-std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_view obsah) {
-    std::error_code ec;
-    if (soubor.has_parent_path()) std::filesystem::create_directories(soubor.parent_path(), ec);
-    if (ec) return "cannot create the state directory " + platform::Utf8ZCesty(soubor.parent_path()) + ": " + ec.message();
-    return platform::ZapisSouborNahrazenim(soubor, obsah);
-}
+SouborStavu::SouborStavu(std::filesystem::path cesta, std::string druh, size_t nejmensi, size_t nejvetsi,
+                         Kontrola kontrola)
+    : cesta_(std::move(cesta)),
+      druh_(std::move(druh)),
+      nejmensi_(nejmensi),
+      nejvetsi_(nejvetsi),
+      kontrola_(std::move(kontrola)) {}
 
 }  // namespace sim

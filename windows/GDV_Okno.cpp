@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableWidget>
 
 #include "memory/Zone5.h"
@@ -248,10 +249,17 @@ void TFormGDV::Button7Click() {
     Panel0("Data zapsána");
 }
 
+platform::Panel0 TFormGDV::SinkPanel0() {
+    // The EEPROM operations let no messages through, so each text is painted at once.
+    return [this](const std::string& text) {
+        Panel0(QString::fromStdString(text));
+        StatusBar1->repaint();
+    };
+}
+
 void TFormGDV::Button4Click() {
     if (Karta.Otevrena == 0) return;
-    if (!CtiZone5(Karta, modelOkna_.model, StavDIO, [this](const std::string& t) { Panel0(QString::fromStdString(t)); }))
-        return;
+    if (!CtiZone5(Karta, modelOkna_.model, StavDIO, SinkPanel0())) return;
     for (int p = 0; p < GDV_POCET_PORTU; ++p) {
         ((StavDIO.Smer >> p) & 1u ? Pocatecni.OUT[p] : Pocatecni.IN[p])->setChecked(true);
         for (int k = 0; k < 8; ++k)
@@ -266,7 +274,7 @@ void TFormGDV::Button5Click() {
     std::array<uint8_t, GDV_POCET_PORTU> o{};
     for (int p = 0; p < GDV_POCET_PORTU; ++p) o[static_cast<size_t>(p)] = Bajt(Pocatecni.Pole[p]);
     const uint8_t u = CheckBox97->isChecked() ? GDV_PULLUP_ON : 0x00;
-    ZapisZone5(Karta, o, SlozSmer(Pocatecni), u, [this](const std::string& t) { Panel0(QString::fromStdString(t)); });
+    ZapisZone5(Karta, o, SlozSmer(Pocatecni), u, SinkPanel0());
 }
 
 void TFormGDV::Button6Click() {

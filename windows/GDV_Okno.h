@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drivers/U_GDV.h"
+#include "platform/Pumpa.h"
 #include "windows/OknoKarty.h"
 
 class QButtonGroup;
@@ -71,6 +72,8 @@ private:
     // The direction byte of a tab's "OUT" buttons, fixed ports by their wiring.
     uint8_t SlozSmer(const RadkyPortu& radky) const;
     static uint8_t Bajt(const std::vector<QCheckBox*>& pole);
+    // Panel 0 as the Zone5 operations' status sink.
+    platform::Panel0 SinkPanel0();
 
     const ModelOknaGDV& modelOkna_;
     RadkyPortu Pocatecni;  // "Počáteční stav"

@@ -336,5 +336,6 @@ void TFormMFX5380KNR::Button11Click() {
         return;
     }
     platform::Sleep(1000);
-    ZpetDoProvozu("Karty restartována");
+    Panel0(ZpetDoProvozu(zprava) == KrokNavratu::Hotovo ? QString("Karty restartována")
+                                                         : QString::fromStdString(zprava));
 }

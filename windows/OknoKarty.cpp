@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "access/U_Kx.h"
+#include "drivers/IdentitaKarty.h"
 #include "drivers/ThreadIRQ.h"
 #include "platform/Cas.h"
 #include "windows/Mrizka.h"
@@ -120,8 +121,7 @@ void OknoKarty::VyplnInfo() {
         NastavBunku(StringGrid1, 1, 6, TextKarty(k.VyrobniCislo));
         NastavBunku(StringGrid1, 1, 7, TextKarty(k.FirmwareMCU));
         NastavBunku(StringGrid1, 1, 8, TextKarty(k.FirmwareFPGA));
-        const bool ok = !k.StavFPGA.empty() && k.StavFPGA[0] == '1';
-        NastavBunku(StringGrid1, 1, 9, ok ? "FPGA Boot Ok" : "FPGA Boot Error");
+        NastavBunku(StringGrid1, 1, 9, FpgaNabehlo(k) ? "FPGA Boot Ok" : "FPGA Boot Error");
     } else {
         NastavBunku(StringGrid1, 1, 4, QString::number(k.CardID));
         NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));

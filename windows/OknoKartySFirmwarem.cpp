@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "drivers/IdentitaKarty.h"
 #include "memory/FirmwareFPGA.h"
 #include "platform/Cas.h"
 
@@ -19,6 +20,20 @@ std::string NeuplnyObraz(const std::string& zaloha) {
     std::string t = " – karta má neúplný obraz FPGA a po vypnutí nenaběhne";
     if (!zaloha.empty()) t += "; zapište zpět zálohu " + zaloha;
     return t;
+}
+
+// The reboot after a complete write got no answer: the FPGA still runs the old image
+// and loads the new one when the card next starts.
+constexpr const char* kNovyObrazPriRestartu =
+    "Chyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím restartu karty nebo zapnutí "
+    "počítače";
+
+// The FPGA did not come up from the image just written; the backup of this run, if
+// there is one, is what to write back.
+std::string FpgaNenabehlo(const std::string& zaloha) {
+    std::string t = "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error)";
+    if (zaloha.empty()) return t + " – záložní kopie nebyla pořízena; zapište platný firmware";
+    return t + " – zapište zpět zálohu " + zaloha;
 }
 
 }  // namespace
@@ -95,28 +110,36 @@ void OknoKartySFirmwarem::Programuj() {
     ZastavTestIRQ();
     CitaceDoKlidu();
     Panel0("Probíhá reboot FPGA ...");
-    if (!RebootFPGA(Karta, sink, zprava)) platform::Sleep(2000);
+    const bool rebootProveden = RebootFPGA(Karta, sink, zprava);
+    if (!rebootProveden) platform::Sleep(2000);
     platform::Sleep(1000);
-    ZpetDoProvozu("Karta naprogramována");
+    const KrokNavratu krok = ZpetDoProvozu(zprava);
+    if (krok == KrokNavratu::Identifikace) {
+        Panel0(QString::fromStdString(zprava));
+        return;
+    }
+    // The card is written; what runs on it now decides what the window may claim.
+    std::string vysledek;
+    if (!rebootProveden) {
+        vysledek = kNovyObrazPriRestartu;
+    } else if (!FpgaNabehlo(Karta)) {
+        vysledek = FpgaNenabehlo(posledniZaloha_);
+    }
+    if (vysledek.empty()) {
+        vysledek = krok == KrokNavratu::Hotovo ? "Karta naprogramována" : zprava;
+    } else if (krok != KrokNavratu::Hotovo) {
+        vysledek += "; " + zprava;
+    }
+    Panel0(QString::fromStdString(vysledek));
 }
 
-void OknoKartySFirmwarem::ZpetDoProvozu(const QString& hotovo) {
-    std::string zprava;
-    if (!rodina_.IdentifikaceKarty(Karta, zprava)) {
-        Panel0(QString::fromStdString(zprava));
-        return;
-    }
+OknoKartySFirmwarem::KrokNavratu OknoKartySFirmwarem::ZpetDoProvozu(std::string& zprava) {
+    if (!rodina_.IdentifikaceKarty(Karta, zprava)) return KrokNavratu::Identifikace;
     VyplnInfo();
-    if (!rodina_.InfoKarty(Karta, zprava)) {
-        Panel0(QString::fromStdString(zprava));
-        return;
-    }
+    if (!rodina_.InfoKarty(Karta, zprava)) return KrokNavratu::Info;
     ObnovTestovaciPrvky();
     // The new thread starts switched off; the IRQ tab says so.
     TestIRQVypnut();
-    if (SpustTestIRQ(zprava)) {
-        Panel0(hotovo);
-    } else {
-        Panel0(QString::fromStdString(zprava));
-    }
+    if (!SpustTestIRQ(zprava)) return KrokNavratu::TestIRQ;
+    return KrokNavratu::Hotovo;
 }

@@ -288,6 +288,9 @@ protected:
 
 bool Obsahuje(const std::string& text, const std::string& co) { return text.find(co) != std::string::npos; }
 
+// The power-up code of a voltage in the 0÷5V range.
+int U16Kod0az5(double volty) { return static_cast<int>(std::lround(volty / 5.0 * 65535.0)); }
+
 
 // A new image is written and runs after the automatic reboot; the backup made first
 // holds the old one, which boots again when written back; a broken image leaves the FPGA
@@ -574,5 +577,50 @@ TEST_F(PrikazyKaret, UnreadableFirmwareFileIsRefusedFirst) {
     EXPECT_TRUE(Zalohy().empty());
 }
 #endif
+
+// Two programs changing one card's power-up state at the same time: each either makes
+// its change or says who holds the card and changes nothing; no change reported as
+// made is lost.
+TEST_F(PrikazyKaret, TwoProgramsOnOneCardLoseNothing) {
+    Konfigurace();
+    auto start = Trivalo("config show 1 --json");
+    ASSERT_EQ(start.navrat, 0) << chyby;
+    int ocekavanyDout = nlohmann::json::parse(start.vystup)["dout"];
+    int ocekavanyKod = nlohmann::json::parse(start.vystup)["aout"][0][0]["code"];
+    int obaUspela = 0;
+    for (int kolo = 0; kolo < 20; ++kolo) {
+        SCOPED_TRACE("round " + std::to_string(kolo));
+        const int dout = 0x10 + kolo;
+        const std::string napeti = std::to_string(kolo % 5) + ",0,0";
+        const Prostredi prostredi = {{"ZORVA_SIM_CONFIG", "sim.json"}, {"LD_LIBRARY_PATH", kSlozkaKnihovny}};
+        const auto obe = testy::SpustNaraz(
+            {{kProgram, {"config", "set", "1", "--dout", std::to_string(dout)}, prostredi, slozka},
+             {kProgram, {"config", "set", "1", "--aout0", napeti}, prostredi, slozka}});
+        testy::Beh v;
+        v.vystup = "A" + std::to_string(obe[0].navrat) + "\nB" + std::to_string(obe[1].navrat) + "\n" + obe[0].chyby +
+                   obe[1].chyby;
+        const bool a = Obsahuje(v.vystup, "A0\n");
+        const bool b = Obsahuje(v.vystup, "B0\n");
+        if (!a) {
+            EXPECT_TRUE(Obsahuje(v.vystup, "A1\n")) << v.vystup;
+        }
+        if (!b) {
+            EXPECT_TRUE(Obsahuje(v.vystup, "B1\n")) << v.vystup;
+        }
+        if (!a || !b) {
+            EXPECT_TRUE(Obsahuje(v.vystup, "Kartu používá jiný program (PID ")) << v.vystup;
+        }
+        obaUspela += a && b;
+        const auto show = Trivalo("config show 1 --json");
+        ASSERT_EQ(show.navrat, 0) << chyby;
+        const auto j = nlohmann::json::parse(show.vystup);
+        // A change reported as made is there; one that failed changed nothing.
+        if (a) ocekavanyDout = dout;
+        if (b) ocekavanyKod = U16Kod0az5(kolo % 5);
+        EXPECT_EQ(j["dout"], ocekavanyDout);
+        EXPECT_EQ(j["aout"][0][0]["code"], ocekavanyKod);
+    }
+    std::cout << "both commands succeeded in " << obaUspela << " of 20 rounds\n";
+}
 
 }  // namespace

@@ -62,6 +62,8 @@ struct Spusteni {
 
 // Runs the program directly (no shell between) and waits for it.
 Beh Spust(const Spusteni& s);
+// Starts all of them at once, then waits for each.
+std::vector<Beh> SpustNaraz(const std::vector<Spusteni>& s);
 
 // This process's number, for names that must not clash with another test process's.
 int CisloProcesu();

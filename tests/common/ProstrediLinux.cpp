@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace testy {
 
@@ -29,20 +30,26 @@ std::string Precti(const std::filesystem::path& soubor) {
 }
 }  // namespace
 
-Beh Spust(const Spusteni& s) {
-    DocasnaSlozka vystupy("trivalo-beh");
-    const std::string out = (vystupy.Cesta() / "stdout").string();
-    const std::string err = (vystupy.Cesta() / "stderr").string();
+namespace {
+
+struct Bezici {
+    pid_t pid = -1;
+    std::unique_ptr<DocasnaSlozka> vystupy;
+};
+
+Bezici Zacni(const Spusteni& s) {
+    Bezici b;
+    b.vystupy = std::make_unique<DocasnaSlozka>("trivalo-beh");
+    const std::string out = (b.vystupy->Cesta() / "stdout").string();
+    const std::string err = (b.vystupy->Cesta() / "stderr").string();
     std::vector<std::string> argv{s.program.string()};
     argv.insert(argv.end(), s.argumenty.begin(), s.argumenty.end());
     std::vector<char*> ukazatele;
     for (auto& a : argv) ukazatele.push_back(a.data());
     ukazatele.push_back(nullptr);
 
-    Beh b;
-    const pid_t dite = fork();
-    if (dite < 0) return b;
-    if (dite == 0) {
+    b.pid = fork();
+    if (b.pid == 0) {
         for (const auto& [jmeno, hodnota] : s.prostredi) NastavPromennou(jmeno, hodnota);
         if (!s.slozka.empty() && chdir(s.slozka.c_str()) != 0) _exit(126);
         const int fdIn = open("/dev/null", O_RDONLY);
@@ -56,15 +63,36 @@ Beh Spust(const Spusteni& s) {
         execvp(ukazatele[0], ukazatele.data());
         _exit(127);
     }
+    return b;
+}
+
+Beh Dokonci(Bezici& b) {
+    Beh v;
+    if (b.pid < 0) return v;
     int stav = 0;
     pid_t r;
     do {
-        r = waitpid(dite, &stav, 0);
+        r = waitpid(b.pid, &stav, 0);
     } while (r < 0 && errno == EINTR);
-    if (r == dite && WIFEXITED(stav)) b.navrat = WEXITSTATUS(stav);
-    b.vystup = Precti(out);
-    b.chyby = Precti(err);
-    return b;
+    if (r == b.pid && WIFEXITED(stav)) v.navrat = WEXITSTATUS(stav);
+    v.vystup = Precti(b.vystupy->Cesta() / "stdout");
+    v.chyby = Precti(b.vystupy->Cesta() / "stderr");
+    return v;
+}
+
+}  // namespace
+
+Beh Spust(const Spusteni& s) {
+    Bezici b = Zacni(s);
+    return Dokonci(b);
+}
+
+std::vector<Beh> SpustNaraz(const std::vector<Spusteni>& s) {
+    std::vector<Bezici> bezici;
+    for (const auto& x : s) bezici.push_back(Zacni(x));
+    std::vector<Beh> v;
+    for (auto& b : bezici) v.push_back(Dokonci(b));
+    return v;
 }
 
 }  // namespace testy

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/Soubory.h"
 #include "platform/Utf16.h"
@@ -94,9 +95,16 @@ HANDLE Soubor(const std::filesystem::path& p, bool zapis) {
 
 }  // namespace
 
-Beh Spust(const Spusteni& s) {
-    Beh b;
-    DocasnaSlozka vystupy("trivalo-beh");
+namespace {
+
+struct Bezici {
+    HANDLE proces = nullptr;
+    std::unique_ptr<DocasnaSlozka> vystupy;
+};
+
+Bezici Zacni(const Spusteni& s) {
+    Bezici b;
+    b.vystupy = std::make_unique<DocasnaSlozka>("trivalo-beh");
     // A path such as "/work/build/trivalo.exe" names the current drive's root; made
     // absolute here, it keeps naming this process's drive in another working directory.
     std::error_code ec;
@@ -104,35 +112,56 @@ Beh Spust(const Spusteni& s) {
     std::wstring radka = Citovany(program.native());
     for (const auto& a : s.argumenty) radka += L" " + Citovany(platform::Utf16(a));
     std::wstring prostredi = Prostredi(s.prostredi);
-    {
-        HANDLE vstup = Soubor(L"NUL", false);
-        HANDLE out = Soubor(vystupy.Cesta() / "stdout", true);
-        HANDLE err = Soubor(vystupy.Cesta() / "stderr", true);
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdInput = vstup;
-        si.hStdOutput = out;
-        si.hStdError = err;
-        PROCESS_INFORMATION pi{};
-        const BOOL ok = CreateProcessW(program.c_str(), radka.data(), nullptr, nullptr, TRUE,
-                                       CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, prostredi.data(),
-                                       s.slozka.empty() ? nullptr : s.slozka.c_str(), &si, &pi);
-        CloseHandle(vstup);
-        CloseHandle(out);
-        CloseHandle(err);
-        if (!ok) return b;
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        DWORD kod = 0;
-        if (GetExitCodeProcess(pi.hProcess, &kod)) b.navrat = static_cast<int>(kod);
+    HANDLE vstup = Soubor(L"NUL", false);
+    HANDLE out = Soubor(b.vystupy->Cesta() / "stdout", true);
+    HANDLE err = Soubor(b.vystupy->Cesta() / "stderr", true);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = vstup;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    const BOOL ok = CreateProcessW(program.c_str(), radka.data(), nullptr, nullptr, TRUE,
+                                   CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, prostredi.data(),
+                                   s.slozka.empty() ? nullptr : s.slozka.c_str(), &si, &pi);
+    CloseHandle(vstup);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (ok) {
         CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        b.proces = pi.hProcess;
     }
+    return b;
+}
+
+Beh Dokonci(Bezici& b) {
+    Beh v;
+    if (b.proces == nullptr) return v;
+    WaitForSingleObject(b.proces, INFINITE);
+    DWORD kod = 0;
+    if (GetExitCodeProcess(b.proces, &kod)) v.navrat = static_cast<int>(kod);
+    CloseHandle(b.proces);
     // A program writes its lines with Windows' line end (text mode); the tests compare
     // them with "\n" as on Linux.
-    b.vystup = BezCR(Precti(vystupy.Cesta() / "stdout"));
-    b.chyby = BezCR(Precti(vystupy.Cesta() / "stderr"));
-    return b;
+    v.vystup = BezCR(Precti(b.vystupy->Cesta() / "stdout"));
+    v.chyby = BezCR(Precti(b.vystupy->Cesta() / "stderr"));
+    return v;
+}
+
+}  // namespace
+
+Beh Spust(const Spusteni& s) {
+    Bezici b = Zacni(s);
+    return Dokonci(b);
+}
+
+std::vector<Beh> SpustNaraz(const std::vector<Spusteni>& s) {
+    std::vector<Bezici> bezici;
+    for (const auto& x : s) bezici.push_back(Zacni(x));
+    std::vector<Beh> v;
+    for (auto& b : bezici) v.push_back(Dokonci(b));
+    return v;
 }
 
 }  // namespace testy

@@ -417,6 +417,28 @@ TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
     okno->close();
 }
 
+// An image that is written and accepted but from which the FPGA does not come up: the
+// window says so, and names the backup of this run to write back when there is one.
+TEST_F(OknoFirmware, AnImageTheFpgaDoesNotBootFromIsNotReportedAsProgrammed) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    auto obraz = sim::SestavObrazFpga("FPGA 9.00", 1000);
+    obraz.back() ^= 0xFF;  // the check no longer matches
+    const std::string fw = Soubor("rozbity.rbf", obraz);
+    const std::string nenabehlo = "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error)";
+    for (const bool zaloha : {false, true}) {
+        SCOPED_TRACE(zaloha);
+        Programuj(*okno, fw, zaloha);
+        ASSERT_EQ(zaloha, !okno->PosledniZaloha().empty());
+        EXPECT_EQ(Panel(*okno).toStdString(),
+                  nenabehlo + (zaloha ? " – zapište zpět zálohu " + okno->PosledniZaloha()
+                                      : " – záložní kopie nebyla pořízena; zapište platný firmware"));
+        EXPECT_EQ(Info(*okno, 9), "FPGA Boot Error");
+        EXPECT_EQ(Info(*okno, 8), "boot error");
+        EXPECT_FALSE(sim::BootujFpga(ObrazNaKarte()).nabehlo);
+    }
+    okno->close();
+}
+
 // "Procházet" offers firmware files or all files and puts the chosen file's full name
 // into Edit1.
 TEST_F(OknoFirmware, BrowsingPutsTheChosenFileIntoEdit1) {
@@ -443,6 +465,22 @@ class OknoFirmwareBezRebootu : public OknoFirmware {
 protected:
     std::string Mcu() const override { return R"({"fault": {"kind": "silent", "commands": ["0x02"]}})"; }
 };
+
+// The image is written but the reboot gets no answer: the old image still runs, so the
+// window does not claim the card programmed; it says when the new image will load.
+TEST_F(OknoFirmwareBezRebootu, AWriteWhoseRebootGetsNoAnswerSaysWhenTheNewImageLoads) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const std::string fw = Soubor("novy.rbf", sim::SestavObrazFpga("FPGA 2.00", 1000));
+    const uint64_t pred = cas.Ns();
+    Programuj(*okno, fw, false);
+    EXPECT_EQ(Panel(*okno), "Chyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím restartu "
+                            "karty nebo zapnutí počítače");
+    EXPECT_GE(cas.Ns() - pred, 3'000'000'000u);  // 2 s more after the unanswered reboot, then 1 s
+    EXPECT_EQ(Info(*okno, 8), "SIM-FPGA 1.00");
+    EXPECT_EQ(sim::BootujFpga(ObrazNaKarte()).verze, "FPGA 2.00       ");
+    EXPECT_NE(okno->Karta.VlaknoIRQ, nullptr);  // the test machinery runs on the old image
+    okno->close();
+}
 
 TEST_F(OknoFirmwareBezRebootu, RestartWithoutAReplyStopsWithTheTestStopped) {
     auto okno = OtevriSledovane<TFormMFX5380KNR>();
