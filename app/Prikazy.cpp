@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +20,8 @@
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
 #include "platform/Cas.h"
+#include "platform/Program.h"
+#include "platform/Soubory.h"
 #include "windows/Vstupy.h"
 
 namespace {
@@ -147,7 +147,7 @@ constexpr int kChybaRadky = 2;
 // shows where it got to without 1536 lines.
 class Prubeh {
 public:
-    Prubeh(std::ostream& err) : err_(err), terminal_(&err == &std::cerr && ::isatty(STDERR_FILENO) != 0) {}
+    Prubeh(std::ostream& err) : err_(err), terminal_(&err == &std::cerr && platform::ChybovyVystupJeTerminal()) {}
     ~Prubeh() { Ukonci(); }
     Prubeh(const Prubeh&) = delete;
     Prubeh& operator=(const Prubeh&) = delete;
@@ -295,8 +295,8 @@ int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostr
     std::error_code chyba;
     // A backup never replaces a file: an older backup under that name may be the only
     // good image there is.
-    if (fs::exists(fs::symlink_status(soubor, chyba))) {
-        err << "Soubor " << soubor << " už existuje; záloha nikdy nepřepisuje soubor\n";
+    if (fs::exists(fs::symlink_status(platform::CestaZUtf8(soubor), chyba))) {
+        err << "Soubor " << platform::NativniCesta(soubor) << " už existuje; záloha nikdy nepřepisuje soubor\n";
         return kSelhani;
     }
     TKarta karta;
@@ -311,7 +311,7 @@ int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostr
             err << zprava << '\n';
             return kSelhani;
         }
-        out << "Záložní kopie firmware: " << soubor << '\n';
+        out << "Záložní kopie firmware: " << platform::NativniCesta(soubor) << '\n';
         return kUspech;
     });
 }
@@ -336,7 +336,7 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
             err << zprava << '\n' << "Karta je beze změny.\n";
             return kSelhani;
         }
-        out << "Záložní kopie firmware: " << zaloha << '\n';
+        out << "Záložní kopie firmware: " << platform::NativniCesta(zaloha) << '\n';
     }
 
     prubeh.Ukaz("Probíhá zápis firmware ...");
@@ -352,8 +352,9 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
             << "), se kterým FPGA při příštím zapnutí karty nenaběhne.\n";
         if (!obnovit) {
             if (zalohovat) {
-                err << "Původní firmware je v záložní kopii " << zaloha << "; zapište ji zpět: trivalo firmware write "
-                    << index << ' ' << zaloha << '\n';
+                err << "Původní firmware je v záložní kopii " << platform::NativniCesta(zaloha)
+                    << "; zapište ji zpět: trivalo firmware write " << index << ' ' << platform::NativniCesta(zaloha)
+                    << '\n';
             } else {
                 err << "Před vypnutím karty zapište platný firmware.\n";
             }
@@ -364,10 +365,10 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
         const bool obnoveno = ZapisFirmware(karta, prubeh.Panel(), zaloha, zpravaObnovy);
         prubeh.Ukonci();
         if (obnoveno) {
-            err << "Záložní kopie " << zaloha << " zapsána zpět; karta obsahuje původní obraz FPGA.\n";
+            err << "Záložní kopie " << platform::NativniCesta(zaloha) << " zapsána zpět; karta obsahuje původní obraz FPGA.\n";
         } else {
             err << zpravaObnovy << '\n'
-                << "Obnova se nepodařila; karta dál obsahuje neúplný obraz FPGA. Záložní kopie: " << zaloha << '\n';
+                << "Obnova se nepodařila; karta dál obsahuje neúplný obraz FPGA. Záložní kopie: " << platform::NativniCesta(zaloha) << '\n';
         }
         return kSelhani;
     }
@@ -421,8 +422,8 @@ int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostre
     }
     const std::string slozka = zalohovat ? volby.Hodnota("backup") : std::string();
     std::error_code chyba;
-    if (zalohovat && !fs::is_directory(slozka, chyba)) {
-        err << "Složka " << slozka << " pro záložní kopii nenalezena\n";
+    if (zalohovat && !fs::is_directory(platform::CestaZUtf8(slozka), chyba)) {
+        err << "Složka " << platform::NativniCesta(slozka) << " pro záložní kopii nenalezena\n";
         return kSelhani;
     }
     TKarta karta;

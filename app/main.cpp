@@ -8,21 +8,25 @@
 // --knihovna loads the driver library from an explicit file instead of the system's
 // library search (for another driver library or the simulator). Results go to stdout,
 // notices and errors to stderr; a command line the program does not understand ends
-// with the usage and exit status 2.
-#include <QApplication>
-#include <QCoreApplication>
-
+// with the usage and exit status 2. A build without Qt (TRIVALO_OKNA unset) has the
+// commands only and prints the overview where the window would open.
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "app/Displej.h"
-#include "app/HlaseniQt.h"
-#include "app/Hlavni.h"
 #include "app/PrikazovaRadka.h"
 #include "app/Prikazy.h"
 #include "platform/Knihovna.h"
+#include "platform/Program.h"
+
+#ifdef TRIVALO_OKNA
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "app/Displej.h"
+#include "app/HlaseniQt.h"
+#include "app/Hlavni.h"
 #include "platform/Pumpa.h"
 #include "windows/Mrizka.h"
 
@@ -52,44 +56,11 @@ int PrehledBezOkna(Argumenty& args) {
     return PrikazList(false, std::cout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const RozborRadky rozbor = RozeberPrikazovouRadku(std::vector<std::string>(argv + 1, argv + argc));
-    switch (rozbor.akce) {
-        case RozborRadky::Akce::Chyba:
-            std::cerr << "trivalo: " << rozbor.chyba << "\n\n" << TextNapovedy();
-            return 2;
-        case RozborRadky::Akce::Napoveda:
-            std::cout << TextNapovedy();
-            return 0;
-        case RozborRadky::Akce::Verze:
-            std::cout << TextVerzeProgramu();
-            return 0;
-        case RozborRadky::Akce::Prikaz:
-        case RozborRadky::Akce::Okno:
-            break;
-    }
-
+// The overview window, or the printed overview when no display can show it.
+int Okno(const char* program, const RozborRadky& rozbor) {
     ZtlumZbytecnaHlaseniQt();
-
-    if (rozbor.knihovnaZadana) {
-        platform::NastavZavadec([cesta = rozbor.knihovna](const std::string&) -> platform::HKnihovna {
-            std::string chyba;
-            platform::HKnihovna k = platform::NahrajZCesty(cesta, &chyba);
-            if (k == nullptr) std::cerr << "trivalo: " << chyba << '\n';
-            return k;
-        });
-    }
-
-    if (rozbor.akce == RozborRadky::Akce::Prikaz) {
-        Argumenty args(argv[0], {});
-        QCoreApplication app(args.argc(), args.argv());
-        return rozbor.prikaz->spust(rozbor.volby, std::cout, std::cerr);
-    }
-
     // The window gets Qt's own options and nothing else of the command line.
-    Argumenty args(argv[0], rozbor.argumentyQt);
+    Argumenty args(program, rozbor.argumentyQt);
     // Without a display the window cannot be shown: say so in one line on stderr and
     // print the overview instead, as `trivalo list` does.
     const char* displej = std::getenv("DISPLAY");
@@ -115,4 +86,45 @@ int main(int argc, char** argv) {
     TForm1 form;
     form.show();
     return app.exec();
+}
+
+}  // namespace
+#endif
+
+int main(int argc, char** argv) {
+    // UTF-8 arguments, UTF-8 console output and 1 ms timers for the whole run.
+    const platform::ProstrediProgramu prostredi(argc, argv);
+    const RozborRadky rozbor = RozeberPrikazovouRadku(prostredi.Argumenty());
+    switch (rozbor.akce) {
+        case RozborRadky::Akce::Chyba:
+            std::cerr << "trivalo: " << rozbor.chyba << "\n\n" << TextNapovedy();
+            return 2;
+        case RozborRadky::Akce::Napoveda:
+            std::cout << TextNapovedy();
+            return 0;
+        case RozborRadky::Akce::Verze:
+            std::cout << TextVerzeProgramu();
+            return 0;
+        case RozborRadky::Akce::Prikaz:
+        case RozborRadky::Akce::Okno:
+            break;
+    }
+
+    if (rozbor.knihovnaZadana) {
+        platform::NastavZavadec([cesta = rozbor.knihovna](const std::string&) -> platform::HKnihovna {
+            std::string chyba;
+            platform::HKnihovna k = platform::NahrajZCesty(cesta, &chyba);
+            if (k == nullptr) std::cerr << "trivalo: " << chyba << '\n';
+            return k;
+        });
+    }
+
+    if (rozbor.akce == RozborRadky::Akce::Prikaz) return rozbor.prikaz->spust(rozbor.volby, std::cout, std::cerr);
+
+#ifdef TRIVALO_OKNA
+    return Okno(argv[0], rozbor);
+#else
+    std::cerr << "Tato sestava programu nemá okno: přehled karet vypisuje příkaz 'trivalo list'.\n";
+    return PrikazList(false, std::cout);
+#endif
 }

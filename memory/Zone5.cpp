@@ -1,5 +1,6 @@
 // Zone5 of the bridge EEPROM: search, reading and the interruption-safe write.
 #include "memory/Zone5.h"
+#include "access/FunkceOx952.h"
 
 #include "platform/Knihovna.h"
 
@@ -65,7 +66,7 @@ ObrazZone5 SestavObrazZone5(const std::array<uint8_t, 6>& vystupy, uint8_t smer,
 }
 
 bool NajdiZone5(TKarta& karta, std::string& zprava) {
-    const auto cti = reinterpret_cast<OX952_EEPROM_RD_t>(platform::GetProcAddress(karta.Knihovna, "OX952_EEPROM_RD"));
+    const auto cti = NajdiFunkciOx952<OX952_EEPROM_RD_t>(karta.Knihovna, "OX952_EEPROM_RD");
     if (cti == nullptr) {
         zprava = "Chyba načtení funkce OX952_EEPROM_RD (GetProcAddress)";
         return false;

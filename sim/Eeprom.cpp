@@ -9,6 +9,7 @@
 #include "sim/KodyChyb.h"
 #include "sim/Konfigurace.h"
 #include "sim/SouborStavu.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
@@ -63,7 +64,7 @@ EepromMostu::Obraz EepromMostu::VychoziObraz() {
 
 EepromMostu::EepromMostu(const Obraz& obraz, const std::string& souborStavu)
     : slova_(obraz),
-      soubor_(souborStavu, "an EEPROM state file", 0, NEJVETSI_SOUBOR,
+      soubor_(platform::CestaZUtf8(souborStavu), "an EEPROM state file", 0, NEJVETSI_SOUBOR,
               [souborStavu](const std::string& obsah) { ZTextu(obsah, souborStavu); }) {
     if (soubor_.Zadny()) return;
     if (const auto obsah = soubor_.Nacti()) slova_ = ZTextu(*obsah, souborStavu);
@@ -72,7 +73,7 @@ EepromMostu::EepromMostu(const Obraz& obraz, const std::string& souborStavu)
 
 void EepromMostu::Obnov() {
     if (!soubor_.Zmenen()) return;
-    if (const auto obsah = soubor_.Nacti()) slova_ = ZTextu(*obsah, soubor_.Cesta().string());
+    if (const auto obsah = soubor_.Nacti()) slova_ = ZTextu(*obsah, platform::ObecnaCesta(soubor_.Cesta()));
 }
 
 void EepromMostu::NastavPoruchy(std::set<uint32_t> cteni, std::set<uint32_t> zapis, uint32_t kod) {
@@ -116,13 +117,13 @@ uint32_t EepromMostu::Zapis(uint32_t adresa, uint16_t slovo) {
     }
     // Only this word changes: the rest is the file's latest content, taken over first.
     const std::string chyba = soubor_.Aktualizuj([&](const std::optional<std::string>& novejsi) {
-        if (novejsi) slova_ = ZTextu(*novejsi, soubor_.Cesta().string());
+        if (novejsi) slova_ = ZTextu(*novejsi, platform::ObecnaCesta(soubor_.Cesta()));
         Obraz nove = slova_;
         nove[adresa] = slovo;
         return DoTextu(nove);
     });
     if (!chyba.empty()) {
-        std::cerr << "zorva_ox952 (simulator): " << soubor_.Cesta().string() << ": " << chyba << '\n';
+        std::cerr << "zorva_ox952 (simulator): " << platform::ObecnaCesta(soubor_.Cesta()) << ": " << chyba << '\n';
         return KOD_ULOZENI;
     }
     slova_[adresa] = slovo;
@@ -142,7 +143,10 @@ std::string EepromMostu::DoTextu(const Obraz& obraz) {
 EepromMostu::Obraz EepromMostu::ZTextu(const std::string& text, const std::string& soubor) {
     std::istringstream in(text);
     std::string radek;
-    if (!std::getline(in, radek) || radek != HLAVICKA_SOUBORU)
+    // A file written or edited on Windows ends its lines with "\r\n"; the words below
+    // take '\r' as a blank anyway.
+    if (std::getline(in, radek) && !radek.empty() && radek.back() == '\r') radek.pop_back();
+    if (!in || radek != HLAVICKA_SOUBORU)
         throw ChybaSouboruStavu(soubor + ": not an EEPROM state file (its first line must be \"" +
                                HLAVICKA_SOUBORU + "\")");
     Obraz o{};

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "sim/KodyChyb.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
@@ -34,7 +35,7 @@ EepromMostu::Obraz PocatecniObraz(const KonfiguraceEeprom& k) {
 
 std::string SouborEepromKarty(const KonfiguraceKarty& k) {
     if (k.adresarStavu.empty()) return "";
-    return (std::filesystem::path(k.adresarStavu) / SouborEeprom(k)).string();
+    return platform::ObecnaCesta(platform::CestaZUtf8(k.adresarStavu) / SouborEeprom(k));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "sim/Konfigurace.h"
 #include "sim/ObrazFpga.h"
 #include "sim/SouborStavu.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
@@ -172,7 +173,7 @@ bool Mikropocitac::ZapisBlok(uint16_t cislo, const uint8_t* data) {
     });
     if (chyba.empty()) return true;
     if (zmenen) std::copy(puvodni.begin(), puvodni.end(), AdresaBloku(cislo));
-    std::cerr << "zorva_ox952 (simulator): " << soubor_.Cesta().string() << ": " << chyba << '\n';
+    std::cerr << "zorva_ox952 (simulator): " << platform::ObecnaCesta(soubor_.Cesta()) << ": " << chyba << '\n';
     return false;
 }
 

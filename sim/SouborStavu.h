@@ -7,9 +7,8 @@
 // a stale copy over what another one has written.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,9 +26,18 @@ std::string JmenoSouboruStavu(const std::string& vyrobniCislo, std::string_view 
 // name nobody else uses, never through a link), flushes it to the disk and renames it
 // over `soubor`; creates the directory when it does not exist yet. Returns "" on
 // success, otherwise what went wrong (the old file is then untouched). `zapsany`, when
-// given, receives an open descriptor of the file written (-1 on failure); the caller
-// closes it.
-std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_view obsah, int* zapsany = nullptr);
+// given, receives the file written, open (a descriptor on Linux, a HANDLE on Windows;
+// -1 on failure); the caller closes it.
+std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_view obsah,
+                             intptr_t* zapsany = nullptr);
+
+// Which file a path named when it was read or written: device (volume) and inode (file
+// index), size and last write (ns on Linux, 100 ns on Windows).
+struct SouborStavu_Identita_t {
+    uint64_t zarizeni = 0, uzel = 0, velikost = 0;
+    int64_t zmena = 0;
+    bool operator==(const SouborStavu_Identita_t&) const = default;
+};
 
 // One memory's state file, as one simulated card holds it. Not thread-safe: the card's
 // model calls it under its own lock.
@@ -62,7 +70,7 @@ public:
     // next write makes the file again.
     bool Zmenen() const;
 
-    // One update under the file's lock ("<file>.lock" beside it, flock), which every
+    // One update under the file's lock ("<file>.lock" beside it, flock; LockFileEx on Windows), which every
     // process and instance takes for its updates. `zmena` gets the file's content when
     // it differs from the one last read or written here (the caller takes it over
     // first), nothing otherwise, and returns the new content, which then replaces the
@@ -72,7 +80,7 @@ public:
     std::string Aktualizuj(const Zmena& zmena);
 
 private:
-    void Zapamatuj(int fd);
+    void Zapamatuj(intptr_t soubor);
     std::string Zamkni();
 
     std::filesystem::path cesta_;
@@ -82,9 +90,10 @@ private:
     Kontrola kontrola_;
     // The file last read or written, held open so that its inode cannot be reused by
     // another file while it is compared with what the path names, and its metadata then.
-    int znamy_ = -1;
-    struct stat znamyStav_ {};
-    int zamek_ = -1;  // the open lock file
+    // Linux: descriptors; Windows: HANDLEs.
+    intptr_t znamy_ = -1;
+    SouborStavu_Identita_t znamyStav_;
+    intptr_t zamek_ = -1;  // the open lock file
 };
 
 }  // namespace sim

@@ -234,8 +234,15 @@ TEST_F(Pruchod, EarlyStopIsTheStatusOnly) {
 TEST(TextVerze, PointWhateverTheLocale) {
     const char* puvodni = std::setlocale(LC_ALL, nullptr);
     const std::string ulozeny = puvodni != nullptr ? puvodni : "C";
+#ifdef _WIN32
+    // Windows names its locales its own way; Wine may lack the Czech one.
+    if (std::setlocale(LC_ALL, "Czech_Czechia.1250") == nullptr && std::setlocale(LC_ALL, "Czech") == nullptr) {
+        GTEST_SKIP() << "no Czech locale on this Windows";
+    }
+#else
     // The test environment provides a Czech locale (decimal comma) through LOCPATH.
     ASSERT_NE(std::setlocale(LC_ALL, "cs_CZ.UTF-8"), nullptr) << "cs_CZ.UTF-8 locale missing";
+#endif
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.2f", 2.5);
     EXPECT_STREQ(buf, "2,50");  // the locale really uses a comma

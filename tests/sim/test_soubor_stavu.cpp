@@ -4,9 +4,11 @@
 // each keeping what the other wrote.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "sim/ObrazFpga.h"
 #include "sim/Simulator.h"
 #include "SimApi.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
@@ -30,12 +33,8 @@ namespace fs = std::filesystem;
 using sim::EepromMostu;
 
 struct DocasnyAdresar {
-    fs::path cesta;
-    DocasnyAdresar() {
-        char vzor[] = "/tmp/trivalo_stav_XXXXXX";
-        cesta = ::mkdtemp(vzor);
-    }
-    ~DocasnyAdresar() { fs::remove_all(cesta); }
+    testy::DocasnaSlozka slozka{"trivalo_stav"};
+    const fs::path& cesta = slozka.Cesta();
 };
 
 std::string Obsah(const fs::path& p) {
@@ -99,6 +98,10 @@ uint16_t Slovo(EepromMostu& e, uint32_t adresa) {
     EXPECT_EQ(e.Cti(adresa, &w), sim::KOD_OK) << adresa;
     return w;
 }
+
+#ifndef _WIN32
+// Links, FIFOs, devices and fork are Linux's; on Windows the state files' own code
+// (sim/SouborStavuWindows.cpp) runs in every other simulator test.
 
 // A save writes a file of its own and renames it: a link planted under the name a save
 // used to take (`<file>.tmp`) is neither followed nor in the way, and nothing but the
@@ -173,6 +176,7 @@ TEST(SouborStavu, WhatIsNoStateFileIsRefusedBeforeReadingNamingTheFile) {
     }
     sim::NahrajText(R"({"cards": []})");
 }
+#endif
 
 // Two instances of one card's EEPROM (two runs of the program with the same state
 // directory) write different words: each word survives, and each instance reads what
@@ -233,6 +237,7 @@ TEST(SouborStavu, TwoInstancesOfAMicrocontrollerKeepEachOthersBlocks) {
     EXPECT_FALSE(a.FpgaBezi());
 }
 
+#ifndef _WIN32
 // Two processes write different words of one card's EEPROM at the same time, many
 // times over: every save succeeds (no save disturbs another's), and at the end every
 // word holds the last value its process wrote.
@@ -268,5 +273,7 @@ TEST(SouborStavu, ConcurrentProcessesLoseNoWord) {
     for (uint32_t a = 0; a < 64; ++a) ztracenych += slova[a] != hodnota(a, KOL);
     EXPECT_EQ(ztracenych, 0) << "words whose last write was lost";
 }
+
+#endif
 
 }  // namespace

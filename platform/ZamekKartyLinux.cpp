@@ -1,3 +1,4 @@
+// The per-card lock on Linux: flock on a file in the user's private runtime folder.
 #include "platform/ZamekKarty.h"
 
 #include <fcntl.h>
