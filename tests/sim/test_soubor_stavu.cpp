@@ -44,7 +44,7 @@ std::string Obsah(const fs::path& p) {
     return s.str();
 }
 
-std::set<std::string> Soubory(const fs::path& adresar) {
+[[maybe_unused]] std::set<std::string> Soubory(const fs::path& adresar) {
     std::set<std::string> s;
     for (const auto& e : fs::directory_iterator(adresar)) s.insert(e.path().filename().string());
     return s;
