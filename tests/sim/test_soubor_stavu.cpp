@@ -200,7 +200,7 @@ TEST(SouborStavu, TwoInstancesOfAnEepromKeepEachOthersWords) {
     EXPECT_EQ(Slovo(c, 0), EepromMostu::VychoziObraz()[0]);
 
     const std::string cizi = soubor + ".cizi";
-    std::ofstream(cizi) << "garbage\n";
+    std::ofstream(cizi, std::ios::binary) << "garbage\n";
     fs::rename(cizi, soubor);
     testing::internal::CaptureStderr();
     uint16_t w = 0x4444;
