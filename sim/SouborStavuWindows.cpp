@@ -102,20 +102,22 @@ std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_vi
 }
 
 SouborStavu::~SouborStavu() {
-    if (znamy_ != -1) CloseHandle(H(znamy_));
     if (zamek_ != -1) CloseHandle(H(zamek_));
 }
 
+// Windows keeps no handle of the file last read or written (znamy_ is 0 once its
+// identity is known): an open file could not be replaced by the next save there.
+// NTFS does not hand a file's index to a new file while its volume keeps counting up,
+// so the identity alone tells the file apart.
 void SouborStavu::Zapamatuj(intptr_t soubor) {
-    if (znamy_ != -1) CloseHandle(H(znamy_));
-    znamy_ = soubor;
     BY_HANDLE_FILE_INFORMATION i{};
     if (GetFileInformationByHandle(H(soubor), &i)) {
         znamyStav_ = Identita(i);
+        znamy_ = 0;
     } else {
-        CloseHandle(H(soubor));
         znamy_ = -1;
     }
+    CloseHandle(H(soubor));
 }
 
 std::optional<std::string> SouborStavu::Nacti() {

@@ -44,7 +44,7 @@ std::string Obsah(const fs::path& p) {
     return s.str();
 }
 
-std::set<std::string> Soubory(const fs::path& adresar) {
+[[maybe_unused]] std::set<std::string> Soubory(const fs::path& adresar) {
     std::set<std::string> s;
     for (const auto& e : fs::directory_iterator(adresar)) s.insert(e.path().filename().string());
     return s;
@@ -200,7 +200,7 @@ TEST(SouborStavu, TwoInstancesOfAnEepromKeepEachOthersWords) {
     EXPECT_EQ(Slovo(c, 0), EepromMostu::VychoziObraz()[0]);
 
     const std::string cizi = soubor + ".cizi";
-    std::ofstream(cizi) << "garbage\n";
+    std::ofstream(cizi, std::ios::binary) << "garbage\n";
     fs::rename(cizi, soubor);
     testing::internal::CaptureStderr();
     uint16_t w = 0x4444;
