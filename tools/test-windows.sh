@@ -62,13 +62,18 @@ echo "vzor_cdecl.dll: the cdecl OX952_Open is reported as NOT stdcall"
 krok "Wine: private prefix, persistent wineserver"
 export WINEPREFIX="$BUILD_WIN/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 t=$(cas)
+# One wineserver for every test: without it each program start brings up its own,
+# which makes CTest several times slower and lets a start fail now and then. It is
+# started before the prefix is made: a server left by an earlier run (or by wineboot,
+# which keeps its server a few seconds to save the registry) would make "-p" fail.
+mkdir -p "$WINEPREFIX"
+"$WINESERVER" -k 2>/dev/null || true
+"$WINESERVER" -w 2>/dev/null || true
+"$WINESERVER" -p
+trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$WINE64" wineboot -i >/dev/null 2>&1 || true
 fi
-# One wineserver for every test: without it each program start brings up its own,
-# which makes CTest several times slower and lets a start fail now and then.
-"$WINESERVER" -p
-trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 "$WINE64" cmd /c exit >/dev/null 2>&1 || true
 echo "prefix ready: $(( $(cas) - t )) s"
 

@@ -610,8 +610,10 @@ TEST_F(PrikazyKaret, TwoProgramsOnOneCardLoseNothing) {
         if (!b) {
             EXPECT_TRUE(Obsahuje(v.vystup, "B1\n")) << v.vystup;
         }
+        // The holder's PID is named when it could be read; the holder may not have
+        // written it yet (Windows shares the file only after the lock is taken).
         if (!a || !b) {
-            EXPECT_TRUE(Obsahuje(v.vystup, "Kartu používá jiný program (PID ")) << v.vystup;
+            EXPECT_TRUE(Obsahuje(v.vystup, "Kartu používá jiný program")) << v.vystup;
         }
         obaUspela += a && b;
         const auto show = Trivalo("config show 1 --json");
