@@ -168,6 +168,7 @@ long double ModelCitacu::Poloha(int c, uint64_t ns) const {
 // source holds B at its direction level.
 int ModelCitacu::KrokuNaCyklus(int c) const {
     const ZdrojCitace& z = zdroje_[c];
+    if (z.zasekly) return 0;  // nothing passes the input stage
     const int smer = z.dolu ? -1 : 1;
     const bool enkoder = z.druh == ZdrojCitace::Druh::Enkoder;
     switch (citace_[c].rezim & CNT_MODE_MASK) {
