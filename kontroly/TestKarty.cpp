@@ -239,6 +239,9 @@ void KontrolaCitacu(const TKarta& karta, const CitaceTestu& c, Vysledky& v) {
 constexpr const char* kZesileni[] = {"1x", "2x", "4x", "8x", "16x", "32x"};
 
 void KontrolaAIN(const TKarta& karta, Vysledky& v) {
+    // After an acquisition that did not end, a late block may still come: the gains
+    // after it are not measured (their blocks could be that one).
+    std::string neukonceno;
     for (int32_t g = 0; g < 6; ++g) {
         U_MFX5380K::TStavMF stav;
         U_MFX5380K::VychoziStav(stav);
@@ -247,12 +250,17 @@ void KontrolaAIN(const TKarta& karta, Vysledky& v) {
         U_MFX5380K::NastavAIN(karta, stav, z);
         const auto blok = U_MFX5380K::CtiBlokAIN(karta, kLimitAkviziceMs);
         const double fs = U_MFX5380K::KodAINNaNapeti(0xFFFF, g);
-        const std::string nazev = std::string("AIN0-7, zesílení ") + kZesileni[g];
+        const std::string nazev = std::string("AIN0-7 zesílení ") + kZesileni[g];
         const std::string mez = U_MFX5380K::NazevRozsahuAIN(static_cast<uint8_t>(g)) + ", převod do " +
                                 std::to_string(kLimitAkviziceMs) + " ms";
         const std::string id = "ain.gain" + std::to_string(1 << g);
+        if (!neukonceno.empty()) {
+            Pridej(v, id, nazev, "", mez, false, neukonceno);
+            continue;
+        }
         if (!blok) {
-            Pridej(v, id, nazev, "", mez, false, "převod neskončil do " + std::to_string(kLimitAkviziceMs) + " ms");
+            neukonceno = "převod neskončil do " + std::to_string(kLimitAkviziceMs) + " ms";
+            Pridej(v, id, nazev, "", mez, false, neukonceno);
             continue;
         }
         U_MFX5380K::UlozBlokAIN(*blok, stav);

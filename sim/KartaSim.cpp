@@ -153,7 +153,7 @@ uint8_t KartaSim::Cti(Okno okno, uint64_t relace, uint32_t offset) {
     if (okno == Okno::BAR11) {
         // Stuck bits read at their level whatever the logic holds.
         for (const ZaseknuteBity& z : konfigurace_.zaseknuteBity) {
-            if (z.offset == offset) hodnota = static_cast<uint8_t>((hodnota & ~z.maska) | (z.hodnota & z.maska));
+            if (z.offset == offset && zapisuNaOffset_[offset] >= z.poZapisech) hodnota = static_cast<uint8_t>((hodnota & ~z.maska) | (z.hodnota & z.maska));
         }
     }
     return hodnota;
@@ -170,6 +170,7 @@ void KartaSim::Zapis(Okno okno, uint64_t relace, uint32_t offset, uint8_t hodnot
         ++mimoOkno_[w];
         return;
     }
+    if (okno == Okno::BAR11) ++zapisuNaOffset_[offset];
     modely_[w]->Zapis(offset, hodnota);
 }
 

@@ -366,7 +366,7 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
         for (size_t i = 0; i < a.size(); ++i) {
             const std::string ci = Pod(c, i);
             if (!a[i].is_object()) Chyba(ci, std::string("expected an object, found ") + Typ(a[i]));
-            JenZnameKlice(a[i], ci, {"offset", "mask", "value"});
+            JenZnameKlice(a[i], ci, {"offset", "mask", "value", "afterWrites"});
             for (const char* klic : {"offset", "mask", "value"}) {
                 if (!a[i].contains(klic)) Chyba(ci, std::string("missing key \"") + klic + "\"");
             }
@@ -374,6 +374,8 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
             z.offset = static_cast<uint32_t>(Cislo(a[i]["offset"], Pod(ci, "offset"), 0x3FF));
             z.maska = static_cast<uint8_t>(Cislo(a[i]["mask"], Pod(ci, "mask"), 0xFF));
             z.hodnota = static_cast<uint8_t>(Cislo(a[i]["value"], Pod(ci, "value"), 0xFF));
+            if (a[i].contains("afterWrites"))
+                z.poZapisech = static_cast<uint32_t>(Cislo(a[i]["afterWrites"], Pod(ci, "afterWrites"), 0xFFFFFFFFu));
             k.zaseknuteBity.push_back(z);
         }
     }

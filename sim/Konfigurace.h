@@ -69,10 +69,13 @@ struct KonfiguraceEeprom {
 
 // Bits of a card register that no longer follow the logic (a broken driver stage, a
 // shorted line): every read of BAR11 at `offset` has the bits of `maska` at `hodnota`.
+// With `poZapisech` above 0 the bits stick only after that many writes to the offset
+// (a stage that gives up while it is being driven).
 struct ZaseknuteBity {
     uint32_t offset = 0;
     uint8_t maska = 0;
     uint8_t hodnota = 0;
+    uint32_t poZapisech = 0;
 };
 
 struct KonfiguraceKarty {

@@ -101,7 +101,7 @@ VzorDIN CtiDIN(const json& j, const std::string& cesta) {
 }
 
 ZdrojCitace CtiCitac(const json& j, const std::string& cesta, ZdrojCitace z) {
-    JenZnameKlice(j, cesta, {"source", "rate", "direction", "gate", "index", "stuck"});
+    JenZnameKlice(j, cesta, {"source", "rate", "direction", "gate", "index", "stuck", "alwaysRunning"});
     if (j.contains("source")) {
         const std::string s = Text(j["source"], Pod(cesta, "source"));
         if (s == "encoder") z.druh = ZdrojCitace::Druh::Enkoder;
@@ -127,6 +127,11 @@ ZdrojCitace CtiCitac(const json& j, const std::string& cesta, ZdrojCitace z) {
     if (j.contains("stuck")) {
         if (!j["stuck"].is_boolean()) Chyba(Pod(cesta, "stuck"), std::string("expected true or false, found ") + Typ(j["stuck"]));
         z.zasekly = j["stuck"].get<bool>();
+    }
+    if (j.contains("alwaysRunning")) {
+        if (!j["alwaysRunning"].is_boolean())
+            Chyba(Pod(cesta, "alwaysRunning"), std::string("expected true or false, found ") + Typ(j["alwaysRunning"]));
+        z.vzdyBezi = j["alwaysRunning"].get<bool>();
     }
     return z;
 }

@@ -51,6 +51,8 @@ struct ZdrojCitace {
     // A stuck counter: its input stage passes nothing, so it never counts; presets,
     // clearing and captures still work.
     bool zasekly = false;
+    // A stuck enable: the counter counts whether it is started or stopped.
+    bool vzdyBezi = false;
 };
 
 struct KonfiguraceMFX {

@@ -192,7 +192,7 @@ bool ModelCitacu::SignalR(int c, long double poloha) const {
 
 uint32_t ModelCitacu::Hodnota(int c, uint64_t ted) const {
     const Citac& k = citace_[c];
-    if (!k.bezi) return k.hodnota;
+    if (!k.bezi && !zdroje_[c].vzdyBezi) return k.hodnota;
     const uint64_t modul = uint64_t{k.rozsah} + 1;
     const int kroku = KrokuNaCyklus(c);
     const long double nyni = Poloha(c, ted);

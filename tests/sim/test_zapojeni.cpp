@@ -95,6 +95,17 @@ TEST_F(Zapojeni, AStuckCounterLoadsAndCapturesButNeverCounts) {
     EXPECT_GE(v[1], 5u);  // 2 pulses a second
 }
 
+TEST_F(Zapojeni, ACounterWithAStuckEnableCountsWhenStopped) {
+    Nahraj(R"({"model": 576, "counters": [{"source": "encoder", "rate": 100, "alwaysRunning": true},
+                                          {"source": "encoder", "rate": 100}]})");
+    U_MFX5380K::ZastavCitace(k);
+    Cekej(1000);
+    std::array<U_MFX5380K::CitacMF, 2> c{};
+    U_MFX5380K::CtiCitace(k, c);
+    EXPECT_GE(c[0].Hodnota, 99u);
+    EXPECT_EQ(c[1].Hodnota, 0u);
+}
+
 TEST_F(Zapojeni, StuckBitsReadAtTheirLevelWhateverIsWritten) {
     Nahraj(R"({"model": 578, "stuckBits": [{"offset": "0x004", "mask": "0x81", "value": "0x01"},
                                            {"offset": "0x044", "mask": "0xFF", "value": "0x00"}]})");
@@ -107,6 +118,13 @@ TEST_F(Zapojeni, StuckBitsReadAtTheirLevelWhateverIsWritten) {
     }
     U_MFX5380K::ZapisAOUT(k, 0xABCD, 0x1234);
     EXPECT_EQ(U_MFX5380K::CtiAOUT(k), (std::array<uint16_t, 2>{0x00CD, 0x1234}));
+
+    // Stuck only after the second write.
+    Nahraj(R"({"model": 576, "stuckBits": [{"offset": 4, "mask": 1, "value": 1, "afterWrites": 2}]})");
+    U_MFX5380K::ZapisDOUT(k, 0x00);
+    EXPECT_EQ(U_MFX5380K::CtiDOUT(k), 0x00);
+    U_MFX5380K::ZapisDOUT(k, 0x00);
+    EXPECT_EQ(U_MFX5380K::CtiDOUT(k), 0x01);
 }
 
 }  // namespace
