@@ -132,9 +132,16 @@ QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& te
 }
 
 void NastavPismoAplikace() {
+#ifdef Q_OS_WIN
+    // Windows' "MS Sans Serif" is a bitmap font without the Czech letters (a tab caption
+    // showed boxes): the window takes the system's own user-interface font, which Qt has
+    // from the system as its default, at the same size.
+    QFont pismo = QApplication::font();
+#else
     QFont::insertSubstitutions("MS Sans Serif",
                                {"Liberation Sans", "Nimbus Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
     QFont pismo("MS Sans Serif");
+#endif
     pismo.setPixelSize(11);
     QApplication::setFont(pismo);
 }

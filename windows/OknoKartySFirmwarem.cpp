@@ -1,6 +1,7 @@
 #include "windows/OknoKartySFirmwarem.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,7 +123,10 @@ void OknoKartySFirmwarem::Button2Click() {
     ZapamatujSlozkuDialogu(dialog.get());
     if (vysledek != QDialog::Accepted) return;
     const QStringList soubory = dialog->selectedFiles();
-    if (!soubory.isEmpty() && !soubory.front().isEmpty()) Firmware.Edit1->setText(soubory.front());
+    if (!soubory.isEmpty() && !soubory.front().isEmpty()) {
+        // The path as the system writes it: with "\" on Windows.
+        Firmware.Edit1->setText(QDir::toNativeSeparators(soubory.front()));
+    }
 }
 
 void OknoKartySFirmwarem::Button3Click() {
