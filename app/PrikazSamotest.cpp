@@ -20,14 +20,6 @@ constexpr int kUspech = 0;
 constexpr int kSelhani = 1;
 constexpr int kChybaRadky = 2;
 
-// "1.00" of "Trivalo 1.00\n".
-std::string VerzeProgramu() {
-    std::string t = TextVerzeProgramu();
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-    const size_t mezera = t.rfind(' ');
-    return mezera == std::string::npos ? t : t.substr(mezera + 1);
-}
-
 void VypisProtokol(int radek, const ProtokolKarty& p, std::ostream& out) {
     out << "Karta " << radek << ": " << p.Model << ", výrobní číslo " << (p.VyrobniCislo.empty() ? "?" : p.VyrobniCislo)
         << " (PCI BUS " << p.Bus << ", SLOT " << p.Slot << ")\n";
@@ -106,7 +98,7 @@ int PrikazSamotest(const VolbyPrikazu& volby, std::ostream& out, std::ostream& e
         }
         err << "Test karty " << radek << ": " << karta.Model << " ...\n";
         const int vysledek = SOtevrenouKartou(karta, err, [&] {
-            ProtokolKarty p = TestujKartu(karta, propojka ? &*propojka : nullptr, VerzeProgramu(),
+            ProtokolKarty p = TestujKartu(karta, propojka ? &*propojka : nullptr, kVerzeProgramu,
                                           [&](const std::string& t) { err << t << '\n'; });
             p.Radek = radek;
             int r = p.VPoradku() ? kUspech : kSelhani;

@@ -5,6 +5,7 @@
 
 #include "app/PrikazSamotest.h"
 #include "app/Prikazy.h"
+#include "kontroly/TestKarty.h"
 #include "app/PrikazyDIO.h"
 
 namespace {
@@ -317,4 +318,4 @@ std::string TextNapovedy() {
     return t;
 }
 
-std::string TextVerzeProgramu() { return "Trivalo 1.00\n"; }
+std::string TextVerzeProgramu() { return std::string("Trivalo ") + kVerzeProgramu + "\n"; }

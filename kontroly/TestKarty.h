@@ -17,6 +17,9 @@
 #include "access/U_KxType.h"
 #include "platform/Cas.h"
 
+// The program's version, as --version and the reports name it.
+inline constexpr const char* kVerzeProgramu = "1.00";
+
 struct VysledekKontroly {
     std::string Id;       // a stable key for scripts: "irq.count", "counters.advance", ...
     std::string Nazev;    // what is checked, as the technician reads it
