@@ -112,7 +112,7 @@ std::string ProtokolHtml(const ProtokolKarty& p) {
          "tr { page-break-inside: avoid; }\n"
          "td.ok { color: #060; font-weight: bold; }\n"
          "td.chyba { color: #b00; font-weight: bold; }\n"
-         ".souhrn { font-size: 12pt; font-weight: bold; margin: 4mm 0; padding: 2mm; border: 0.5mm solid #000; }\n"
+         ".souhrn { font-size: 12pt; font-weight: bold; margin: 4mm 0; padding: 2mm; border: 0.5mm solid #000; box-sizing: border-box; }\n"
          ".podpis { margin-top: 12mm; }\n"
          "</style>\n</head>\n<body>\n";
     h += "<h1>" + Html("Protokol testu karty " + typ) + "</h1>\n";
