@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/PrikazSamotest.h"
 #include "app/Prikazy.h"
+#include "kontroly/TestKarty.h"
 #include "app/PrikazyDIO.h"
 
 namespace {
@@ -164,6 +166,14 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
          [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
              return PrikazZone5Set(v.argumenty[0], v.volby, out);
          }},
+        {{"selftest"},
+         {"INDEX..."},
+         true,
+         {{"all", nullptr, "všechny karty přehledu místo INDEX...", false},
+          {"report", "DIR", "protokol každé karty (JSON a HTML) do složky DIR", false},
+          {"plug", "FILE", "propojka výstupů na vstupy popsaná v souboru FILE (JSON)", false}},
+         "test karet na řádcích INDEX přehledu: kontroly s hodnotou, mezí a výsledkem",
+         PrikazSamotest},
     };
     return tabulka;
 }
@@ -237,7 +247,10 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
     if (nalezeny == nullptr) return Chyba("neznámý příkaz '" + pozicni.front() + "'");
     const std::string jmeno = SlovaPrikazu(*nalezeny);
     r.volby.argumenty.assign(pozicni.begin() + static_cast<std::ptrdiff_t>(nalezeny->slova.size()), pozicni.end());
-    if (r.volby.argumenty.size() != nalezeny->argumenty.size()) {
+    // A last argument named "NAME..." takes any number of values, none included.
+    const bool vice = !nalezeny->argumenty.empty() && nalezeny->argumenty.back().ends_with("...");
+    if (vice ? r.volby.argumenty.size() + 1 < nalezeny->argumenty.size()
+             : r.volby.argumenty.size() != nalezeny->argumenty.size()) {
         std::string ocekava;
         for (const auto& a : nalezeny->argumenty) ocekava += " " + a;
         return Chyba("příkaz '" + jmeno + "' se zadává jako: trivalo " + jmeno + ocekava);
@@ -305,4 +318,4 @@ std::string TextNapovedy() {
     return t;
 }
 
-std::string TextVerzeProgramu() { return "Trivalo 1.00\n"; }
+std::string TextVerzeProgramu() { return std::string("Trivalo ") + kVerzeProgramu + "\n"; }

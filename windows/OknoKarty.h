@@ -38,6 +38,10 @@ public slots:
     void FormClose();
     void Button1Click();
     void Button12Click();
+    // "Protokol": the card test on the window's open card, its own test machinery
+    // paused meanwhile and restored after; the report saved through the file dialog,
+    // the summary in panel 0.
+    void ProtokolClick();
     void PageControl1Change();
     // One refresh of all test tabs, whichever is visible: nothing while the connection
     // is closed; otherwise Timer1 stops, the family's refresh body runs (it may let the
@@ -63,6 +67,9 @@ protected:
     // The family's SpustIRQ / ZastavIRQ on the window's record and test state.
     virtual bool SpustTestIRQ(std::string& zprava) = 0;
     virtual void ZastavTestIRQ() = 0;
+    // The counter tab in its idle state (the card's counters have been stopped); a
+    // family without counters has nothing to do.
+    virtual void CitaceDoKlidu() {}
 
     // Card commands that run long or let the window process messages (firmware backup
     // and write, configuration read and write, restart) run one at a time. ZacniOperaci
@@ -123,6 +130,7 @@ protected:
     QLabel* Label6;
     QStatusBar* StatusBar1;
     QPushButton* Button1;
+    QPushButton* ButtonProtokol;
     QTimer* Timer1;
     QTableWidget* StringGrid11 = nullptr;
     QPushButton* Button12 = nullptr;
