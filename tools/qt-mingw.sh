@@ -75,7 +75,25 @@ if [ ! -f "$ZDROJ" ]; then
 fi
 ORIG=$(ls "$APT/src"/qt6-base_"${VERZE%-*}".orig.tar.xz)
 
+# A build that was stopped goes on where it stopped: the work folder is kept until the
+# build is installed.
 PRACE="$CACHE/qt-mingw/prace-$KLIC"
+sestav_a_instaluj() {
+    local zacatek
+    zacatek=$(date +%s)
+    cd /
+    cmake --build "$PRACE/build" -j2
+    cmake --install "$PRACE/build" >/dev/null
+    touch "$CIL_SLOZKA/.hotovo"
+    rm -rf "$PRACE"
+    echo "qt-mingw: built in $(( ($(date +%s) - zacatek) / 60 )) min"
+    echo "$CIL_SLOZKA"
+}
+if [ -f "$PRACE/build/build.ninja" ]; then
+    echo "qt-mingw: going on with the build in $PRACE"
+    sestav_a_instaluj
+    exit 0
+fi
 rm -rf "$PRACE"
 mkdir -p "$PRACE"
 tar -xf "$ORIG" -C "$PRACE"
@@ -89,17 +107,10 @@ sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(opengl) \&\& QT_CONFIG(dynami
 
 mkdir -p "$PRACE/build"
 cd "$PRACE/build"
-zacatek=$(date +%s)
 "$QTBASE/configure" -prefix "$CIL_SLOZKA" -xplatform win32-g++ \
     -device-option "CROSS_COMPILE=$CIL-" -qt-host-path /usr "${VOLBY[@]}" \
     -- -G Ninja -DCMAKE_C_COMPILER="$CIL-gcc-posix" -DCMAKE_CXX_COMPILER="$CIL-g++-posix" \
     -DCMAKE_RC_COMPILER="$CIL-windres" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$PRACE/configure.log" 2>&1 ||
     { tail -40 "$PRACE/configure.log"; exit 1; }
-cmake --build . -j2
-cmake --install . >/dev/null
-touch "$CIL_SLOZKA/.hotovo"
-cd /
-rm -rf "$PRACE"
-echo "qt-mingw: built in $(( ($(date +%s) - zacatek) / 60 )) min"
-echo "$CIL_SLOZKA"
+sestav_a_instaluj
