@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <ostream>
 
-#include "access/RodinyKaret.h"
 #include "access/U_Kx.h"
 #include "app/Pruchod.h"
+#include "drivers/Rodiny.h"
 
 bool CtiIndex(const std::string& text, int& index, std::ostream& err) {
     int n = -1;
@@ -37,18 +37,18 @@ std::string TextHex2(unsigned bajt) {
 
 namespace {
 
-bool Slouzi(const ModelKarty& m, Potreba potreba) {
+bool Slouzi(const PopisRodiny& r, Potreba potreba) {
     switch (potreba) {
-        case Potreba::Mikropocitac: return m.Mikropocitac;
-        case Potreba::KonfiguracniPamet: return m.Rodina == RodinaKaret::MFX5380K;
-        case Potreba::DigitalniIO: return m.Rodina == RodinaKaret::GDV5830S || m.Rodina == RodinaKaret::GDV5930S;
+        case Potreba::ObrazFpga: return r.ObrazFpga;
+        case Potreba::KonfiguracniPamet: return r.KonfiguracniBlok;
+        case Potreba::DigitalniIO: return r.DigitalniIO != nullptr;
     }
     return false;
 }
 
 const char* CoChybi(Potreba potreba) {
     switch (potreba) {
-        case Potreba::Mikropocitac: return "nemá firmware FPGA v paměti mikropočítače";
+        case Potreba::ObrazFpga: return "nemá firmware FPGA v paměti mikropočítače";
         case Potreba::KonfiguracniPamet: return "nemá konfigurační paměť mikropočítače";
         case Potreba::DigitalniIO: return "není karta digitálních vstupů a výstupů";
     }
@@ -70,8 +70,8 @@ bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err) {
         err << "V přehledu karet není karta s indexem " << index << '\n';
         return false;
     }
-    const ModelKarty* m = NajdiModel(k.KodModelu);
-    if (m == nullptr || !Slouzi(*m, potreba)) {
+    const PopisRodiny* r = RodinaKarty(k.KodModelu);
+    if (r == nullptr || !Slouzi(*r, potreba)) {
         err << "Karta " << k.Model << " (index " << index << ") " << CoChybi(potreba) << '\n';
         return false;
     }

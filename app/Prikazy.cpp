@@ -17,6 +17,7 @@
 #include "app/PrikazovaRadka.h"
 #include "app/Pruchod.h"
 #include "drivers/Identifikace.h"
+#include "drivers/Rodiny.h"
 #include "drivers/U_MFX5380K.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
@@ -192,12 +193,6 @@ private:
     std::string cekajici_;
 };
 
-// Characters of the type designation in a backup's name, by family.
-size_t ZnakuZalohy(uint32_t kodModelu) {
-    const ModelKarty* m = NajdiModel(kodModelu);
-    return m != nullptr && m->Rodina == RodinaKaret::MFX5380K ? ZALOHA_ZNAKU_MFX : ZALOHA_ZNAKU_LXR;
-}
-
 void VypisIdentitu(const TKarta& k, std::ostream& out) {
     out << "Typové označení: " << Orizni(k.TypoveOznaceni) << '\n'
         << "Výrobní číslo: " << Orizni(k.VyrobniCislo) << '\n'
@@ -218,11 +213,13 @@ bool ZnovuIdentifikuj(TKarta& karta, std::ostream& err) {
 
 bool FpgaNabehlo(const TKarta& karta) { return Orizni(karta.StavFPGA) == "1"; }
 
-// The outputs of a multifunction card as it runs: the DOUT register and, with analog
-// outputs, both AOUT registers in the range their jumpers select.
+// The outputs a card came up with from its configuration block (the multifunction
+// cards): the DOUT register and, with analog outputs, both AOUT registers in the range
+// their jumpers select.
 void VypisVystupy(const TKarta& karta, std::ostream& out) {
+    const PopisRodiny* r = RodinaKarty(karta.KodModelu);
+    if (r == nullptr || !r->KonfiguracniBlok) return;
     const ModelKarty* m = NajdiModel(karta.KodModelu);
-    if (m == nullptr || m->Rodina != RodinaKaret::MFX5380K) return;
     char dout[8];
     std::snprintf(dout, sizeof dout, "0x%02X", U_MFX5380K::CtiDOUT(karta));
     out << "DOUT: " << dout << '\n';
@@ -287,7 +284,7 @@ int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostr
         return kSelhani;
     }
     TKarta karta;
-    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
+    if (!NajdiKartu(index, Potreba::ObrazFpga, karta, err)) return kSelhani;
     return SOtevrenouKartou(karta, err, [&] {
         Prubeh prubeh(err);
         prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
@@ -314,7 +311,7 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
 
     std::string zaloha;
     if (zalohovat) {
-        zaloha = CestaZalohy(slozka, JmenoZalohy(karta.TypoveOznaceni, ZnakuZalohy(karta.KodModelu),
+        zaloha = CestaZalohy(slozka, JmenoZalohy(karta.TypoveOznaceni, RodinaKarty(karta.KodModelu)->ZnakuZalohy,
                                                  platform::MistniCas()));
         prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
         const bool ok = ZalohujFirmware(karta, prubeh.Panel(), zaloha, zprava);
@@ -413,7 +410,7 @@ int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostre
         return kSelhani;
     }
     TKarta karta;
-    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
+    if (!NajdiKartu(index, Potreba::ObrazFpga, karta, err)) return kSelhani;
     return SOtevrenouKartou(karta, err,
                             [&] { return ZapisNaOtevrenouKartu(karta, index, soubor, slozka, obnovit, out, err); });
 }
@@ -423,7 +420,7 @@ int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     TKarta karta;
-    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
+    if (!NajdiKartu(index, Potreba::ObrazFpga, karta, err)) return kSelhani;
     return SOtevrenouKartou(karta, err, [&] {
         Prubeh prubeh(err);
         prubeh.Ukaz("Probíhá restart karty ...");

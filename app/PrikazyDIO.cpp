@@ -11,6 +11,7 @@
 #include "access/U_Kx.h"
 #include "app/KartaPrikazu.h"
 #include "app/Pruchod.h"
+#include "drivers/Rodiny.h"
 #include "drivers/U_GDV.h"
 #include "memory/Zone5.h"
 
@@ -27,7 +28,7 @@ int SKartouDIO(const std::string& indexText, const std::function<int(TKarta&, co
     if (!CtiIndex(indexText, index, std::cerr)) return kChybaRadky;
     TKarta karta;
     if (!NajdiKartu(index, Potreba::DigitalniIO, karta, std::cerr)) return 1;
-    const U_GDV::ModelDIO& model = *U_GDV::ModelDIOKarty(karta.KodModelu);
+    const U_GDV::ModelDIO& model = *RodinaKarty(karta.KodModelu)->DigitalniIO;
     return SOtevrenouKartou(karta, std::cerr, [&] { return prace(karta, model); });
 }
 

@@ -78,8 +78,8 @@ void CtiCitace(const TKarta& karta, std::array<uint32_t, LXR5260_POCET_CITACU>& 
 using ::TThreadIRQ;
 
 // Stops counting, sets the interrupt registers up and starts the thread with the
-// switch off. The set-up needs no test state; `stav` is not used.
-bool SpustIRQ(TKarta& karta, const void* stav, std::string& zprava);
+// switch off.
+bool SpustIRQ(TKarta& karta, std::string& zprava);
 // Ends the thread, then stops counting and quiets the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
 

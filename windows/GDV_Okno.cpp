@@ -11,9 +11,9 @@
 #include "memory/Zone5.h"
 #include "windows/Mrizka.h"
 
-const ModelOknaGDV kOknoGDV5830S{U_GDV::kGDV5830S, "FormGDV5830S", {}};
+const ModelOknaGDV kOknoGDV5830S{RodinaKaret::GDV5830S, "FormGDV5830S", {}};
 const ModelOknaGDV kOknoGDV5930S{
-    U_GDV::kGDV5930S,
+    RodinaKaret::GDV5930S,
     "FormGDV5930S",
     {PevnySmer::Vystup, PevnySmer::Vstup, PevnySmer::Volitelny, PevnySmer::Volitelny, PevnySmer::Volitelny,
      PevnySmer::Volitelny}};
@@ -112,10 +112,12 @@ QPushButton* Tlacitko(QWidget* tab, const char* jmeno, const QString& text, int 
 }  // namespace
 
 TFormGDV::TFormGDV(QWidget* vlastnik, const ModelOknaGDV& model)
-    : OknoKarty(vlastnik, 609, 390, RozlozeniInfo::DigitalniIO, 365), modelOkna_(model) {
+    : OknoKarty(vlastnik, *NajdiRodinu(model.rodina), 609, 390, 365),
+      modelOkna_(model),
+      modelDIO_(*Rodina.DigitalniIO) {
     setObjectName(model.jmenoObjektu);
     // FormCreate: the state record at the model's defaults, then the tabs.
-    StavDIO = U_GDV::VychoziStav(model.model);
+    StavDIO = U_GDV::VychoziStav(modelDIO_);
 
     QWidget* pocatecni = PridejZalozku("TabSheet2", "Počáteční stav");
     VytvorPopisek(pocatecni, "Label1", "Směr DIO portu", 8, 8, 150);
@@ -217,19 +219,12 @@ void TFormGDV::VypisZalozka_DIO(uint8_t priznaky) {
 }
 
 void TFormGDV::KrokyPoOtevreni() {
-    U_GDV::CteniPriOtevreni(modelOkna_.model, Karta, StavDIO);
+    U_GDV::CteniPriOtevreni(modelDIO_, Karta, StavDIO);
     VypisZalozka_DIO(1 + 2);
 }
 
-bool TFormGDV::SpustTestIRQ(std::string& zprava) { return U_GDV::SpustIRQ(Karta, zprava); }
-
-void TFormGDV::ZastavTestIRQ() {
-    std::string zprava;
-    U_GDV::ZastavIRQ(Karta, zprava);
-}
-
 void TFormGDV::ObnovZalozky() {
-    U_GDV::Vzorkovani(modelOkna_.model, Karta, StavDIO);
+    U_GDV::Vzorkovani(modelDIO_, Karta, StavDIO);
     if (StavDIO.ZapsatDOUT) U_GDV::ZapisTestovychVystupu(Karta, StavDIO);
     VypisZalozka_DIO(4);
     ObnovIRQ();
@@ -250,7 +245,7 @@ void TFormGDV::Button7Click() {
 
 void TFormGDV::Button4Click() {
     if (Karta.Otevrena == 0) return;
-    if (!CtiZone5(Karta, modelOkna_.model, StavDIO, [this](const std::string& t) { Panel0(QString::fromStdString(t)); }))
+    if (!CtiZone5(Karta, modelDIO_, StavDIO, [this](const std::string& t) { Panel0(QString::fromStdString(t)); }))
         return;
     for (int p = 0; p < GDV_POCET_PORTU; ++p) {
         ((StavDIO.Smer >> p) & 1u ? Pocatecni.OUT[p] : Pocatecni.IN[p])->setChecked(true);

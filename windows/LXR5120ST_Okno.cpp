@@ -6,15 +6,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "memory/FirmwareFPGA.h"
 #include "windows/Mrizka.h"
 #include "windows/Vstupy.h"
 
 namespace {
-
-constexpr RodinaLXR kRodina{{ZALOHA_ZNAKU_LXR, &U_LXR5120ST::IdentifikaceKarty, &U_LXR5120ST::InfoKarty},
-                            &U_LXR5120ST::SpustIRQ,
-                            &U_LXR5120ST::ZastavIRQ};
 
 // The largest range and preset the 24-bit counters take.
 constexpr uint32_t kMax24 = 0xFFFFFF;
@@ -22,7 +17,8 @@ constexpr uint32_t kMax24 = 0xFFFFFF;
 }  // namespace
 
 TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
-    : OknoLXR(vlastnik, 729, 485, kRodina, StavVstupuVystupuLXR::Z(Stav)), Stav(U_LXR5120ST::VychoziStav()) {
+    : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5120ST), 729, 485, StavVstupuVystupuLXR::Z(Stav)),
+      Stav(U_LXR5120ST::VychoziStav()) {
     setObjectName("FormLXR5120ST");
 
     QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");

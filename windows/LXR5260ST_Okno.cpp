@@ -5,19 +5,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "memory/FirmwareFPGA.h"
 #include "windows/Mrizka.h"
 
-namespace {
-
-constexpr RodinaLXR kRodina{{ZALOHA_ZNAKU_LXR, &U_LXR5260ST::IdentifikaceKarty, &U_LXR5260ST::InfoKarty},
-                            &U_LXR5260ST::SpustIRQ,
-                            &U_LXR5260ST::ZastavIRQ};
-
-}  // namespace
-
 TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
-    : OknoLXR(vlastnik, 697, 453, kRodina, StavVstupuVystupuLXR::Z(Stav)), Stav(U_LXR5260ST::VychoziStav()) {
+    : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5260ST), 697, 453, StavVstupuVystupuLXR::Z(Stav)),
+      Stav(U_LXR5260ST::VychoziStav()) {
     setObjectName("FormLXR5260ST");
 
     QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");

@@ -16,15 +16,8 @@
 
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, false) {}
 
-namespace {
-
-constexpr RodinaFirmwareFPGA kFirmwareMFX{ZALOHA_ZNAKU_MFX, &U_MFX5380K::IdentifikaceKarty,
-                                          &U_MFX5380K::InfoKarty};
-
-}  // namespace
-
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
-    : OknoKartySFirmwarem(vlastnik, 608, 341, RozlozeniInfo::Mikropocitac, 365, kFirmwareMFX) {
+    : OknoKartySFirmwarem(vlastnik, *NajdiRodinu(RodinaKaret::MFX5380K), 608, 341, 365) {
     setObjectName(sAOUT ? "FormMFX5380KP" : "FormMFX5380KNR");
     // FormCreate: the test state at its defaults, then the tabs and their captions.
     U_MFX5380K::VychoziStav(StavMF);
@@ -163,11 +156,6 @@ void TFormMFX5380KNR::KrokyPoOtevreni() {
 }
 
 bool TFormMFX5380KNR::SpustTestIRQ(std::string& zprava) { return U_MFX5380K::SpustIRQ(Karta, StavMF, zprava); }
-
-void TFormMFX5380KNR::ZastavTestIRQ() {
-    std::string zprava;
-    U_MFX5380K::ZastavIRQ(Karta, zprava);
-}
 
 void TFormMFX5380KNR::ComboBoxZesileniChange(int kanal) {
     if (Karta.Otevrena == 0) return;

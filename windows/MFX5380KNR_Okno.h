@@ -41,8 +41,8 @@ protected:
     TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT);
 
     void KrokyPoOtevreni() override;
+    // The interrupt test starts with the input scan of the window's gains.
     bool SpustTestIRQ(std::string& zprava) override;
-    void ZastavTestIRQ() override;
     void ObnovZalozky() override;
     void CitaceDoKlidu() override;
     void ObnovTestovaciPrvky() override;

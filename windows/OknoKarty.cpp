@@ -23,8 +23,8 @@ QString TextKarty(const std::string& s) {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni, int sirkaHodnot)
-    : QDialog(vlastnik), rozlozeni_(rozlozeni), sirkaHodnot_(sirkaHodnot) {
+OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int vyska, int sirkaHodnot)
+    : QDialog(vlastnik), Rodina(rodina), sirkaHodnot_(sirkaHodnot) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(sirka, vyska);
@@ -40,7 +40,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
     Label6 = VytvorPopisek(info, "Label6", "Přehled", 8, 6);
     NastaveniMrizky n;
     n.sloupcu = 2;
-    n.radku = rozlozeni == RozlozeniInfo::Mikropocitac ? 10 : 7;
+    n.radku = Rodina.Mikropocitac ? 10 : 7;
     n.pevnychSloupcu = 1;
     n.vyskaRadku = 17;
     n.posuvnikSvisly = true;
@@ -61,7 +61,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
                               "Typové označení", "Firmware CPLD"};
     for (int r = 0; r < n.radku; ++r) {
         NastavBunku(StringGrid1, 0, r,
-                    rozlozeni == RozlozeniInfo::Mikropocitac ? popisky10[r] : popisky7[r]);
+                    Rodina.Mikropocitac ? popisky10[r] : popisky7[r]);
     }
     ZrusViditelnyVyber(StringGrid1);
 
@@ -103,6 +103,13 @@ void OknoKarty::PridejZalozkuIRQ() {
     connect(Button12, &QPushButton::clicked, this, &OknoKarty::Button12Click);
 }
 
+bool OknoKarty::SpustTestIRQ(std::string& zprava) { return Rodina.SpustIRQ(Karta, zprava); }
+
+void OknoKarty::ZastavTestIRQ() {
+    std::string zprava;
+    Rodina.ZastavIRQ(Karta, zprava);
+}
+
 TThreadIRQ* OknoKarty::VlaknoIRQ() const { return ThreadIRQKarty(Karta).get(); }
 
 void OknoKarty::Panel0(const QString& text) { NastavPanel0(StatusBar1, text); }
@@ -114,7 +121,7 @@ void OknoKarty::VyplnInfo() {
     NastavBunku(StringGrid1, 1, 1, QString::fromStdString(TextPciDid(k.KodModelu)));
     NastavBunku(StringGrid1, 1, 2, QString::number(k.Bus));
     NastavBunku(StringGrid1, 1, 3, QString::number(k.Slot));
-    if (rozlozeni_ == RozlozeniInfo::Mikropocitac) {
+    if (Rodina.Mikropocitac) {
         NastavBunku(StringGrid1, 1, 4, TextKarty(k.CardIDText));
         NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));
         NastavBunku(StringGrid1, 1, 6, TextKarty(k.VyrobniCislo));

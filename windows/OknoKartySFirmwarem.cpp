@@ -23,9 +23,9 @@ std::string NeuplnyObraz(const std::string& zaloha) {
 
 }  // namespace
 
-OknoKartySFirmwarem::OknoKartySFirmwarem(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni,
-                                         int sirkaHodnot, const RodinaFirmwareFPGA& rodina)
-    : OknoKarty(vlastnik, sirka, vyska, rozlozeni, sirkaHodnot), rodina_(rodina) {
+OknoKartySFirmwarem::OknoKartySFirmwarem(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int vyska,
+                                         int sirkaHodnot)
+    : OknoKarty(vlastnik, rodina, sirka, vyska, sirkaHodnot) {
     Firmware = VytvorZalozkuFirmware(PridejZalozku("TabSheet2", "Firmware FPGA"));
     connect(Firmware.Button2, &QPushButton::clicked, this, &OknoKartySFirmwarem::Button2Click);
     connect(Firmware.Button3, &QPushButton::clicked, this, &OknoKartySFirmwarem::Button3Click);
@@ -76,7 +76,7 @@ void OknoKartySFirmwarem::Programuj() {
     posledniZaloha_.clear();
     if (Firmware.CheckBox1->isChecked()) {
         // The backup goes beside the firmware file, under a name no earlier backup holds.
-        const std::string jmeno = JmenoZalohy(Karta.TypoveOznaceni, rodina_.ZnakuOznaceni, platform::MistniCas());
+        const std::string jmeno = JmenoZalohy(Karta.TypoveOznaceni, Rodina.ZnakuZalohy, platform::MistniCas());
         const std::string cesta = CestaZalohy(SlozkaSouboru(soubor), jmeno);
         Panel0("Probíhá ukládání záložní kopie firmware  ...");
         if (!ZalohujFirmware(Karta, sink, cesta, zprava)) {
@@ -102,12 +102,12 @@ void OknoKartySFirmwarem::Programuj() {
 
 void OknoKartySFirmwarem::ZpetDoProvozu(const QString& hotovo) {
     std::string zprava;
-    if (!rodina_.IdentifikaceKarty(Karta, zprava)) {
+    if (!Rodina.IdentifikaceKarty(Karta, zprava)) {
         Panel0(QString::fromStdString(zprava));
         return;
     }
     VyplnInfo();
-    if (!rodina_.InfoKarty(Karta, zprava)) {
+    if (!Rodina.InfoKarty(Karta, zprava)) {
         Panel0(QString::fromStdString(zprava));
         return;
     }

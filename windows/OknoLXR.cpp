@@ -31,10 +31,8 @@ uint8_t ZaskrtnuteBity(const std::vector<QCheckBox*>& pole) {
 
 }  // namespace
 
-OknoLXR::OknoLXR(QWidget* vlastnik, int sirka, int sirkaHodnot, const RodinaLXR& rodina, StavVstupuVystupuLXR stav)
-    : OknoKartySFirmwarem(vlastnik, sirka, 341, RozlozeniInfo::Mikropocitac, sirkaHodnot, rodina.Firmware),
-      rodina_(rodina),
-      stav_(stav) {
+OknoLXR::OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int sirkaHodnot, StavVstupuVystupuLXR stav)
+    : OknoKartySFirmwarem(vlastnik, rodina, sirka, 341, sirkaHodnot), stav_(stav) {
     QWidget* din = PridejZalozku("TabSheet6", "Test - DIN");
     Label9 = VytvorPopisek(din, "Label9", "Digitální vstupy", 8, 6);
     StringGrid9 = MrizkaBitu(din, "StringGrid9", "DIN", 24);
@@ -60,13 +58,6 @@ void OknoLXR::KrokyPoOtevreni() {
     for (size_t n = 0; n < CheckBoxDOUT.size(); ++n) CheckBoxDOUT[n]->setChecked((*stav_.DOUT >> n) & 1u);
     *stav_.RTDOUT = 0;
     for (QCheckBox* c : CheckBoxRTDOUT) c->setChecked(false);
-}
-
-bool OknoLXR::SpustTestIRQ(std::string& zprava) { return rodina_.SpustIRQ(Karta, nullptr, zprava); }
-
-void OknoLXR::ZastavTestIRQ() {
-    std::string zprava;
-    rodina_.ZastavIRQ(Karta, zprava);
 }
 
 void OknoLXR::Button9Click() {

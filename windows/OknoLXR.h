@@ -1,7 +1,7 @@
 // What the windows of both counter-card families share: the "Test - DIN" and
 // "Test - DOUT" tabs (eight inputs; eight outputs and eight RTDOUT outputs written
 // together by "Zapsat"), the refresh of those tabs and of the IRQ tab, and the
-// interrupt test's start and stop. A family window adds its "Test - CNT" tab, the
+// interrupt test's start and stop (from the family's record). A family window adds its "Test - CNT" tab, the
 // counters' part of the refresh and its Start/Stop.
 #pragma once
 
@@ -16,13 +16,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-
-// A family's operations as the shared window part uses them.
-struct RodinaLXR {
-    RodinaFirmwareFPGA Firmware;
-    bool (*SpustIRQ)(TKarta& karta, const void* stav, std::string& zprava);
-    bool (*ZastavIRQ)(TKarta& karta, std::string& zprava);
-};
 
 // The fields both families' test records have, reached through the record of the
 // window that owns them.
@@ -56,14 +49,12 @@ public slots:
 protected:
     // Adds "Test - DIN" and "Test - DOUT" after "Firmware FPGA"; `stav` points into the
     // derived window's own record, which outlives this part.
-    OknoLXR(QWidget* vlastnik, int sirka, int sirkaHodnot, const RodinaLXR& rodina, StavVstupuVystupuLXR stav);
+    OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int sirkaHodnot, StavVstupuVystupuLXR stav);
 
     // DOUT check boxes from the card; RTDOUT and its check boxes cleared, the card
     // untouched.
     void KrokyPoOtevreni() override;
     void ObnovTestovaciPrvky() override { KrokyPoOtevreni(); }
-    bool SpustTestIRQ(std::string& zprava) override;
-    void ZastavTestIRQ() override;
     // Inputs, pending outputs, the counters while they run (ObnovCitace), the IRQ tab.
     void ObnovZalozky() final;
 
@@ -80,6 +71,5 @@ protected:
     QPushButton* Button9;
 
 private:
-    RodinaLXR rodina_;
     StavVstupuVystupuLXR stav_;
 };

@@ -301,7 +301,7 @@ TEST_F(Citace, InputsFollowThePatternAndOutputsReadBack) {
 TEST_F(Citace, TheProgramsSequencesTouchOnlyRegistersTheModelKnows) {
     std::string z;
     Nahraj(R"({"cards": [{"model": 531}]})");
-    ASSERT_TRUE(U_LXR5120ST::SpustIRQ(karta, nullptr, z));
+    ASSERT_TRUE(U_LXR5120ST::SpustIRQ(karta, z));
     ASSERT_TRUE(U_LXR5120ST::ZastavIRQ(karta, z));
     U_LXR5120ST::SpustCitace(karta, {Citac(0), Citac(5, 1, 2, 2, 1), Citac(2, 3, 4, 1)});
     Precti5120();
@@ -309,7 +309,7 @@ TEST_F(Citace, TheProgramsSequencesTouchOnlyRegistersTheModelKnows) {
     EXPECT_TRUE(Nezname().empty());
 
     Nahraj(R"({"cards": [{"model": 535}]})");
-    ASSERT_TRUE(U_LXR5260ST::SpustIRQ(karta, nullptr, z));
+    ASSERT_TRUE(U_LXR5260ST::SpustIRQ(karta, z));
     ASSERT_TRUE(U_LXR5260ST::ZastavIRQ(karta, z));
     U_LXR5260ST::SpustCitace(karta);
     U_LXR5260ST::NulujCitace(karta);
