@@ -21,6 +21,7 @@
 #include "drivers/U_MFX5380K.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
+#include "memory/Texty.h"
 #include "platform/Cas.h"
 #include "windows/Vstupy.h"
 
@@ -287,7 +288,7 @@ int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostr
     if (!NajdiKartu(index, Potreba::ObrazFpga, karta, err)) return kSelhani;
     return SOtevrenouKartou(karta, err, [&] {
         Prubeh prubeh(err);
-        prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
+        prubeh.Ukaz(kProbihaUkladaniZalohy);
         std::string zprava;
         const bool ok = ZalohujFirmware(karta, prubeh.Panel(), soubor, zprava);
         prubeh.Ukonci();
@@ -313,7 +314,7 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
     if (zalohovat) {
         zaloha = CestaZalohy(slozka, JmenoZalohy(karta.TypoveOznaceni, RodinaKarty(karta.KodModelu)->ZnakuZalohy,
                                                  platform::MistniCas()));
-        prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
+        prubeh.Ukaz(kProbihaUkladaniZalohy);
         const bool ok = ZalohujFirmware(karta, prubeh.Panel(), zaloha, zprava);
         prubeh.Ukonci();
         if (!ok) {
@@ -323,7 +324,7 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
         out << "Záložní kopie firmware: " << zaloha << '\n';
     }
 
-    prubeh.Ukaz("Probíhá zápis firmware ...");
+    prubeh.Ukaz(kProbihaZapisFirmware);
     uint32_t zapsano = 0;
     if (!ZapisFirmware(karta, prubeh.Panel(), soubor, zprava, &zapsano)) {
         prubeh.Ukonci();
@@ -372,7 +373,7 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
         VypisIdentitu(karta, out);
         return kSelhani;
     }
-    out << "Karta naprogramována\n";
+    out << kKartaNaprogramovana << '\n';
     VypisIdentitu(karta, out);
     if (!FpgaNabehlo(karta)) {
         err << "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: " << Orizni(karta.StavFPGA) << ")\n";
@@ -423,7 +424,7 @@ int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err
     if (!NajdiKartu(index, Potreba::ObrazFpga, karta, err)) return kSelhani;
     return SOtevrenouKartou(karta, err, [&] {
         Prubeh prubeh(err);
-        prubeh.Ukaz("Probíhá restart karty ...");
+        prubeh.Ukaz(kProbihaRestartKarty);
         std::string zprava;
         if (!RebootFPGA(karta, prubeh.Panel(), zprava)) {
             err << zprava << '\n';
@@ -431,7 +432,7 @@ int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err
         }
         platform::Sleep(1000);
         if (!ZnovuIdentifikuj(karta, err)) return kSelhani;
-        out << "Karty restartována\n";
+        out << kKartaRestartovana << '\n';
         VypisIdentitu(karta, out);
         // A card whose FPGA did not come up has no outputs to show; it is a failure.
         if (!FpgaNabehlo(karta)) {
@@ -449,14 +450,14 @@ int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostr
     TKarta karta;
     if (!NajdiKartu(index, Potreba::KonfiguracniPamet, karta, err)) return kSelhani;
     return SOtevrenouKartou(karta, err, [&] {
-        err << "Probíhá čtení konfigurační paměti ...\n";
+        err << kProbihaCteniKonfigurace << '\n';
         BlokKonfigurace blok{};
         std::string zprava;
         if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
             err << zprava << '\n';
             return kSelhani;
         }
-        err << "Konfigurační paměť načtena\n";
+        err << kKonfiguraceNactena << '\n';
         const PocatecniStav stav = CtiPocatecniStav(blok);
         const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
         if (volby.json) {
@@ -513,7 +514,7 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
     if (volby.Ma("dout")) {
         uint8_t b = 0;
         if (!CtiBajt(volby.Hodnota("dout"), b)) {
-            err << "Chyba zadaných hodnot\n";
+            err << kChybaZadanychHodnot << '\n';
             return kSelhani;
         }
         dout = b;
@@ -523,7 +524,7 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
         if (!volby.Ma(jmeno)) continue;
         std::array<uint16_t, 3> kody{};
         if (!CtiNapetiAOUT(volby.Hodnota(jmeno), kody)) {
-            err << "Chyba zadaných hodnot\n";
+            err << kChybaZadanychHodnot << '\n';
             return kSelhani;
         }
         aout[v] = kody;
@@ -537,7 +538,7 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
     }
     return SOtevrenouKartou(karta, err, [&] {
 
-        err << "Probíhá čtení konfigurační paměti ...\n";
+        err << kProbihaCteniKonfigurace << '\n';
         BlokKonfigurace blok{};
         std::string zprava;
         if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
@@ -550,12 +551,12 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
             if (aout[v]) stav.AOUT[v] = *aout[v];
         }
         VlozPocatecniStav(blok, stav, sAOUT);
-        err << "Probíhá zápis konfigurační paměti ...\n";
+        err << kProbihaZapisKonfigurace << '\n';
         if (!ZapisKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
             err << zprava << '\n';
             return kSelhani;
         }
-        out << "Konfigurační paměť zapsána\n";
+        out << kKonfiguraceZapsana << '\n';
         return kUspech;
     });
 }

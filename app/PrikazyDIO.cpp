@@ -13,6 +13,7 @@
 #include "app/Pruchod.h"
 #include "drivers/Rodiny.h"
 #include "drivers/U_GDV.h"
+#include "memory/Texty.h"
 #include "memory/Zone5.h"
 
 namespace {
@@ -99,7 +100,7 @@ int PrikazZone5Show(const std::string& index, bool json, std::ostream& out) {
     return SKartouDIO(index, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
         U_GDV::TStavDIO s = U_GDV::VychoziStav(model);
         if (!CtiZone5(karta, model, s, Panel)) return 1;
-        Panel("Konfigurační paměť načtena");
+        Panel(kKonfiguraceNactena);
         VypisZone5(model, s, json, out);
         return 0;
     });

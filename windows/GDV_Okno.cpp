@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "memory/Texty.h"
 #include "memory/Zone5.h"
 #include "windows/Mrizka.h"
 
@@ -240,7 +241,7 @@ void TFormGDV::Button7Click() {
     if (Karta.Otevrena == 0) return;
     for (int p = 0; p < GDV_POCET_PORTU; ++p) StavDIO.Vystupy[p].TestDOUT = Bajt(Test.Pole[p]);
     StavDIO.ZapsatDOUT = true;
-    Panel0("Data zapsána");
+    Panel0(kDataZapsana);
 }
 
 void TFormGDV::Button4Click() {
@@ -253,7 +254,7 @@ void TFormGDV::Button4Click() {
             Pocatecni.Pole[p][static_cast<size_t>(k)]->setChecked((StavDIO.Vystupy[p].PocatecniDOUT >> k) & 1u);
     }
     CheckBox97->setChecked(StavDIO.PullUp & GDV_PULLUP_ON);
-    Panel0("Konfigurační paměť načtena");
+    Panel0(kKonfiguraceNactena);
 }
 
 void TFormGDV::Button5Click() {

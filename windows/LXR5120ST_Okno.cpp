@@ -92,7 +92,7 @@ void TFormLXR5120ST::Button8Click() {
         ok = rozsah[c] != 0 && rozsah[c] <= kMax24 && predvolba[c] <= kMax24;
     }
     if (!ok) {
-        Panel0("Chyba zadaných hodnot");
+        Panel0(kChybaZadanychHodnot);
         return;
     }
     for (size_t c = 0; c < rozsah.size(); ++c) {
@@ -105,7 +105,7 @@ void TFormLXR5120ST::Button8Click() {
         n.Rozsah = rozsah[c];
         n.Prednastaveni = predvolba[c];
     }
-    Panel0("Čítače nastaveny");
+    Panel0(kCitaceNastaveny);
 }
 
 void TFormLXR5120ST::Button10Click() {

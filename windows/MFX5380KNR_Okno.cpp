@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "memory/FirmwareFPGA.h"
+#include "memory/Texty.h"
 #include "platform/Cas.h"
 #include "windows/Mrizka.h"
 #include "windows/Vstupy.h"
@@ -175,7 +176,7 @@ void TFormMFX5380KNR::Button9Click() {
     }
     StavMF.DOUT = bajt;
     StavMF.ZapsatDOUT = 1;
-    Panel0("Data zapsána");
+    Panel0(kDataZapsana);
 }
 
 void TFormMFX5380KNR::Button8Click() {
@@ -187,7 +188,7 @@ void TFormMFX5380KNR::Button8Click() {
         ok = ok && CtiCeleCislo32(EditPredvolba[c]->text().toStdString(), predvolba[c]);
     }
     if (!ok || rozsah[0] == 0 || rozsah[1] == 0) {
-        Panel0("Chyba zadaných hodnot");
+        Panel0(kChybaZadanychHodnot);
         return;
     }
     for (size_t c = 0; c < 2; ++c) {
@@ -200,7 +201,7 @@ void TFormMFX5380KNR::Button8Click() {
         cit.Rozsah = rozsah[c];
         cit.Prednastaveni = predvolba[c];
     }
-    Panel0("Čítače nastaveny");
+    Panel0(kCitaceNastaveny);
 }
 
 void TFormMFX5380KNR::Button10Click() {
@@ -264,7 +265,7 @@ void TFormMFX5380KNR::Button4Click() {
     if (Karta.Otevrena == 0) return;
     if (!ZacniOperaci([this] { Button4Click(); })) return;
     ProbihaOperace operace(*this);
-    Panel0("Probíhá čtení konfigurační paměti ...");
+    Panel0(kProbihaCteniKonfigurace);
     BlokKonfigurace blok{};
     std::string zprava;
     if (!CtiKonfiguraci(Karta, MFX_CFG_BLOCK, blok, zprava)) {
@@ -274,7 +275,7 @@ void TFormMFX5380KNR::Button4Click() {
     const ::PocatecniStav stav = CtiPocatecniStav(blok);
     for (int n = 0; n < 8; ++n) PocatecniStav.CheckBox[static_cast<size_t>(n)]->setChecked((stav.DOUT >> n) & 1u);
     UkazEditorAOUT(stav);
-    Panel0("Konfigurační paměť načtena");
+    Panel0(kKonfiguraceNactena);
 }
 
 void TFormMFX5380KNR::Button5Click() {
@@ -284,13 +285,13 @@ void TFormMFX5380KNR::Button5Click() {
     // Every typed value is checked before the card is touched.
     ::PocatecniStav stav;
     if (!CtiEditorAOUT(stav)) {
-        Panel0("Chyba zadaných hodnot");
+        Panel0(kChybaZadanychHodnot);
         return;
     }
     for (int n = 0; n < 8; ++n) {
         if (PocatecniStav.CheckBox[static_cast<size_t>(n)]->isChecked()) stav.DOUT |= static_cast<uint8_t>(1u << n);
     }
-    Panel0("Probíhá čtení konfigurační paměti ...");
+    Panel0(kProbihaCteniKonfigurace);
     BlokKonfigurace blok{};
     std::string zprava;
     if (!CtiKonfiguraci(Karta, MFX_CFG_BLOCK, blok, zprava)) {
@@ -298,12 +299,12 @@ void TFormMFX5380KNR::Button5Click() {
         return;
     }
     VlozPocatecniStav(blok, stav, MaAOUT());
-    Panel0("Probíhá zápis konfigurační paměti ...");
+    Panel0(kProbihaZapisKonfigurace);
     if (!ZapisKonfiguraci(Karta, MFX_CFG_BLOCK, blok, zprava)) {
         Panel0(QString::fromStdString(zprava));
         return;
     }
-    Panel0("Konfigurační paměť zapsána");
+    Panel0(kKonfiguraceZapsana);
 }
 
 void TFormMFX5380KNR::Button6Click() {
@@ -317,12 +318,12 @@ void TFormMFX5380KNR::Button11Click() {
     ProbihaOperace operace(*this);
     ZastavTestIRQ();
     CitaceDoKlidu();
-    Panel0("Probíhá restart karty ...");
+    Panel0(kProbihaRestartKarty);
     std::string zprava;
     if (!RebootFPGA(Karta, SinkPanel0(), zprava)) {
         Panel0(QString::fromStdString(zprava));
         return;
     }
     platform::Sleep(1000);
-    ZpetDoProvozu("Karty restartována");
+    ZpetDoProvozu(kKartaRestartovana);
 }

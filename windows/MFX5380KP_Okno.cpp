@@ -114,14 +114,14 @@ void TFormMFX5380KP::Button7Click() {
         double v = 0;
         const uint8_t rozsah = StavMF.AOUT[i].Rozsah;
         if (!CtiDesetinneCislo(EditAOUT[i]->text().toStdString(), v) || !NapetiVRozsahu(rozsah, v)) {
-            Panel0("Chyba zadaných hodnot");
+            Panel0(kChybaZadanychHodnot);
             return;
         }
         kody[i] = static_cast<uint16_t>(U_MFX5380K::NapetiNaKodAOUT(rozsah, v));
     }
     for (size_t i = 0; i < 2; ++i) StavMF.AOUT[i].Kod = kody[i];
     StavMF.ZapsatAOUT = 1;
-    Panel0("Data zapsána");
+    Panel0(kDataZapsana);
 }
 
 bool TFormMFX5380KP::CtiEditorAOUT(::PocatecniStav& stav) {

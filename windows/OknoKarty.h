@@ -135,6 +135,10 @@ private:
 // Panel 0 when a card command or closing the window is refused during an operation.
 inline constexpr const char* kProbihaOperace = "Probíhá operace s kartou – vyčkejte na její dokončení";
 inline constexpr const char* kNelzeZavrit = "Okno nelze zavřít, dokud probíhá operace s kartou";
+// Panel 0 when output values have been taken for the next refresh, and when the
+// counter settings have been taken.
+inline constexpr const char* kDataZapsana = "Data zapsána";
+inline constexpr const char* kCitaceNastaveny = "Čítače nastaveny";
 
 // A new card window of that kind, owned by `vlastnik`; nullptr when this program has no
 // window class for it.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "memory/FirmwareFPGA.h"
+#include "memory/Texty.h"
 #include "platform/Cas.h"
 
 namespace {
@@ -78,14 +79,14 @@ void OknoKartySFirmwarem::Programuj() {
         // The backup goes beside the firmware file, under a name no earlier backup holds.
         const std::string jmeno = JmenoZalohy(Karta.TypoveOznaceni, Rodina.ZnakuZalohy, platform::MistniCas());
         const std::string cesta = CestaZalohy(SlozkaSouboru(soubor), jmeno);
-        Panel0("Probíhá ukládání záložní kopie firmware  ...");
+        Panel0(kProbihaUkladaniZalohy);
         if (!ZalohujFirmware(Karta, sink, cesta, zprava)) {
             Panel0(QString::fromStdString(zprava));
             return;
         }
         posledniZaloha_ = cesta;
     }
-    Panel0("Probíhá zápis firmware ...");
+    Panel0(kProbihaZapisFirmware);
     uint32_t zapsano = 0;
     if (!ZapisFirmware(Karta, sink, soubor, zprava, &zapsano)) {
         if (zapsano > 0) zprava += NeuplnyObraz(posledniZaloha_);
@@ -94,10 +95,10 @@ void OknoKartySFirmwarem::Programuj() {
     }
     ZastavTestIRQ();
     CitaceDoKlidu();
-    Panel0("Probíhá reboot FPGA ...");
+    Panel0(kProbihaRebootFPGA);
     if (!RebootFPGA(Karta, sink, zprava)) platform::Sleep(2000);
     platform::Sleep(1000);
-    ZpetDoProvozu("Karta naprogramována");
+    ZpetDoProvozu(kKartaNaprogramovana);
 }
 
 void OknoKartySFirmwarem::ZpetDoProvozu(const QString& hotovo) {

@@ -65,7 +65,7 @@ void OknoLXR::Button9Click() {
     *stav_.DOUT = ZaskrtnuteBity(CheckBoxDOUT);
     *stav_.RTDOUT = ZaskrtnuteBity(CheckBoxRTDOUT);
     *stav_.ZapsatVystupy = true;
-    Panel0("Data zapsána");
+    Panel0(kDataZapsana);
 }
 
 void OknoLXR::ObnovZalozky() {
