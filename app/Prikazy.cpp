@@ -120,6 +120,10 @@ int PrikazList(bool json, std::ostream& out) {
     return stav == "Ok" ? 0 : 1;
 }
 
+int PrikazList(const VolbyPrikazu& volby, std::ostream& out, std::ostream& /*err*/) {
+    return PrikazList(volby.json, out);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -271,22 +275,32 @@ bool CtiBajt(const std::string& text, uint8_t& hodnota) {
 
 std::string Hex2(uint8_t b) { return TextHex2(b); }
 
+// The configuration block read as the window reads it, its texts on `err`.
+bool CtiBlokKonfigurace(TKarta& karta, BlokKonfigurace& blok, std::ostream& err) {
+    err << kProbihaCteniKonfigurace << '\n';
+    std::string zprava;
+    if (CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) return true;
+    err << zprava << '\n';
+    return false;
+}
+
+// A backup never replaces a file: an older backup under that name may be the only good
+// image there is. False with the reason on `err` when an entry of that name exists.
+bool SouborProZalohuVolny(const std::string& soubor, std::ostream& err) {
+    std::error_code chyba;
+    if (!fs::exists(fs::symlink_status(soubor, chyba))) return true;
+    err << "Soubor " << soubor << " už existuje; záloha nikdy nepřepisuje soubor\n";
+    return false;
+}
+
 }  // namespace
 
 int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     const std::string soubor = volby.argumenty[1];
-    std::error_code chyba;
-    // A backup never replaces a file: an older backup under that name may be the only
-    // good image there is.
-    if (fs::exists(fs::symlink_status(soubor, chyba))) {
-        err << "Soubor " << soubor << " už existuje; záloha nikdy nepřepisuje soubor\n";
-        return kSelhani;
-    }
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::ObrazFpga, karta, err)) return kSelhani;
-    return SOtevrenouKartou(karta, err, [&] {
+    if (!SouborProZalohuVolny(soubor, err)) return kSelhani;
+    return SOtevrenouKartou(index, {Potreba::ObrazFpga}, err, [&](TKarta& karta) {
         Prubeh prubeh(err);
         prubeh.Ukaz(kProbihaUkladaniZalohy);
         std::string zprava;
@@ -410,19 +424,16 @@ int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostre
         err << "Složka " << slozka << " pro záložní kopii nenalezena\n";
         return kSelhani;
     }
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::ObrazFpga, karta, err)) return kSelhani;
-    return SOtevrenouKartou(karta, err,
-                            [&] { return ZapisNaOtevrenouKartu(karta, index, soubor, slozka, obnovit, out, err); });
+    return SOtevrenouKartou(index, {Potreba::ObrazFpga}, err, [&](TKarta& karta) {
+        return ZapisNaOtevrenouKartu(karta, index, soubor, slozka, obnovit, out, err);
+    });
 }
 
 
 int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::ObrazFpga, karta, err)) return kSelhani;
-    return SOtevrenouKartou(karta, err, [&] {
+    return SOtevrenouKartou(index, {Potreba::ObrazFpga}, err, [&](TKarta& karta) {
         Prubeh prubeh(err);
         prubeh.Ukaz(kProbihaRestartKarty);
         std::string zprava;
@@ -447,16 +458,9 @@ int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err
 int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::KonfiguracniPamet, karta, err)) return kSelhani;
-    return SOtevrenouKartou(karta, err, [&] {
-        err << kProbihaCteniKonfigurace << '\n';
+    return SOtevrenouKartou(index, {Potreba::KonfiguracniPamet}, err, [&](TKarta& karta) {
         BlokKonfigurace blok{};
-        std::string zprava;
-        if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
-            err << zprava << '\n';
-            return kSelhani;
-        }
+        if (!CtiBlokKonfigurace(karta, blok, err)) return kSelhani;
         err << kKonfiguraceNactena << '\n';
         const PocatecniStav stav = CtiPocatecniStav(blok);
         const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
@@ -529,22 +533,10 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
         }
         aout[v] = kody;
     }
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::KonfiguracniPamet, karta, err)) return kSelhani;
-    const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
-    if ((aout[0] || aout[1]) && !sAOUT) {
-        err << "Karta " << karta.Model << " (index " << index << ") nemá analogové výstupy\n";
-        return kSelhani;
-    }
-    return SOtevrenouKartou(karta, err, [&] {
-
-        err << kProbihaCteniKonfigurace << '\n';
+    const auto zapis = [&](TKarta& karta) {
         BlokKonfigurace blok{};
-        std::string zprava;
-        if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
-            err << zprava << '\n';
-            return kSelhani;
-        }
+        if (!CtiBlokKonfigurace(karta, blok, err)) return kSelhani;
+        const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
         PocatecniStav stav = CtiPocatecniStav(blok);
         if (dout) stav.DOUT = *dout;
         for (size_t v = 0; v < 2; ++v) {
@@ -552,11 +544,17 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
         }
         VlozPocatecniStav(blok, stav, sAOUT);
         err << kProbihaZapisKonfigurace << '\n';
+        std::string zprava;
         if (!ZapisKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
             err << zprava << '\n';
             return kSelhani;
         }
         out << kKonfiguraceZapsana << '\n';
         return kUspech;
-    });
+    };
+    // Analog output values need a card that has analog outputs.
+    if (aout[0] || aout[1]) {
+        return SOtevrenouKartou(index, {Potreba::KonfiguracniPamet, Potreba::AnalogoveVystupy}, err, zapis);
+    }
+    return SOtevrenouKartou(index, {Potreba::KonfiguracniPamet}, err, zapis);
 }
