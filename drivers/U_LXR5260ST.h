@@ -44,16 +44,8 @@ struct CitacLXR5260 {
 };
 
 // The test state the LXR-5260 window keeps.
-struct TStavLXR5260 {
-    uint8_t DIN = 0;
-    std::array<uint8_t, 8> DINBity{};
-    uint8_t DOUT = 0;
-    uint8_t RTDOUT = 0;
+struct TStavLXR5260 : U_LXR::TStavLXR {
     std::array<CitacLXR5260, LXR5260_POCET_CITACU> Citace{};
-    uint32_t PocetIRQ = 0;
-    uint8_t TimerRegMax = 0;
-    bool ZapsatVystupy = false;
-    bool CitaceBezi = false;
 };
 
 // Everything 0.

@@ -17,7 +17,7 @@ constexpr uint32_t kMax24 = 0xFFFFFF;
 }  // namespace
 
 TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
-    : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5120ST), 729, 485, StavVstupuVystupuLXR::Z(Stav)),
+    : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5120ST), 729, 485),
       Stav(U_LXR5120ST::VychoziStav()) {
     setObjectName("FormLXR5120ST");
 

@@ -8,7 +8,7 @@
 #include "windows/Mrizka.h"
 
 TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
-    : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5260ST), 697, 453, StavVstupuVystupuLXR::Z(Stav)),
+    : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5260ST), 697, 453),
       Stav(U_LXR5260ST::VychoziStav()) {
     setObjectName("FormLXR5260ST");
 

@@ -31,8 +31,8 @@ uint8_t ZaskrtnuteBity(const std::vector<QCheckBox*>& pole) {
 
 }  // namespace
 
-OknoLXR::OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int sirkaHodnot, StavVstupuVystupuLXR stav)
-    : OknoKartySFirmwarem(vlastnik, rodina, sirka, 341, sirkaHodnot), stav_(stav) {
+OknoLXR::OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int sirkaHodnot)
+    : OknoKartySFirmwarem(vlastnik, rodina, sirka, 341, sirkaHodnot) {
     QWidget* din = PridejZalozku("TabSheet6", "Test - DIN");
     Label9 = VytvorPopisek(din, "Label9", "Digitální vstupy", 8, 6);
     StringGrid9 = MrizkaBitu(din, "StringGrid9", "DIN", 24);
@@ -54,40 +54,43 @@ OknoLXR::OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int si
 OknoLXR::~OknoLXR() { FormClose(); }
 
 void OknoLXR::KrokyPoOtevreni() {
-    *stav_.DOUT = U_LXR::CtiDOUT(Karta);
-    for (size_t n = 0; n < CheckBoxDOUT.size(); ++n) CheckBoxDOUT[n]->setChecked((*stav_.DOUT >> n) & 1u);
-    *stav_.RTDOUT = 0;
+    U_LXR::TStavLXR& stav = StavLXR();
+    stav.DOUT = U_LXR::CtiDOUT(Karta);
+    for (size_t n = 0; n < CheckBoxDOUT.size(); ++n) CheckBoxDOUT[n]->setChecked((stav.DOUT >> n) & 1u);
+    stav.RTDOUT = 0;
     for (QCheckBox* c : CheckBoxRTDOUT) c->setChecked(false);
 }
 
 void OknoLXR::Button9Click() {
     if (Karta.Otevrena == 0) return;
-    *stav_.DOUT = ZaskrtnuteBity(CheckBoxDOUT);
-    *stav_.RTDOUT = ZaskrtnuteBity(CheckBoxRTDOUT);
-    *stav_.ZapsatVystupy = true;
+    U_LXR::TStavLXR& stav = StavLXR();
+    stav.DOUT = ZaskrtnuteBity(CheckBoxDOUT);
+    stav.RTDOUT = ZaskrtnuteBity(CheckBoxRTDOUT);
+    stav.ZapsatVystupy = true;
     Panel0(kDataZapsana);
 }
 
 void OknoLXR::ObnovZalozky() {
     // Nothing here lets the window process events: the refresh's register accesses
     // follow each other without any other access of the window between them.
+    U_LXR::TStavLXR& stav = StavLXR();
     const uint8_t din = U_LXR::CtiDIN(Karta);
-    *stav_.DIN = din;
+    stav.DIN = din;
     for (int n = 0; n < 8; ++n) {
-        (*stav_.DINBity)[static_cast<size_t>(n)] = static_cast<uint8_t>((din >> n) & 1u);
+        stav.DINBity[static_cast<size_t>(n)] = static_cast<uint8_t>((din >> n) & 1u);
         NastavBunku(StringGrid9, n + 1, 1, Bit(din, n));
     }
-    if (*stav_.ZapsatVystupy) {
-        *stav_.ZapsatVystupy = false;
-        U_LXR::ZapisVystupy(Karta, *stav_.DOUT, *stav_.RTDOUT);
+    if (stav.ZapsatVystupy) {
+        stav.ZapsatVystupy = false;
+        U_LXR::ZapisVystupy(Karta, stav.DOUT, stav.RTDOUT);
     }
-    if (*stav_.CitaceBezi) {
+    if (stav.CitaceBezi) {
         if (Karta.Otevrena == 0) return;
         ObnovCitace();
     }
     if (const TThreadIRQ* v = VlaknoIRQ()) {
-        *stav_.PocetIRQ = v->PocetIRQ.load(std::memory_order_relaxed);
-        *stav_.TimerRegMax = v->TimerRegMax.load(std::memory_order_relaxed);
+        stav.PocetIRQ = v->PocetIRQ.load(std::memory_order_relaxed);
+        stav.TimerRegMax = v->TimerRegMax.load(std::memory_order_relaxed);
     }
     ObnovIRQ();
 }

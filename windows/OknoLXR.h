@@ -10,30 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "drivers/U_LXR.h"
 #include "windows/OknoKartySFirmwarem.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-
-// The fields both families' test records have, reached through the record of the
-// window that owns them.
-struct StavVstupuVystupuLXR {
-    uint8_t* DIN = nullptr;
-    std::array<uint8_t, 8>* DINBity = nullptr;
-    uint8_t* DOUT = nullptr;
-    uint8_t* RTDOUT = nullptr;
-    uint32_t* PocetIRQ = nullptr;
-    uint8_t* TimerRegMax = nullptr;
-    bool* ZapsatVystupy = nullptr;
-    bool* CitaceBezi = nullptr;
-
-    template <typename TStav>
-    static StavVstupuVystupuLXR Z(TStav& s) {
-        return {&s.DIN, &s.DINBity, &s.DOUT, &s.RTDOUT, &s.PocetIRQ, &s.TimerRegMax, &s.ZapsatVystupy, &s.CitaceBezi};
-    }
-};
 
 class OknoLXR : public OknoKartySFirmwarem {
     Q_OBJECT
@@ -47,9 +30,11 @@ public slots:
     void Button9Click();
 
 protected:
-    // Adds "Test - DIN" and "Test - DOUT" after "Firmware FPGA"; `stav` points into the
-    // derived window's own record, which outlives this part.
-    OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int sirkaHodnot, StavVstupuVystupuLXR stav);
+    // Adds "Test - DIN" and "Test - DOUT" after "Firmware FPGA".
+    OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int sirkaHodnot);
+
+    // The family window's test record, whose shared part this part reads and writes.
+    virtual U_LXR::TStavLXR& StavLXR() = 0;
 
     // DOUT check boxes from the card; RTDOUT and its check boxes cleared, the card
     // untouched.
@@ -69,7 +54,4 @@ protected:
     QTableWidget* StringGrid4;   // RTDOUT0 .. RTDOUT7
     std::vector<QCheckBox*> CheckBoxRTDOUT;  // CheckBox18 .. CheckBox25
     QPushButton* Button9;
-
-private:
-    StavVstupuVystupuLXR stav_;
 };
