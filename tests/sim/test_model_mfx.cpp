@@ -170,8 +170,8 @@ TEST_F(MFX, CountersCountTheirSourceWithinTheirRange) {
     std::array<CitacMF, 2> c = {Nastaveni(2, 1000, 1199), Nastaveni(4, 5, 999)};
     SpustCitace(karta, c);
     // The bank is left at 1: the status byte is not readable there.
-    Cti(sim::MFX_CNT_MODE_REG(0, 0));
-    EXPECT_EQ(Nezname()[sim::MFX_CNT_MODE_REG(0, 0)].cteni, 1u);
+    Cti(sim::MFX_CNT_MODE_BYTE_REG(0, 0));
+    EXPECT_EQ(Nezname()[sim::MFX_CNT_MODE_BYTE_REG(0, 0)].cteni, 1u);
 
     Na(1000);
     CtiCitace(karta, c);
