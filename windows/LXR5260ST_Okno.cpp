@@ -15,12 +15,13 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
     QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");
     Label11 = VytvorPopisek(cnt, "Label11", "Aktuální hodnoty čítačů", 8, 6);
     const char* jmena[] = {"StringGrid6", "StringGrid2", "StringGrid3"};
-    const int vyska = 3 * 17 + 4;
+    int y = 24;
     for (int g = 0; g < 3; ++g) {
         const int prvni = g == 0 ? 79 : 80;
         QTableWidget* m =
             VytvorMrizku(cnt, jmena[g], MrizkaKarty(9, 3), {prvni, 73, 73, 73, 73, 73, 73, 73, 73});
-        m->setGeometry(8, 24 + g * (vyska + 6), prvni + 8 * 73 + 4, vyska);
+        UmistiMrizku(m, 8, y);
+        y += m->height() + 6;
         m->setEnabled(false);
         m->setStyleSheet(m->styleSheet() + QString(" QTableWidget { background-color: %1; }")
                                                .arg(m->palette().color(QPalette::ToolTipBase).name()));
@@ -34,7 +35,7 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
         ZrusViditelnyVyber(m);
         MrizkyCitacu[static_cast<size_t>(g)] = m;
     }
-    const int yTlacitek = 24 + 3 * (vyska + 6) + 4;
+    const int yTlacitek = y + 4;
     Button8 = VytvorTlacitko(cnt, "Button8", "Nulovat", 8, yTlacitek);
     connect(Button8, &QPushButton::clicked, this, &TFormLXR5260ST::Button8Click);
     Button10 = VytvorTlacitko(cnt, "Button10", "Start", 8 + 75 + 8, yTlacitek);

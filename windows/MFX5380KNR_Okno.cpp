@@ -17,6 +17,23 @@
 
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, false) {}
 
+namespace {
+
+// Two counters of 32 bits.
+constexpr RozlozeniZalozkyCitacu kRozlozeniCitacu{
+    .Pocet = 2,
+    .XHodnot = 320,
+    .SirkyHodnot = {82, 81, 82},
+    .CislaRezimu = {9, 10},
+    .CislaFiltru = {11, 12},
+    .CislaResetu = {13, 14},
+    .JmenaRozsahu = {"Edit2", "Edit3"},
+    .JmenaPredvoleb = {"Edit6", "Edit7"},
+    .Max = 0xFFFFFFFF,
+};
+
+}  // namespace
+
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
     : OknoKartySFirmwarem(vlastnik, *NajdiRodinu(RodinaKaret::MFX5380K), 608, 341, 365) {
     setObjectName(sAOUT ? "FormMFX5380KP" : "FormMFX5380KNR");
@@ -39,15 +56,14 @@ TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
 void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     const NastaveniMrizky n9x2 = MrizkaKarty(9, 2);
     const std::initializer_list<int> sirky9 = {64, 60, 60, 60, 60, 60, 60, 60, 60};
-    const int sirka9 = 64 + 8 * 60 + 4;
 
     // "Test - AIN"
     TabSheet4 = PridejZalozku("TabSheet4", "Test - AIN");
     VytvorPopisek(TabSheet4, "Label4", "Analogové vstupy", 8, 6);
     const NastaveniMrizky nAin = MrizkaKarty(9, 4);
     StringGrid4 = VytvorMrizku(TabSheet4, "StringGrid4", nAin, sirky9);
-    StringGrid4->setRowHeight(1, 21);
-    StringGrid4->setGeometry(8, 24, sirka9, 17 + 21 + 17 + 17 + 4);
+    StringGrid4->setRowHeight(1, 21);  // the gain lists' row
+    UmistiMrizku(StringGrid4, 8, 24);
     StringGrid4->setEnabled(false);
     NastavBunku(StringGrid4, 0, 1, "Zesílení");
     NastavBunku(StringGrid4, 0, 2, "Rozsah");
@@ -68,9 +84,9 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     QWidget* din = PridejZalozku("TabSheet6", "Test - DIN");
     VytvorPopisek(din, "Label9", "Digitální vstupy", 8, 6);
     StringGrid9 = VytvorMrizku(din, "StringGrid9", n9x2, sirky9);
-    StringGrid9->setGeometry(8, 24, sirka9, 2 * 17 + 4);
+    UmistiMrizku(StringGrid9, 8, 24);
     StringGrid5 = VytvorMrizku(din, "StringGrid5", n9x2, sirky9);
-    StringGrid5->setGeometry(8, 24 + 2 * 17 + 10, sirka9, 2 * 17 + 4);
+    UmistiMrizku(StringGrid5, 8, StringGrid9->y() + StringGrid9->height() + 6);
     for (QTableWidget* m : {StringGrid9, StringGrid5}) {
         m->setEnabled(false);
         NastavBunku(m, 0, 1, "Stav");
@@ -85,7 +101,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     QWidget* dout = PridejZalozku("TabSheet7", "Test - DOUT");
     VytvorPopisek(dout, "Label10", "Digitální výstupy", 8, 6);
     StringGrid10 = VytvorMrizku(dout, "StringGrid10", n9x2, sirky9);
-    StringGrid10->setGeometry(8, 24, sirka9, 2 * 17 + 4);
+    UmistiMrizku(StringGrid10, 8, 24);
     StringGrid10->setEnabled(false);
     NastavBunku(StringGrid10, 0, 1, "Stav");
     for (int k = 1; k <= 8; ++k) NastavBunku(StringGrid10, k, 0, QString("DOUT%1").arg(k - 1));
@@ -95,58 +111,9 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     connect(Button9, &QPushButton::clicked, this, &TFormMFX5380KNR::Button9Click);
 
     // "Test - CNT"
-    QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");
-    VytvorPopisek(cnt, "Label7", "Nastavení čítačů", 8, 6);
-    VytvorPopisek(cnt, "Label11", "Aktuální hodnoty čítačů", 320, 6);
-    const NastaveniMrizky n7 = MrizkaKarty(3, 6);
-    StringGrid7 = VytvorMrizku(cnt, "StringGrid7", n7, {84, 108, 108});
-    for (int r = 1; r <= 3; ++r) StringGrid7->setRowHeight(r, 21);
-    StringGrid7->setGeometry(8, 24, 84 + 2 * 108 + 4, 17 + 3 * 21 + 2 * 17 + 4);
-    StringGrid7->setEnabled(false);
-    StringGrid7->setStyleSheet(StringGrid7->styleSheet() + " QTableWidget { background-color: white; }");
-    const char* radky7[] = {"Režim čítače", "Filtr", "Nulovací puls", "Rozsah čítání", "Přednastavení"};
-    for (int r = 1; r <= 5; ++r) NastavBunku(StringGrid7, 0, r, radky7[r - 1]);
-    for (int c = 0; c < 2; ++c) {
-        NastavBunku(StringGrid7, c + 1, 0, QString("CNT%1").arg(c));
-        ComboBoxRezim[static_cast<size_t>(c)] =
-            Seznam(cnt, 9 + c,
-                   {"kvadraturní X1", "kvadraturní X2", "kvadraturní X4", "up / down", "count / dir",
-                    "count / gate"},
-                   NadBunkou(StringGrid7, c + 1, 1));
-        ComboBoxFiltr[static_cast<size_t>(c)] =
-            Seznam(cnt, 11 + c, {"vypnut", "aktivován"}, NadBunkou(StringGrid7, c + 1, 2));
-        ComboBoxReset[static_cast<size_t>(c)] =
-            Seznam(cnt, 13 + c, {"neaktivní", "aktivní L", "aktivní H"}, NadBunkou(StringGrid7, c + 1, 3));
-        auto edit = [&](const char* jmeno, const QString& text, int radek) {
-            auto* e = new QLineEdit(text, cnt);
-            e->setObjectName(jmeno);
-            e->setFrame(false);
-            e->setGeometry(NadBunkou(StringGrid7, c + 1, radek).adjusted(1, 1, -1, -1));
-            e->raise();
-            return e;
-        };
-        EditRozsah[static_cast<size_t>(c)] = edit(c == 0 ? "Edit2" : "Edit3", "4294967295", 4);
-        EditPredvolba[static_cast<size_t>(c)] = edit(c == 0 ? "Edit6" : "Edit7", "0", 5);
-    }
-    ZrusViditelnyVyber(StringGrid7);
-
-    StringGrid6 = VytvorMrizku(cnt, "StringGrid6", n7, {82, 81, 82});
-    StringGrid6->setGeometry(320, 24, 82 + 81 + 82 + 4, 6 * 17 + 4);
-    StringGrid6->setEnabled(false);
-    const char* radky6[] = {"Hodnota", "Signál CNT_A", "Signál CNT_B", "Signál CNT_R", "Chyba"};
-    for (int r = 1; r <= 5; ++r) {
-        NastavBunku(StringGrid6, 0, r, radky6[r - 1]);
-        NastavBunku(StringGrid6, 1, r, "0");
-        NastavBunku(StringGrid6, 2, r, "0");
-    }
-    NastavBunku(StringGrid6, 1, 0, "CNT0");
-    NastavBunku(StringGrid6, 2, 0, "CNT1");
-    ZrusViditelnyVyber(StringGrid6);
-
-    Button8 = VytvorTlacitko(cnt, "Button8", "Nastavit", 8, 170);
-    connect(Button8, &QPushButton::clicked, this, &TFormMFX5380KNR::Button8Click);
-    Button10 = VytvorTlacitko(cnt, "Button10", "Start", 320, 170);
-    connect(Button10, &QPushButton::clicked, this, &TFormMFX5380KNR::Button10Click);
+    Citace = VytvorZalozkuCitacu(PridejZalozku("TabSheet8", "Test - CNT"), kRozlozeniCitacu);
+    connect(Citace.Button8, &QPushButton::clicked, this, &TFormMFX5380KNR::Button8Click);
+    connect(Citace.Button10, &QPushButton::clicked, this, &TFormMFX5380KNR::Button10Click);
 }
 
 TFormMFX5380KNR::~TFormMFX5380KNR() { FormClose(); }
@@ -181,41 +148,27 @@ void TFormMFX5380KNR::Button9Click() {
 
 void TFormMFX5380KNR::Button8Click() {
     if (Karta.Otevrena == 0) return;
-    std::array<uint32_t, 2> rozsah{}, predvolba{};
-    bool ok = true;
-    for (size_t c = 0; c < 2; ++c) {
-        ok = ok && CtiCeleCislo32(EditRozsah[c]->text().toStdString(), rozsah[c]);
-        ok = ok && CtiCeleCislo32(EditPredvolba[c]->text().toStdString(), predvolba[c]);
-    }
-    if (!ok || rozsah[0] == 0 || rozsah[1] == 0) {
-        Panel0(kChybaZadanychHodnot);
-        return;
-    }
-    for (size_t c = 0; c < 2; ++c) {
-        auto& cit = StavMF.CNT[c];
-        cit.Rezim = ComboBoxRezim[c]->currentIndex();
-        cit.Filtr = ComboBoxFiltr[c]->currentIndex();
-        const int reset = ComboBoxReset[c]->currentIndex();
-        cit.ResetPovolen = reset > 0 ? 1 : 0;
-        cit.PolaritaResetu = reset > 0 ? reset - 1 : 0;
-        cit.Rozsah = rozsah[c];
-        cit.Prednastaveni = predvolba[c];
-    }
-    Panel0(kCitaceNastaveny);
+    const bool prijato = Citace.Nastav([this](size_t c, const NastaveniCitaceZalozky& n) {
+        U_MFX5380K::CitacMF& citac = StavMF.CNT[c];
+        citac.Rezim = n.Rezim;
+        citac.Filtr = n.Filtr;
+        citac.ResetPovolen = n.ResetPovolen ? 1 : 0;
+        citac.PolaritaResetu = n.PolaritaResetu;
+        citac.Rozsah = n.Rozsah;
+        citac.Prednastaveni = n.Prednastaveni;
+    });
+    Panel0(prijato ? kCitaceNastaveny : kChybaZadanychHodnot);
 }
 
 void TFormMFX5380KNR::Button10Click() {
     if (Karta.Otevrena == 0) return;
     if (StavMF.CitaceBezi == 0) {
         U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
-        Button10->setText("Stop");
-        Button8->setEnabled(false);
+        Citace.UkazBeh(true);
         StavMF.CitaceBezi = 1;
     } else {
         U_MFX5380K::ZastavCitace(Karta);
-        Button10->setText("Start");
-        Button8->setEnabled(true);
-        StavMF.CitaceBezi = 0;
+        CitaceDoKlidu();
     }
     Panel0("Ok");
 }
@@ -239,10 +192,8 @@ void TFormMFX5380KNR::ObnovZalozky() {
     if (StavMF.CitaceBezi != 0) {
         if (Karta.Otevrena == 0) return;
         U_MFX5380K::CtiCitace(Karta, StavMF.CNT);
-        for (int c = 0; c < 2; ++c) {
-            const auto& cit = StavMF.CNT[static_cast<size_t>(c)];
-            NastavBunku(StringGrid6, c + 1, 1, QString::number(cit.Hodnota));
-            for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(cit.Stav, bit));
+        for (size_t c = 0; c < StavMF.CNT.size(); ++c) {
+            Citace.UkazCitac(static_cast<int>(c), StavMF.CNT[c].Hodnota, StavMF.CNT[c].Stav);
         }
     }
     if (StavMF.ZapsatDOUT != 0) {
@@ -254,8 +205,7 @@ void TFormMFX5380KNR::ObnovZalozky() {
 }
 
 void TFormMFX5380KNR::CitaceDoKlidu() {
-    Button10->setText("Start");
-    Button8->setEnabled(true);
+    Citace.UkazBeh(false);
     StavMF.CitaceBezi = 0;
 }
 

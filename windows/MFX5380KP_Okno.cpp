@@ -37,7 +37,7 @@ TFormMFX5380KP::TFormMFX5380KP(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, tr
     // so the grid keeps its selection.
     VytvorPopisek(TabSheet3, "Label3", "Konfigurace AOUT", 8, 70);
     StringGrid3 = VytvorMrizku(TabSheet3, "StringGrid3", MrizkaKarty(4, 3), {64, 172, 172, 172});
-    StringGrid3->setGeometry(8, 88, 64 + 3 * 172 + 4, 3 * 17 + 4);
+    UmistiMrizku(StringGrid3, 8, 88);
     StringGrid3->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
     NastavBunku(StringGrid3, 1, 0, "Stav portu [V]   (rozsah 0÷5V)");
@@ -55,7 +55,7 @@ TFormMFX5380KP::TFormMFX5380KP(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, tr
     // "Test - AOUT"
     VytvorPopisek(TabSheet5, "Label8", "Analogové výstupy", 8, 6);
     StringGrid8 = VytvorMrizku(TabSheet5, "StringGrid8", MrizkaKarty(3, 3), {84, 100, 100});
-    StringGrid8->setGeometry(8, 24, 84 + 2 * 100 + 4, 3 * 17 + 4);
+    UmistiMrizku(StringGrid8, 8, 24);
     StringGrid8->setEnabled(false);
     NastavBunku(StringGrid8, 0, 1, "Rozsah");
     NastavBunku(StringGrid8, 0, 2, "Hodnota [V]");

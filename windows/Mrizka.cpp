@@ -49,6 +49,16 @@ QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMri
     return m;
 }
 
+QSize VelikostMrizky(const QTableWidget* m) {
+    constexpr int kOkraje = 2 * 2;
+    int sirka = kOkraje, vyska = kOkraje;
+    for (int c = 0; c < m->columnCount(); ++c) sirka += m->columnWidth(c);
+    for (int r = 0; r < m->rowCount(); ++r) vyska += m->rowHeight(r);
+    return QSize(sirka, vyska);
+}
+
+void UmistiMrizku(QTableWidget* m, int x, int y) { m->setGeometry(QRect(QPoint(x, y), VelikostMrizky(m))); }
+
 void NastavBunku(QTableWidget* m, int sloupec, int radek, const QString& text) {
     if (auto* item = m->item(radek, sloupec)) item->setText(text);
 }

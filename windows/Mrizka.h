@@ -44,6 +44,12 @@ inline NastaveniMrizky MrizkaKarty(int sloupcu, int radku) {
 QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMrizky& n,
                            std::initializer_list<int> sirkySloupcu);
 
+// The size of a grid that shows all its cells: the widths of its columns and the
+// heights of its rows as they are set, and a border of 2 pixels on each side.
+QSize VelikostMrizky(const QTableWidget* m);
+// Puts a grid at (x, y) of its parent with that size.
+void UmistiMrizku(QTableWidget* m, int x, int y);
+
 void NastavBunku(QTableWidget* m, int sloupec, int radek, const QString& text);
 QString Bunka(const QTableWidget* m, int sloupec, int radek);
 

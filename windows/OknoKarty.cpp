@@ -91,7 +91,7 @@ void OknoKarty::PridejZalozkuIRQ() {
     QWidget* z = PridejZalozku("TabSheet9", "Test - IRQ");
     VytvorPopisek(z, "Label12", "Obvody přerušení", 8, 6);
     StringGrid11 = VytvorMrizku(z, "StringGrid11", MrizkaKarty(3, 2), {150, 150, 150});
-    StringGrid11->setGeometry(8, 24, 3 * 150 + 4, 2 * 17 + 4);
+    UmistiMrizku(StringGrid11, 8, 24);
     StringGrid11->setEnabled(false);
     NastavBunku(StringGrid11, 1, 0, "Počet IRQ (perioda 250ms)");
     NastavBunku(StringGrid11, 2, 0, "IRQ TimerReg (maximum)");

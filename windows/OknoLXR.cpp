@@ -14,7 +14,7 @@ namespace {
 // A display grid of eight one-bit cells under the captions `nazev`0 .. `nazev`7.
 QTableWidget* MrizkaBitu(QWidget* stranka, const char* jmeno, const char* nazev, int y) {
     QTableWidget* m = VytvorMrizku(stranka, jmeno, MrizkaKarty(9, 2), {64, 60, 60, 60, 60, 60, 60, 60, 60});
-    m->setGeometry(8, y, 64 + 8 * 60 + 4, 2 * 17 + 4);
+    UmistiMrizku(m, 8, y);
     m->setEnabled(false);
     NastavBunku(m, 0, 1, "Stav");
     for (int k = 1; k <= 8; ++k) NastavBunku(m, k, 0, QString("%1%2").arg(nazev).arg(k - 1));
@@ -44,10 +44,10 @@ OknoLXR::OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int si
     StringGrid10 = MrizkaBitu(dout, "StringGrid10", "DOUT", 24);
     ZrusViditelnyVyber(StringGrid10);
     CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 1, 1, 8, 10);
-    StringGrid4 = MrizkaBitu(dout, "StringGrid4", "RTDOUT", 24 + 2 * 17 + 10);
+    StringGrid4 = MrizkaBitu(dout, "StringGrid4", "RTDOUT", StringGrid10->y() + StringGrid10->height() + 6);
     ZrusViditelnyVyber(StringGrid4);
     CheckBoxRTDOUT = PolozZaskrtavaciPole(StringGrid4, 1, 1, 8, 18);
-    Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, 24 + 2 * (2 * 17 + 4) + 6 + 12);
+    Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, StringGrid4->y() + StringGrid4->height() + 12);
     connect(Button9, &QPushButton::clicked, this, &OknoLXR::Button9Click);
 }
 

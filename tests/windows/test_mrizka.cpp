@@ -51,6 +51,19 @@ TEST(Mrizka, CheckBoxesLieCentredOverTheirCellsAndAreNamedInOrder) {
     }
 }
 
+// A grid placed by its cells: as wide as its columns and as high as its rows, with the
+// 2-pixel border on each side, whatever row or column was made wider or higher; the
+// cells over which controls lie then lie inside it.
+TEST(Mrizka, PlacedGridShowsAllItsCells) {
+    QWidget stranka;
+    QTableWidget* m = VytvorMrizku(&stranka, "Mrizka", MrizkaKarty(3, 6), {84, 108, 108});
+    for (int r = 1; r <= 3; ++r) m->setRowHeight(r, 21);
+    UmistiMrizku(m, 8, 24);
+    EXPECT_EQ(m->geometry(), QRect(8, 24, 84 + 2 * 108 + 4, 17 + 3 * 21 + 2 * 17 + 4));
+    const QRect posledni = NadBunkou(m, 2, 5);
+    EXPECT_TRUE(m->geometry().contains(posledni)) << posledni.bottom() << " " << m->geometry().bottom();
+}
+
 TEST(Mrizka, ListsAndBits) {
     QWidget stranka;
     QComboBox* c = Seznam(&stranka, 12, {"vypnut", "aktivován"}, QRect(10, 20, 100, 21));
