@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/Cas.h"
 #include "platform/Pumpa.h"
 
 namespace {
 
 constexpr auto kVolne = std::memory_order_relaxed;
 
-// Quiet time between the looks at a stopping thread; ten of them at least.
+// Longest wait for a stopping thread between two passes of the window's messages.
 constexpr uint32_t kKrokZastaveniMs = 16;
-constexpr int kMinimumKrokuZastaveni = 10;
 
 // Longest block of a thread switched off before it writes its quiet registers again.
 constexpr uint32_t kKoloVypnutoMs = 50;
@@ -30,15 +28,17 @@ void Zapis(const OknoRegistru& okno, std::span<const ZapisRegistru> zapisy) {
 // Asks the record's thread to end and keeps the window responsive until it has: the
 // thread may still be inside the driver's wait or about to read the time-mark
 // register, so nothing may touch the interrupt registers or close the card before.
+// The end request wakes a thread that blocks switched off at once, and one inside the
+// driver's wait returns from it within the driver's time-out (1 ms), so the window
+// waits for the thread's end itself, not for a number of fixed steps; it processes
+// its pending messages once, and again after every step the thread takes longer.
 void UkonciVlakno(TKarta& karta) {
     // A local reference keeps the object alive whatever a handler run by the pump does
     // to the record.
     const std::shared_ptr<platform::Vlakno> vlakno = karta.VlaknoIRQ;
     if (vlakno) vlakno->Terminate();
-    for (int krok = 0; krok < kMinimumKrokuZastaveni || (vlakno && !vlakno->Skoncilo()); ++krok) {
-        platform::Sleep(kKrokZastaveniMs);
-        platform::ZpracujZpravy();
-    }
+    platform::ZpracujZpravy();
+    while (vlakno && !vlakno->CekejNaKonec(kKrokZastaveniMs)) platform::ZpracujZpravy();
     // A handler run by the pump may have started a new thread meanwhile; that one stays.
     if (karta.VlaknoIRQ == vlakno) karta.VlaknoIRQ.reset();
 }

@@ -15,7 +15,6 @@
 
 #include "access/U_Kx.h"
 #include "drivers/ThreadIRQ.h"
-#include "platform/Cas.h"
 #include "windows/Mrizka.h"
 
 QString TextKarty(const std::string& s) {
@@ -194,7 +193,9 @@ void OknoKarty::FormClose() {
     if (zavreno_) return;
     zavreno_ = true;
     Timer1->stop();
-    platform::Sleep(100);
+    // Nothing waits here for a refresh: refreshes run on this thread, and one that let
+    // this close happen while it waited on the card finds the connection closed when
+    // it resumes.
     if (Karta.Otevrena != 0) {
         ZastavTestIRQ();
         std::string zprava;

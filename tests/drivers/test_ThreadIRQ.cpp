@@ -286,8 +286,8 @@ TEST_F(IRQ, TimeMarkF9CountsAsZeroOnlyInTheCounterFamilies) {
 }
 
 // The thread is inside the driver's wait when the window closes; the wait returns only
-// after the ten quiet steps. ZastavIRQ goes on until the thread has ended, and only
-// then writes the registers.
+// after fourteen passes of the window's messages. ZastavIRQ goes on until the thread
+// has ended, and only then writes the registers.
 TEST_F(IRQ, ZastavIRQWaitsForAThreadInsideTheWait) {
     const auto t = Spust(MFX());
     falesne::pocet = 8;
@@ -315,6 +315,31 @@ TEST_F(IRQ, ZastavIRQWaitsForAThreadInsideTheWait) {
     EXPECT_EQ(log[posledniVlakna], R(0x3F0, 0));
     EXPECT_EQ(t->PocetIRQ.load(), 0u);
     EXPECT_EQ(okno.Pocet(), n);  // the thread has ended: nothing comes after
+}
+
+// A thread switched off blocks on its switch; the end request wakes it, and ZastavIRQ
+// goes on as soon as it has ended instead of letting the window breathe through a
+// number of fixed steps: at most one pass of the window's messages comes after the
+// thread's end, whatever the machine's load.
+TEST_F(IRQ, ZastavIRQGoesOnOnceTheWokenThreadHasEnded) {
+    for (const Rodina& r : Rodiny()) {
+        SCOPED_TRACE(r.jmeno);
+        okno.Vymaz();
+        const auto t = Spust(r);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(CekejNa([&] { return okno.Pocet() > r.spusteni.size() + 2; }));  // idling
+        int pumpy = 0, poKonci = 0;
+        platform::NastavPumpu([&] {
+            ++pumpy;
+            if (t->Skoncilo()) ++poKonci;
+        });
+        std::string z;
+        EXPECT_TRUE(r.zastav(karta, z));
+        platform::NastavPumpu({});
+        EXPECT_TRUE(t->Skoncilo());
+        EXPECT_GE(pumpy, 1);  // the window processed its messages at least once
+        EXPECT_LE(poKonci, 1) << pumpy << " passes";
+    }
 }
 
 TEST_F(IRQ, NoRegisterIsWrittenOnAClosedCard) {
