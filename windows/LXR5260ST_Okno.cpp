@@ -18,13 +18,12 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
     int y = 24;
     for (int g = 0; g < 3; ++g) {
         const int prvni = g == 0 ? 79 : 80;
-        QTableWidget* m =
-            VytvorMrizku(cnt, jmena[g], MrizkaKarty(9, 3), {prvni, 73, 73, 73, 73, 73, 73, 73, 73});
+        NastaveniMrizky n = MrizkaKarty(9, 3);
+        n.pozadi = cnt->palette().color(QPalette::ToolTipBase);
+        QTableWidget* m = VytvorMrizku(cnt, jmena[g], n, {prvni, 73, 73, 73, 73, 73, 73, 73, 73});
         UmistiMrizku(m, 8, y);
         y += m->height() + 6;
         m->setEnabled(false);
-        m->setStyleSheet(m->styleSheet() + QString(" QTableWidget { background-color: %1; }")
-                                               .arg(m->palette().color(QPalette::ToolTipBase).name()));
         NastavBunku(m, 0, 1, "Hodnota");
         NastavBunku(m, 0, 2, "Vstupní signál");
         for (int k = 1; k <= 8; ++k) {

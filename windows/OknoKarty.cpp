@@ -43,12 +43,10 @@ OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, in
     n.pevnychSloupcu = 1;
     n.vyskaRadku = 17;
     n.posuvnikSvisly = true;
+    n.pozadi = info->palette().color(QPalette::ToolTipBase);
     StringGrid1 = VytvorMrizku(info, "StringGrid1", n, {217, sirkaHodnot});
     StringGrid1->setGeometry(8, 24, 217 + sirkaHodnot + 22, n.radku * 17 + 4);
     info->installEventFilter(this);  // the grid follows the page's size (UmistiInfo)
-    StringGrid1->setStyleSheet(StringGrid1->styleSheet() +
-                               QString(" QTableWidget { background-color: %1; }")
-                                   .arg(StringGrid1->palette().color(QPalette::ToolTipBase).name()));
     StringGrid1->setEnabled(false);
     StringGrid1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);

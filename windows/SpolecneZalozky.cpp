@@ -62,12 +62,13 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
 
     // The settings: a row per setting, a column per counter; lists and edit boxes lie
     // over the cells.
-    z.StringGrid7 = VytvorMrizku(s, "StringGrid7", MrizkaKarty(r.Pocet + 1, 6), {84});
+    NastaveniMrizky n7 = MrizkaKarty(r.Pocet + 1, 6);
+    n7.pozadi = Qt::white;
+    z.StringGrid7 = VytvorMrizku(s, "StringGrid7", n7, {84});
     for (int sloupec = 1; sloupec <= r.Pocet; ++sloupec) z.StringGrid7->setColumnWidth(sloupec, 108);
     for (int radek = 1; radek <= 3; ++radek) z.StringGrid7->setRowHeight(radek, 21);  // the lists' rows
     UmistiMrizku(z.StringGrid7, 8, 24);
     z.StringGrid7->setEnabled(false);
-    z.StringGrid7->setStyleSheet(z.StringGrid7->styleSheet() + " QTableWidget { background-color: white; }");
     const char* radky7[] = {"Režim čítače", "Filtr", "Nulovací puls", "Rozsah čítání", "Přednastavení"};
     for (int radek = 1; radek <= 5; ++radek) NastavBunku(z.StringGrid7, 0, radek, radky7[radek - 1]);
     for (int c = 0; c < r.Pocet; ++c) {
