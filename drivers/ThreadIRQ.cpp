@@ -12,8 +12,11 @@ constexpr auto kVolne = std::memory_order_relaxed;
 // Longest wait for a stopping thread between two passes of the window's messages.
 constexpr uint32_t kKrokZastaveniMs = 16;
 
-// Longest block of a thread switched off before it writes its quiet registers again.
-constexpr uint32_t kKoloVypnutoMs = 50;
+// Longest block of a thread switched off before it writes its quiet registers again:
+// the card's interrupt period. Each wake-up of an idle thread costs the machine about as
+// much as the window's refresh of an unchanged tab, so a shorter round would make the
+// idle thread the largest cost of a window at rest.
+constexpr uint32_t kKoloVypnutoMs = 250;
 // A wait without an interrupt that returns sooner than the driver's time-out (1 ms, set
 // when the card is opened) is a failing driver, not a time-out: the thread pauses
 // before it tries again. An interrupt that comes meanwhile stays pending (it is

@@ -418,9 +418,9 @@ TEST_F(IRQ, NeitherSwitchedOffNorFailingWaitsSpin) {
         return std::pair<size_t, long>(kol, static_cast<long>(ms));
     };
 
-    // Switched off: two quiet writes per bounded block of 50 ms.
+    // Switched off: two quiet writes per bounded block of 250 ms.
     const auto [zapisy, msVypnuto] = mer([&] { return okno.Pocet(); });
-    EXPECT_LE(zapisy, 2 * static_cast<size_t>(msVypnuto / 50 + 2));
+    EXPECT_LE(zapisy, 2 * static_cast<size_t>(msVypnuto / 250 + 2));
     EXPECT_EQ(Zobrazeno(*t), Hodnoty(0, 0));
 
     // Switched on, with a driver whose every wait fails or throws at once: at most one
