@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "access/FunkceOx952.h"
 #include "access/RodinyKaret.h"
 #include "platform/ZamekKarty.h"
 
@@ -29,7 +30,7 @@ constexpr const char* kChybaNacteni = "Chyba načtení funkce";    // everywhere
 
 template <typename Fn>
 Fn Najdi(platform::HKnihovna knihovna, const char* jmeno) {
-    return reinterpret_cast<Fn>(platform::GetProcAddress(knihovna, jmeno));
+    return NajdiFunkciOx952<Fn>(knihovna, jmeno);
 }
 
 enum class Vysledek { Ok, Vyjimka, Kod };
@@ -144,30 +145,29 @@ bool OtevriKartu(TKarta& karta, std::string& zprava) {
     karta.Otevrena = 0;
     const platform::HKnihovna k = karta.Knihovna;
 
-    // Every function the connection needs is looked up before anything is called.
-    static constexpr const char* kPotrebne[] = {
-        "OX952_Open",      "OX952_Close",     "OX952_BAR05_BaseAdr", "OX952_BAR11_BaseAdr",
-        "OX952_BAR13_BaseAdr", "OX952_IRQ_Wait", "OX952_IRQ_Count", "OX952_IRQ_SetTimeout",
-        "OX952_EEPROM_RD", "OX952_EEPROM_WR",
+    // Every function the connection needs is looked up before anything is called, in
+    // this order; the first one missing is reported.
+    const char* chybi = nullptr;
+    const auto najdi = [&](auto typ, const char* jmeno) {
+        using Fn = decltype(typ);
+        Fn f = chybi == nullptr ? Najdi<Fn>(k, jmeno) : nullptr;
+        if (f == nullptr && chybi == nullptr) chybi = jmeno;
+        return f;
     };
-    void* fn[std::size(kPotrebne)];
-    for (size_t i = 0; i < std::size(kPotrebne); ++i) {
-        fn[i] = platform::GetProcAddress(k, kPotrebne[i]);
-        if (fn[i] == nullptr) {
-            zprava = ZpravaChybi(kChybaNacteni, kPotrebne[i]);
-            return false;
-        }
+    auto open = najdi(OX952_Open_t{}, "OX952_Open");
+    auto close = najdi(OX952_Close_t{}, "OX952_Close");
+    auto bar05 = najdi(OX952_BaseAdr_t{}, "OX952_BAR05_BaseAdr");
+    auto bar11 = najdi(OX952_BaseAdr_t{}, "OX952_BAR11_BaseAdr");
+    auto bar13 = najdi(OX952_BaseAdr_t{}, "OX952_BAR13_BaseAdr");
+    auto irqWait = najdi(OX952_IRQ_Wait_t{}, "OX952_IRQ_Wait");
+    auto irqCount = najdi(OX952_IRQ_Count_t{}, "OX952_IRQ_Count");
+    auto irqTimeout = najdi(OX952_IRQ_SetTimeout_t{}, "OX952_IRQ_SetTimeout");
+    auto eepromRd = najdi(OX952_EEPROM_RD_t{}, "OX952_EEPROM_RD");
+    auto eepromWr = najdi(OX952_EEPROM_WR_t{}, "OX952_EEPROM_WR");
+    if (chybi != nullptr) {
+        zprava = ZpravaChybi(kChybaNacteni, chybi);
+        return false;
     }
-    auto open = reinterpret_cast<OX952_Open_t>(fn[0]);
-    auto close = reinterpret_cast<OX952_Close_t>(fn[1]);
-    auto bar05 = reinterpret_cast<OX952_BaseAdr_t>(fn[2]);
-    auto bar11 = reinterpret_cast<OX952_BaseAdr_t>(fn[3]);
-    auto bar13 = reinterpret_cast<OX952_BaseAdr_t>(fn[4]);
-    auto irqWait = reinterpret_cast<OX952_IRQ_Wait_t>(fn[5]);
-    auto irqCount = reinterpret_cast<OX952_IRQ_Count_t>(fn[6]);
-    auto irqTimeout = reinterpret_cast<OX952_IRQ_SetTimeout_t>(fn[7]);
-    auto eepromRd = reinterpret_cast<OX952_EEPROM_RD_t>(fn[8]);
-    auto eepromWr = reinterpret_cast<OX952_EEPROM_WR_t>(fn[9]);
 
     // One program per card: while another process has the card open, it is not opened
     // here, so that the two never talk over one UART or rewrite each other's memories.
@@ -193,8 +193,8 @@ bool OtevriKartu(TKarta& karta, std::string& zprava) {
     };
 
     // The optional accessors decide how the windows are reached.
-    auto cti = reinterpret_cast<OX952_BAR_Read8_t>(platform::GetProcAddress(k, "OX952_BAR_Read8"));
-    auto zapis = reinterpret_cast<OX952_BAR_Write8_t>(platform::GetProcAddress(k, "OX952_BAR_Write8"));
+    auto cti = Najdi<OX952_BAR_Read8_t>(k, "OX952_BAR_Read8");
+    auto zapis = Najdi<OX952_BAR_Write8_t>(k, "OX952_BAR_Write8");
     if (cti == nullptr || zapis == nullptr) cti = nullptr, zapis = nullptr;
 
     struct KrokOkna {

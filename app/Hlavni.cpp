@@ -14,6 +14,7 @@
 #include "platform/ZamekKarty.h"
 #include "windows/Mrizka.h"
 #include "windows/OknoKarty.h"
+#include "windows/Tlacitko.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {
     StringGrid2 = VytvorMrizku(this, "StringGrid2", souhrn, {271, 48});
     StringGrid2->setGeometry(8, 24, 323, 4 * 18 + 4);
     StringGrid2->setEnabled(false);
+    StringGrid2->setAccessibleName("Přehled");
 
     auto* panel1 = new QFrame(this);
     panel1->setObjectName("Panel1");
@@ -88,6 +90,7 @@ TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {
     image1->setObjectName("Image1");
     image1->setGeometry(2, 2, 116, 88);
     image1->setPixmap(ObrazekKarty(116, 88));
+    image1->setAccessibleName("Obrázek karty");
 
     Label1 = VytvorPopisek(this, "Label1", "Konfigurovatelné karty", 8, 106);
 
@@ -99,6 +102,9 @@ TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {
     karty.celeRadky = true;
     StringGrid1 = VytvorMrizku(this, "StringGrid1", karty, {53, 123, 78, 63, 63, 60});
     StringGrid1->setGeometry(8, 124, 444, 9 * 18 + 4);
+    StringGrid1->setAccessibleName("Konfigurovatelné karty");
+    // Tab leaves the list for the buttons; the arrows move in it.
+    StringGrid1->setTabKeyNavigation(false);
     StringGrid1->installEventFilter(this);
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
     // Row 0 is fixed and cannot be selected.
@@ -112,6 +118,8 @@ TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {
 
     Button2 = VytvorTlacitko(this, "Button2", "Konec", 377, 300);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    NastavMnemoniku(Button3, 'V');
+    NastavMnemoniku(Button2, 'K');
 
     StatusBar1 = VytvorStavovyRadek(this, 50);
     StatusBar1->setGeometry(0, 367 - 20, 468, 20);
@@ -147,6 +155,15 @@ void TForm1::FormCreate() {
     if (!dokoncen) return;
 
     zapisSouhrn(true);
+    // The cards counted but not listed are named on the counts.
+    if (!Prehled.Nekonfigurovatelne.empty()) {
+        QString tip = QString(kNadpisNekonfigurovatelnych) + ":";
+        for (const auto& k : Prehled.Nekonfigurovatelne) tip += "\n" + Q(TextNekonfigurovatelneKarty(k));
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c) StringGrid2->item(r, c)->setToolTip(tip);
+        }
+        StringGrid2->setAccessibleDescription(tip);  // what a screen reader says of the summary
+    }
     for (int s = 0; s < kPocetSlotu; ++s) {
         const TKarta& karta = Prehled.KonfigKarty[static_cast<size_t>(s)];
         if (!RadekVyplnen(karta)) continue;

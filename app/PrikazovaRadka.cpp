@@ -1,9 +1,7 @@
 #include "app/PrikazovaRadka.h"
 
-#include <QCommandLineParser>
-#include <QStringList>
-
 #include <algorithm>
+#include <optional>
 
 #include "app/Prikazy.h"
 #include "app/PrikazyDIO.h"
@@ -26,12 +24,87 @@ constexpr VolbaQt kVolbyQt[] = {
     {"sync", false},
 };
 
+// The options the command line knows: the program's own, every command's own (the
+// command found decides which of them it takes) and Qt's. Several spellings may name
+// one option (-h, --help, -?).
+struct ZnamaVolba {
+    std::vector<std::string> jmena;  // the first is the option's name
+    bool hodnota;                    // takes a value
+};
 
-// Arguments pass through the parser as Latin-1: every byte is one character and comes
-// back as the same byte, so a file name that is not valid UTF-8 (or not in the user's
-// character set) reaches the file call exactly as the system gave it.
-QString Q(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-std::string B(const QString& s) { return s.toLatin1().toStdString(); }
+std::vector<ZnamaVolba> ZnameVolby() {
+    std::vector<ZnamaVolba> v = {{{"knihovna"}, true}, {{"json"}, false}, {{"help", "h", "?"}, false},
+                                 {{"version", "v"}, false}};
+    for (const auto& p : TabulkaPrikazu()) {
+        for (const auto& w : p.volby) {
+            const bool uz = std::any_of(v.begin(), v.end(), [&](const ZnamaVolba& z) { return z.jmena[0] == w.jmeno; });
+            if (!uz) v.push_back({{w.jmeno}, w.hodnota != nullptr});
+        }
+    }
+    for (const auto& q : kVolbyQt) v.push_back({{q.jmeno}, q.hodnota});
+    return v;
+}
+
+// The arguments split into options and positional arguments. An option is written
+// with two dashes or one (--json, -json; Qt's own are single-dash words), its value
+// after '=' or as the next argument, and may stand anywhere; "--" ends the options,
+// and "-" alone is a positional argument. The arguments are taken as the bytes they
+// are: nothing is converted on the way.
+struct RozlozenaRadka {
+    std::map<std::string, std::vector<std::string>> volby;  // by name: its values in order ("" for a switch)
+    std::vector<std::string> pozicni;
+    std::string chyba;
+
+    bool Ma(const std::string& jmeno) const { return volby.count(jmeno) != 0; }
+    std::vector<std::string> Hodnoty(const std::string& jmeno) const {
+        const auto it = volby.find(jmeno);
+        return it == volby.end() ? std::vector<std::string>{} : it->second;
+    }
+};
+
+RozlozenaRadka Rozloz(const std::vector<std::string>& argumenty) {
+    const std::vector<ZnamaVolba> zname = ZnameVolby();
+    RozlozenaRadka r;
+    bool jenPozicni = false;
+    for (size_t i = 0; i < argumenty.size(); ++i) {
+        const std::string& a = argumenty[i];
+        if (jenPozicni || a.size() < 2 || a[0] != '-') {
+            r.pozicni.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            jenPozicni = true;
+            continue;
+        }
+        std::string jmeno = a.substr(a[1] == '-' ? 2 : 1);
+        std::optional<std::string> hodnota;
+        const size_t rovnase = jmeno.find('=');
+        if (rovnase != std::string::npos) {
+            hodnota = jmeno.substr(rovnase + 1);
+            jmeno.resize(rovnase);
+        }
+        const std::string zapsana = a.substr(0, a.size() - (hodnota ? hodnota->size() + 1 : 0));
+        const auto znama = std::find_if(zname.begin(), zname.end(), [&](const ZnamaVolba& z) {
+            return std::find(z.jmena.begin(), z.jmena.end(), jmeno) != z.jmena.end();
+        });
+        if (znama == zname.end()) {
+            r.chyba = "neznámá volba '" + zapsana + "'";
+            return r;
+        }
+        if (znama->hodnota && !hodnota) {
+            if (i + 1 >= argumenty.size()) {
+                r.chyba = "volba " + zapsana + " potřebuje hodnotu";
+                return r;
+            }
+            hodnota = argumenty[++i];
+        } else if (!znama->hodnota && hodnota) {
+            r.chyba = "volba " + zapsana + " nemá hodnotu";
+            return r;
+        }
+        r.volby[znama->jmena[0]].push_back(hodnota.value_or(""));
+    }
+    return r;
+}
 
 RozborRadky Chyba(std::string text) {
     RozborRadky r;
@@ -87,75 +160,59 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
 }
 
 RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
-    QCommandLineParser parser;
-    // Qt's options are single-dash words (-platform); the program's own options are
-    // written with two dashes and are accepted with one too.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption knihovna("knihovna", "", "CESTA");
-    const QCommandLineOption json("json", "");
-    const QCommandLineOption napoveda(QStringList{"h", "help", "?"}, "");
-    const QCommandLineOption verze(QStringList{"v", "version"}, "");
-    parser.addOptions({knihovna, json, napoveda, verze});
+    const RozlozenaRadka parser = Rozloz(argumenty);
+    if (!parser.chyba.empty()) return Chyba(parser.chyba);
     // Every command's own options; the command found decides which of them it takes.
     std::vector<std::string> volbyPrikazu;
     for (const auto& p : TabulkaPrikazu()) {
         for (const auto& v : p.volby) {
-            if (std::find(volbyPrikazu.begin(), volbyPrikazu.end(), v.jmeno) != volbyPrikazu.end()) continue;
-            volbyPrikazu.push_back(v.jmeno);
-            parser.addOption(v.hodnota != nullptr ? QCommandLineOption(v.jmeno, "", v.hodnota)
-                                                  : QCommandLineOption(v.jmeno, ""));
+            if (std::find(volbyPrikazu.begin(), volbyPrikazu.end(), v.jmeno) == volbyPrikazu.end()) {
+                volbyPrikazu.push_back(v.jmeno);
+            }
         }
     }
-    for (const auto& q : kVolbyQt) {
-        parser.addOption(q.hodnota ? QCommandLineOption(q.jmeno, "", "hodnota") : QCommandLineOption(q.jmeno, ""));
-    }
 
-    QStringList radka{"trivalo"};
-    for (const auto& a : argumenty) radka << Q(a);
-    if (!parser.parse(radka)) return Chyba(B(parser.errorText()));
-
-    if (parser.isSet(napoveda)) {
+    if (parser.Ma("help")) {
         RozborRadky r;
         r.akce = RozborRadky::Akce::Napoveda;
         return r;
     }
-    if (parser.isSet(verze)) {
+    if (parser.Ma("version")) {
         RozborRadky r;
         r.akce = RozborRadky::Akce::Verze;
         return r;
     }
 
     RozborRadky r;
-    if (parser.isSet(knihovna)) {
-        const QStringList hodnoty = parser.values(knihovna);
+    if (parser.Ma("knihovna")) {
+        const std::vector<std::string> hodnoty = parser.Hodnoty("knihovna");
         if (hodnoty.size() > 1) return Chyba("volba --knihovna je zadána vícekrát");
-        const QString cesta = hodnoty.value(0);
+        const std::string& cesta = hodnoty.front();
         // "--knihovna --json list" would take "--json" for the file.
-        if (cesta.isEmpty() || cesta.startsWith('-')) return Chyba("volba --knihovna potřebuje cestu ke knihovně");
+        if (cesta.empty() || cesta[0] == '-') return Chyba("volba --knihovna potřebuje cestu ke knihovně");
         r.knihovnaZadana = true;
-        r.knihovna = B(cesta);
+        r.knihovna = cesta;
     }
-    r.volby.json = parser.isSet(json);
+    r.volby.json = parser.Ma("json");
 
     for (const auto& q : kVolbyQt) {
-        if (!parser.isSet(q.jmeno)) continue;
+        if (!parser.Ma(q.jmeno)) continue;
         if (std::string(q.jmeno) == "platform" || std::string(q.jmeno) == "display") r.platformaZadana = true;
         if (!q.hodnota) {
             r.argumentyQt.push_back(std::string("-") + q.jmeno);
             continue;
         }
-        for (const QString& h : parser.values(q.jmeno)) {
+        for (const std::string& h : parser.Hodnoty(q.jmeno)) {
             r.argumentyQt.push_back(std::string("-") + q.jmeno);
-            r.argumentyQt.push_back(B(h));
+            r.argumentyQt.push_back(h);
         }
     }
 
-    std::vector<std::string> pozicni;
-    for (const QString& p : parser.positionalArguments()) pozicni.push_back(B(p));
+    const std::vector<std::string>& pozicni = parser.pozicni;
     if (pozicni.empty()) {
         if (r.volby.json) return Chyba("volba --json patří k příkazu");
         for (const auto& v : volbyPrikazu) {
-            if (parser.isSet(Q(v))) return Chyba("volba --" + v + " patří k příkazu");
+            if (parser.Ma(v)) return Chyba("volba --" + v + " patří k příkazu");
         }
         r.akce = RozborRadky::Akce::Okno;
         return r;
@@ -178,7 +235,7 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
     }
     if (r.volby.json && !nalezeny->json) return Chyba("příkaz '" + jmeno + "' nemá volbu --json");
     for (const auto& v : volbyPrikazu) {
-        if (!parser.isSet(Q(v))) continue;
+        if (!parser.Ma(v)) continue;
         const auto vlastni = std::find_if(nalezeny->volby.begin(), nalezeny->volby.end(),
                                           [&](const VolbaPrikazu& w) { return v == w.jmeno; });
         if (vlastni == nalezeny->volby.end()) return Chyba("příkaz '" + jmeno + "' nemá volbu --" + v);
@@ -186,9 +243,9 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
             r.volby.volby[v] = {""};
             continue;
         }
-        const QStringList hodnoty = parser.values(Q(v));
+        const std::vector<std::string> hodnoty = parser.Hodnoty(v);
         if (hodnoty.size() > 1 && !vlastni->opakovana) return Chyba("volba --" + v + " je zadána vícekrát");
-        for (const QString& h : hodnoty) r.volby.volby[v].push_back(B(h));
+        r.volby.volby[v] = hodnoty;
     }
     r.akce = RozborRadky::Akce::Prikaz;
     r.prikaz = nalezeny;

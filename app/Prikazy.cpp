@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,11 +16,14 @@
 #include "app/Pruchod.h"
 #include "drivers/Identifikace.h"
 #include "drivers/Rodiny.h"
+#include "drivers/IdentitaKarty.h"
 #include "drivers/U_MFX5380K.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
 #include "memory/Texty.h"
 #include "platform/Cas.h"
+#include "platform/Program.h"
+#include "platform/Soubory.h"
 #include "windows/Vstupy.h"
 
 namespace {
@@ -102,6 +103,16 @@ int PrikazList(bool json, std::ostream& out) {
             vynechane.push_back(std::move(d));
         }
         j["unreadCards"] = vynechane;
+        nlohmann::ordered_json preskocene = nlohmann::ordered_json::array();
+        for (const NekonfigurovatelnaKarta& k : prehled.Nekonfigurovatelne) {
+            preskocene.push_back({{"index", k.Index},
+                                  {"modelCode", k.KodModelu},
+                                  {"pciDid", TextPciDid(k.KodModelu)},
+                                  {"bus", k.Bus},
+                                  {"slot", k.Slot},
+                                  {"reason", "not configurable"}});
+        }
+        j["skippedCards"] = preskocene;
         out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
         out << "Přehled\n";
@@ -113,6 +124,10 @@ int PrikazList(bool json, std::ostream& out) {
         for (const auto& r : radky) {
             out << "  " << r[0] << " | " << r[1] << " | " << r[2] << " | " << r[3] << " | " << r[4]
                 << " | " << r[5] << '\n';
+        }
+        if (!prehled.Nekonfigurovatelne.empty()) {
+            out << kNadpisNekonfigurovatelnych << '\n';
+            for (const auto& k : prehled.Nekonfigurovatelne) out << "  " << TextNekonfigurovatelneKarty(k) << '\n';
         }
         for (const auto& m : zpravy) out << "Zpráva: " << m << '\n';
         out << "Stav: " << stav << '\n';
@@ -138,7 +153,7 @@ constexpr int kChybaRadky = 2;
 // shows where it got to without 1536 lines.
 class Prubeh {
 public:
-    Prubeh(std::ostream& err) : err_(err), terminal_(&err == &std::cerr && ::isatty(STDERR_FILENO) != 0) {}
+    Prubeh(std::ostream& err) : err_(err), terminal_(&err == &std::cerr && platform::ChybovyVystupJeTerminal()) {}
     ~Prubeh() { Ukonci(); }
     Prubeh(const Prubeh&) = delete;
     Prubeh& operator=(const Prubeh&) = delete;
@@ -216,8 +231,6 @@ bool ZnovuIdentifikuj(TKarta& karta, std::ostream& err) {
     return true;
 }
 
-bool FpgaNabehlo(const TKarta& karta) { return Orizni(karta.StavFPGA) == "1"; }
-
 // The outputs a card came up with from its configuration block (the multifunction
 // cards): the DOUT register and, with analog outputs, both AOUT registers in the range
 // their jumpers select.
@@ -288,8 +301,8 @@ bool CtiBlokKonfigurace(TKarta& karta, BlokKonfigurace& blok, std::ostream& err)
 // image there is. False with the reason on `err` when an entry of that name exists.
 bool SouborProZalohuVolny(const std::string& soubor, std::ostream& err) {
     std::error_code chyba;
-    if (!fs::exists(fs::symlink_status(soubor, chyba))) return true;
-    err << "Soubor " << soubor << " už existuje; záloha nikdy nepřepisuje soubor\n";
+    if (!fs::exists(fs::symlink_status(platform::CestaZUtf8(soubor), chyba))) return true;
+    err << "Soubor " << platform::NativniCesta(soubor) << " už existuje; záloha nikdy nepřepisuje soubor\n";
     return false;
 }
 
@@ -310,7 +323,7 @@ int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostr
             err << zprava << '\n';
             return kSelhani;
         }
-        out << "Záložní kopie firmware: " << soubor << '\n';
+        out << "Záložní kopie firmware: " << platform::NativniCesta(soubor) << '\n';
         return kUspech;
     });
 }
@@ -335,7 +348,7 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
             err << zprava << '\n' << "Karta je beze změny.\n";
             return kSelhani;
         }
-        out << "Záložní kopie firmware: " << zaloha << '\n';
+        out << "Záložní kopie firmware: " << platform::NativniCesta(zaloha) << '\n';
     }
 
     prubeh.Ukaz(kProbihaZapisFirmware);
@@ -351,8 +364,9 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
             << "), se kterým FPGA při příštím zapnutí karty nenaběhne.\n";
         if (!obnovit) {
             if (zalohovat) {
-                err << "Původní firmware je v záložní kopii " << zaloha << "; zapište ji zpět: trivalo firmware write "
-                    << index << ' ' << zaloha << '\n';
+                err << "Původní firmware je v záložní kopii " << platform::NativniCesta(zaloha)
+                    << "; zapište ji zpět: trivalo firmware write " << index << ' ' << platform::NativniCesta(zaloha)
+                    << '\n';
             } else {
                 err << "Před vypnutím karty zapište platný firmware.\n";
             }
@@ -363,10 +377,10 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
         const bool obnoveno = ZapisFirmware(karta, prubeh.Panel(), zaloha, zpravaObnovy);
         prubeh.Ukonci();
         if (obnoveno) {
-            err << "Záložní kopie " << zaloha << " zapsána zpět; karta obsahuje původní obraz FPGA.\n";
+            err << "Záložní kopie " << platform::NativniCesta(zaloha) << " zapsána zpět; karta obsahuje původní obraz FPGA.\n";
         } else {
             err << zpravaObnovy << '\n'
-                << "Obnova se nepodařila; karta dál obsahuje neúplný obraz FPGA. Záložní kopie: " << zaloha << '\n';
+                << "Obnova se nepodařila; karta dál obsahuje neúplný obraz FPGA. Záložní kopie: " << platform::NativniCesta(zaloha) << '\n';
         }
         return kSelhani;
     }
@@ -420,8 +434,8 @@ int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostre
     }
     const std::string slozka = zalohovat ? volby.Hodnota("backup") : std::string();
     std::error_code chyba;
-    if (zalohovat && !fs::is_directory(slozka, chyba)) {
-        err << "Složka " << slozka << " pro záložní kopii nenalezena\n";
+    if (zalohovat && !fs::is_directory(platform::CestaZUtf8(slozka), chyba)) {
+        err << "Složka " << platform::NativniCesta(slozka) << " pro záložní kopii nenalezena\n";
         return kSelhani;
     }
     return SOtevrenouKartou(index, {Potreba::ObrazFpga}, err, [&](TKarta& karta) {

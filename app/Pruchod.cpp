@@ -36,7 +36,10 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
             hlas(zprava, -1);
             continue;
         }
-        if (!JeKonfigurovatelna(prac.KodModelu)) continue;
+        if (!JeKonfigurovatelna(prac.KodModelu)) {
+            prehled.Nekonfigurovatelne.push_back({index, prac.KodModelu, prac.Bus, prac.Slot});
+            continue;
+        }
 
         TKarta& slot = prehled.KonfigKarty[static_cast<size_t>(k)];
         slot = prac;
@@ -105,6 +108,11 @@ std::array<std::string, 6> ZahlaviKaret() {
 std::string TextSlotu(int slot) { return "       " + std::to_string(slot); }
 
 bool RadekVyplnen(const TKarta& karta) { return karta.Pouzita != 0 && !karta.Model.empty(); }
+
+std::string TextNekonfigurovatelneKarty(const NekonfigurovatelnaKarta& k) {
+    return "index ovladače " + std::to_string(k.Index) + ": PCI DID " + TextPciDid(k.KodModelu) + ", PCI BUS " +
+           std::to_string(k.Bus) + ", PCI SLOT " + std::to_string(k.Slot);
+}
 
 std::array<std::string, 6> RadekKarty(int slot, const TKarta& karta) {
     return {TextSlotu(slot),          karta.Model,

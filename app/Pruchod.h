@@ -13,11 +13,22 @@
 
 inline constexpr int kPocetSlotu = 8;
 
+// A card the walk counts but does not list, because the program cannot configure its
+// model: its driver index, model code and PCI location.
+struct NekonfigurovatelnaKarta {
+    int32_t Index = 0;
+    uint32_t KodModelu = 0;
+    uint32_t Bus = 0;
+    uint32_t Slot = 0;
+};
+
 // Global state of the overview for the whole run.
 struct TPrehled {
     TInfoKnihovny InfoKnihovny;
     int32_t PocetKonfig = 0;
     std::array<TKarta, kPocetSlotu> KonfigKarty;
+    // The cards the walk passed over as not configurable, in the order found.
+    std::vector<NekonfigurovatelnaKarta> Nekonfigurovatelne;
 };
 
 // Receives each text the walk puts into status bar panel 0, in order.
@@ -49,3 +60,8 @@ std::array<std::string, 6> ZahlaviKaret();
 std::string TextSlotu(int slot);
 bool RadekVyplnen(const TKarta& karta);
 std::array<std::string, 6> RadekKarty(int slot, const TKarta& karta);
+
+// A card passed over as the overviews name it:
+// "index ovladače 0: PCI DID 0200 / 0201, PCI BUS 1, PCI SLOT 1".
+inline constexpr const char* kNadpisNekonfigurovatelnych = "Nekonfigurovatelné karty (nejsou v seznamu)";
+std::string TextNekonfigurovatelneKarty(const NekonfigurovatelnaKarta& karta);

@@ -8,20 +8,25 @@
 // --knihovna loads the driver library from an explicit file instead of the system's
 // library search (for another driver library or the simulator). Results go to stdout,
 // notices and errors to stderr; a command line the program does not understand ends
-// with the usage and exit status 2.
-#include <QApplication>
-#include <QCoreApplication>
-
+// with the usage and exit status 2. A build without Qt (TRIVALO_OKNA unset) has the
+// commands only and prints the overview where the window would open.
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "app/Displej.h"
-#include "app/Hlavni.h"
 #include "app/PrikazovaRadka.h"
 #include "app/Prikazy.h"
 #include "platform/Knihovna.h"
+#include "platform/Program.h"
+
+#ifdef TRIVALO_OKNA
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "app/Displej.h"
+#include "app/HlaseniQt.h"
+#include "app/Hlavni.h"
 #include "platform/Pumpa.h"
 #include "windows/Mrizka.h"
 
@@ -51,10 +56,45 @@ int PrehledBezOkna(Argumenty& args) {
     return PrikazList(false, std::cout);
 }
 
+// The overview window, or the printed overview when no display can show it.
+int Okno(const char* program, const RozborRadky& rozbor) {
+    ZtlumZbytecnaHlaseniQt();
+    // The window gets Qt's own options and nothing else of the command line.
+    Argumenty args(program, rozbor.argumentyQt);
+    // Without a display the window cannot be shown: say so in one line on stderr and
+    // print the overview instead, as `trivalo list` does.
+    const char* displej = std::getenv("DISPLAY");
+    switch (ZjistiDisplej(args.argc(), args.argv(), rozbor.platformaZadana)) {
+        case StavDispleje::NeniZadan:
+            std::cerr << "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n";
+            return PrehledBezOkna(args);
+        case StavDispleje::Nedostupny:
+            std::cerr << "Displej nelze otevřít"
+                      << (displej != nullptr && *displej != '\0' ? std::string(" (DISPLAY=") + displej + ")" : "")
+                      << ": přehled karet vypisuje příkaz 'trivalo list'.\n";
+            return PrehledBezOkna(args);
+        case StavDispleje::Dostupny:
+            break;
+    }
+
+    QApplication app(args.argc(), args.argv());
+    QApplication::setApplicationName("Trivalo");
+    NactiPrekladQt();  // without the package the standard dialogs stay English
+    TitulkyBezJmenaAplikace();
+    platform::NastavPumpu([] { QCoreApplication::processEvents(); });
+    NastavPismoAplikace();
+    TForm1 form;
+    form.show();
+    return app.exec();
+}
+
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
-    const RozborRadky rozbor = RozeberPrikazovouRadku(std::vector<std::string>(argv + 1, argv + argc));
+    // UTF-8 arguments, UTF-8 console output and 1 ms timers for the whole run.
+    const platform::ProstrediProgramu prostredi(argc, argv);
+    const RozborRadky rozbor = RozeberPrikazovouRadku(prostredi.Argumenty());
     switch (rozbor.akce) {
         case RozborRadky::Akce::Chyba:
             std::cerr << "trivalo: " << rozbor.chyba << "\n\n" << TextNapovedy();
@@ -79,36 +119,12 @@ int main(int argc, char** argv) {
         });
     }
 
-    if (rozbor.akce == RozborRadky::Akce::Prikaz) {
-        Argumenty args(argv[0], {});
-        QCoreApplication app(args.argc(), args.argv());
-        return rozbor.prikaz->spust(rozbor.volby, std::cout, std::cerr);
-    }
+    if (rozbor.akce == RozborRadky::Akce::Prikaz) return rozbor.prikaz->spust(rozbor.volby, std::cout, std::cerr);
 
-    // The window gets Qt's own options and nothing else of the command line.
-    Argumenty args(argv[0], rozbor.argumentyQt);
-    // Without a display the window cannot be shown: say so in one line on stderr and
-    // print the overview instead, as `trivalo list` does.
-    const char* displej = std::getenv("DISPLAY");
-    switch (ZjistiDisplej(args.argc(), args.argv(), rozbor.platformaZadana)) {
-        case StavDispleje::NeniZadan:
-            std::cerr << "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n";
-            return PrehledBezOkna(args);
-        case StavDispleje::Nedostupny:
-            std::cerr << "Displej nelze otevřít"
-                      << (displej != nullptr && *displej != '\0' ? std::string(" (DISPLAY=") + displej + ")" : "")
-                      << ": přehled karet vypisuje příkaz 'trivalo list'.\n";
-            return PrehledBezOkna(args);
-        case StavDispleje::Dostupny:
-            break;
-    }
-
-    QApplication app(args.argc(), args.argv());
-    QApplication::setApplicationName("Trivalo");
-    TitulkyBezJmenaAplikace();
-    platform::NastavPumpu([] { QCoreApplication::processEvents(); });
-    NastavPismoAplikace();
-    TForm1 form;
-    form.show();
-    return app.exec();
+#ifdef TRIVALO_OKNA
+    return Okno(argv[0], rozbor);
+#else
+    std::cerr << "Tato sestava programu nemá okno: přehled karet vypisuje příkaz 'trivalo list'.\n";
+    return PrikazList(false, std::cout);
+#endif
 }

@@ -58,6 +58,8 @@ void RozeberIdentitniText(const std::string& text, TKarta& karta) {
     if (karta.StavFPGA == "0") karta.FirmwareFPGA = kNeniFpga;
 }
 
+bool FpgaNabehlo(const TKarta& karta) { return !karta.StavFPGA.empty() && karta.StavFPGA[0] == '1'; }
+
 bool IdentifikaceKartyMCU(TKarta& karta, std::string& zprava) {
     if (karta.Otevrena == 0) {
         zprava = kZpravaKartaNeotevrena;

@@ -24,6 +24,10 @@ inline constexpr const char* kZpravaChybaPovel0 = "Chyba volání funkce VRP_Pov
 // from position 89, anything else from position 91.
 void RozeberIdentitniText(const std::string& text, TKarta& karta);
 
+// Whether the FPGA came up from its image, as the identity reports it: the state text
+// begins with "1". "0" (boot error), any other text and an empty one mean it did not.
+bool FpgaNabehlo(const TKarta& karta);
+
 // Identification of the families with a microcontroller: programs the bridge UART,
 // asks for the identity text and cuts it into the record. On failure the record is
 // not changed.

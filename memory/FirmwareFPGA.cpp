@@ -11,6 +11,7 @@
 #include "link/VRP.h"
 #include "memory/Texty.h"
 #include "platform/NovySoubor.h"
+#include "platform/Soubory.h"
 
 namespace fs = std::filesystem;
 
@@ -40,61 +41,66 @@ std::string JmenoZalohy(const std::string& typoveOznaceni, size_t znaku, const p
 }
 
 std::string CestaZalohy(const std::string& slozka, const std::string& jmeno) {
-    const fs::path zaklad = fs::path(slozka) / jmeno;
+    // UTF-8 in and out; the file system gets the system's form of each path.
+    const fs::path zaklad = platform::CestaZUtf8(slozka) / platform::CestaZUtf8(jmeno);
     // Any directory entry takes the name, a dangling link too: the backup is created
     // only where nothing of that name lies.
     const auto volna = [](const fs::path& p) {
         std::error_code chyba;
-        return !fs::exists(fs::symlink_status(p, chyba)) &&
-               !fs::exists(fs::symlink_status(p.string() + kPriponaNeuplne, chyba));
+        fs::path neuplna = p;
+        neuplna += kPriponaNeuplne;
+        return !fs::exists(fs::symlink_status(p, chyba)) && !fs::exists(fs::symlink_status(neuplna, chyba));
     };
-    if (volna(zaklad)) return zaklad.string();
-    const std::string kmen = zaklad.stem().string();
-    const std::string pripona = zaklad.extension().string();
+    if (volna(zaklad)) return platform::Utf8ZCesty(zaklad);
+    const fs::path kmen = zaklad.stem();
+    const fs::path pripona = zaklad.extension();
     for (int n = 2;; ++n) {
-        const fs::path p = zaklad.parent_path() / (kmen + "_" + std::to_string(n) + pripona);
-        if (volna(p)) return p.string();
+        fs::path p = zaklad.parent_path() / kmen;
+        p += "_" + std::to_string(n);
+        p += pripona;
+        if (volna(p)) return platform::Utf8ZCesty(p);
     }
 }
 
 std::string SlozkaSouboru(const std::string& soubor) {
-    const fs::path slozka = fs::path(soubor).parent_path();
-    return slozka.empty() ? "." : slozka.string();
+    const fs::path slozka = platform::CestaZUtf8(soubor).parent_path();
+    return slozka.empty() ? "." : platform::Utf8ZCesty(slozka);
 }
 
 bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
     std::error_code chyba;
-    const fs::file_status stav = fs::status(soubor, chyba);
+    const fs::path cesta = platform::CestaZUtf8(soubor);
+    const std::string jmeno = platform::NativniCesta(soubor);
+    const fs::file_status stav = fs::status(cesta, chyba);
     if (!fs::exists(stav)) {
-        zprava = "Soubor " + soubor + " nenalezen";
+        zprava = "Soubor " + jmeno + " nenalezen";
         return false;
     }
     if (!fs::is_regular_file(stav)) {
-        zprava = "Soubor " + soubor + " není soubor s firmware FPGA";
+        zprava = "Soubor " + jmeno + " není soubor s firmware FPGA";
         return false;
     }
-    const uintmax_t velikost = fs::file_size(soubor, chyba);
+    const uintmax_t velikost = fs::file_size(cesta, chyba);
     if (chyba) {
-        zprava = "Soubor " + soubor + " nelze číst: " + chyba.message();
+        zprava = "Soubor " + jmeno + " nelze číst: " + chyba.message();
         return false;
     }
     if (velikost == 0) {
-        zprava = "Soubor " + soubor + " je prázdný";
+        zprava = "Soubor " + jmeno + " je prázdný";
         return false;
     }
     if (velikost > FPGA_VELIKOST_OBRAZU) {
-        zprava = "Soubor " + soubor + " je větší než obraz FPGA (nejvýše " + std::to_string(FPGA_VELIKOST_OBRAZU) +
+        zprava = "Soubor " + jmeno + " je větší než obraz FPGA (nejvýše " + std::to_string(FPGA_VELIKOST_OBRAZU) +
                  " bajtů)";
         return false;
     }
     // A file that cannot be opened is found out here, before a backup is taken and
     // before the card is touched.
-    std::FILE* f = std::fopen(soubor.c_str(), "rb");
-    if (f == nullptr) {
-        zprava = "Soubor " + soubor + " nelze číst: " + std::strerror(errno);
+    errno = 0;
+    if (!std::ifstream(cesta, std::ios::binary)) {
+        zprava = "Soubor " + jmeno + " nelze číst: " + std::strerror(errno);
         return false;
     }
-    std::fclose(f);
     return true;
 }
 
@@ -114,13 +120,13 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
     // touched.
     platform::NovySoubor soubor;
     if (!soubor.Vytvor(rozpracovana, duvod)) {
-        duvod = rozpracovana + ": " + duvod;
+        duvod = platform::NativniCesta(rozpracovana) + ": " + duvod;
         return selhani(soubor);
     }
     VRP_Init(karta.BAR05);
     std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
     for (uint32_t i = 0; i < FPGA_POCET_BLOKU; ++i) {
-        Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + cesta + " (" + std::to_string(FPGA_POCET_BLOKU - i) +
+        Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta) + " (" + std::to_string(FPGA_POCET_BLOKU - i) +
                          ")");
         Nadechni();
         if (karta.Otevrena == 0 || !VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok)) {
@@ -131,9 +137,9 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
     if (!soubor.Dokonci(duvod)) return selhani(soubor);
     // The finished file takes the final name only when nothing has taken it meanwhile.
     if (!platform::PrejmenujBezPrepsani(rozpracovana, cesta, duvod)) {
-        duvod = cesta + ": " + duvod;
+        duvod = platform::NativniCesta(cesta) + ": " + duvod;
         std::error_code chyba;
-        fs::remove(rozpracovana, chyba);
+        fs::remove(platform::CestaZUtf8(rozpracovana), chyba);
         zprava = std::string(kChybaCteni) + ": " + duvod;
         return false;
     }
@@ -144,11 +150,11 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
                    uint32_t* zapsanoBloku) {
     if (zapsanoBloku != nullptr) *zapsanoBloku = 0;
     if (!OverSouborFirmware(soubor, zprava)) return false;
-    std::ifstream vstup(soubor, std::ios::binary);
+    std::ifstream vstup(platform::CestaZUtf8(soubor), std::ios::binary);
     std::error_code chyba;
-    const uintmax_t velikost = fs::file_size(soubor, chyba);
+    const uintmax_t velikost = fs::file_size(platform::CestaZUtf8(soubor), chyba);
     if (!vstup || chyba) {
-        zprava = std::string(kChybaZapisu) + ": " + soubor + ": " + (chyba ? chyba.message() : std::strerror(errno));
+        zprava = std::string(kChybaZapisu) + ": " + platform::NativniCesta(soubor) + ": " + (chyba ? chyba.message() : std::strerror(errno));
         return false;
     }
     VRP_Init(karta.BAR05);
@@ -168,7 +174,7 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
         const auto precteno = static_cast<uint64_t>(vstup.gcount());
         const uint64_t ocekavano = std::min<uint64_t>(FPGA_VELIKOST_BLOKU, velikost - uint64_t{i} * FPGA_VELIKOST_BLOKU);
         if (precteno != ocekavano) {
-            zprava = std::string(kChybaZapisu) + ": " + soubor + ": " +
+            zprava = std::string(kChybaZapisu) + ": " + platform::NativniCesta(soubor) + ": " +
                      (errno != 0 ? std::strerror(errno) : "soubor se během zápisu změnil");
             return false;
         }

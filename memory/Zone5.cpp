@@ -1,5 +1,6 @@
 // Zone5 of the bridge EEPROM: search, reading and the interruption-safe write.
 #include "memory/Zone5.h"
+#include "access/FunkceOx952.h"
 
 #include "memory/Texty.h"
 #include "platform/Knihovna.h"
@@ -36,9 +37,12 @@ bool ZapisSlovo(OX952_EEPROM_WR_t fn, int32_t karta, uint32_t adresa, uint16_t s
     }
 }
 
+// The texts only: the read and the write are short and synchronous, and no other
+// handler of the window may run in their middle (a close would end the connection
+// under them, a second command would interleave with them), so nothing here lets the
+// window process its messages.
 void Ukaz(const platform::Panel0& panel0, const std::string& text) {
     if (panel0) panel0(text);
-    platform::ZpracujZpravy();
 }
 
 }  // namespace
@@ -59,7 +63,7 @@ ObrazZone5 SestavObrazZone5(const std::array<uint8_t, 6>& vystupy, uint8_t smer,
 }
 
 bool NajdiZone5(TKarta& karta, std::string& zprava) {
-    const auto cti = reinterpret_cast<OX952_EEPROM_RD_t>(platform::GetProcAddress(karta.Knihovna, "OX952_EEPROM_RD"));
+    const auto cti = NajdiFunkciOx952<OX952_EEPROM_RD_t>(karta.Knihovna, "OX952_EEPROM_RD");
     if (cti == nullptr) {
         zprava = "Chyba načtení funkce OX952_EEPROM_RD (GetProcAddress)";
         return false;

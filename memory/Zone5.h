@@ -1,7 +1,8 @@
 // Zone5 of the bridge's serial EEPROM on the digital I/O cards: the card's power-up
 // configuration (port directions, power-up output values, pull-ups) as a list of
 // tagged two-word entries after the bridge's own zones. Finding the zone, reading the
-// entries into the window's state record and writing the 17-word image.
+// entries into the window's state record and writing the 17-word image. They run
+// synchronously and never let the user interface process its messages.
 #pragma once
 
 #include <array>

@@ -1,9 +1,9 @@
+// Ticks, sleep and the local time through the installed time source; the virtual
+// clock's calendar. The system's own clock is in CasLinux.cpp / CasWindows.cpp.
 #include "platform/Cas.h"
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
-#include <thread>
 
 #include "platform/VirtualniCas.h"
 
@@ -12,12 +12,8 @@ namespace {
 
 class SkutecnyCas : public ZdrojCasu {
 public:
-    uint32_t Tiky() override {
-        using namespace std::chrono;
-        const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-        return static_cast<uint32_t>(ms);  // keep the low 32 bits: wraps like GetTickCount
-    }
-    void Spi(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    uint32_t Tiky() override { return SystemoveTiky(); }
+    void Spi(uint32_t ms) override { SystemoveSpani(ms); }
 };
 
 SkutecnyCas skutecny;
@@ -25,11 +21,10 @@ std::atomic<ZdrojCasu*> zdroj{&skutecny};
 
 }  // namespace
 
-DatumCas SkutecnyMistniCas() {
-    const std::time_t ted = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&ted, &t);
-    return DatumCas{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+uint32_t SystemoveTiky() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<uint32_t>(ms);  // keep the low 32 bits: wraps like GetTickCount
 }
 
 // The set date moved on by the virtual seconds since it was set; the calendar

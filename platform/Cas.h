@@ -36,6 +36,26 @@ public:
 
 uint32_t GetTickCount();
 void Sleep(uint32_t ms);
+
+// The system's own clock, which GetTickCount and Sleep use while no other source is
+// installed: milliseconds in 1 ms steps from a monotonic clock, and a sleep of about ms.
+uint32_t SystemoveTiky();
+void SystemoveSpani(uint32_t ms);
+
+// Asks the system for 1 ms timer resolution while it exists. Windows otherwise wakes a
+// sleeping thread only at its default 15.6 ms tick, so a Sleep(1) between two bytes of
+// a firmware block takes 15.6 ms; the program holds one of these for its lifetime.
+// Linux sleeps to the millisecond anyway: nothing to do there.
+class PresneCasovani {
+public:
+    PresneCasovani();
+    ~PresneCasovani();
+    PresneCasovani(const PresneCasovani&) = delete;
+    PresneCasovani& operator=(const PresneCasovani&) = delete;
+
+private:
+    bool zapnuto_ = false;
+};
 // The local date and time as the installed time source tells it.
 DatumCas MistniCas();
 

@@ -1,14 +1,20 @@
 // Run-time loading of the driver library and lookup of its functions by name.
 //
 // The program names the library by its Windows file name ("zorva_ox952.dll"); the
-// platform maps that to its own name (libzorva_ox952.so) and looks for it where the
-// system's library search would (LD_LIBRARY_PATH, the loader's cache, the system's
-// directories), but only in absolute directories: never in the current directory,
-// which the system loader would search for an empty or relative element. Tests and the
-// program's --knihovna option replace the loader, so that an in-process table of
-// functions or an explicitly named file can stand in for the installed library.
+// platform maps that to its own name and searches only where the installed driver
+// belongs, never the current directory:
+// - Linux: libzorva_ox952.so where the system's library search would find it
+//   (LD_LIBRARY_PATH, the loader's cache, the system's directories), but only in
+//   absolute directories, since the loader takes an empty or relative element as the
+//   current directory (KnihovnaLinux.cpp);
+// - Windows: zorva_ox952.dll in the program's own folder and the system folder
+//   (LoadLibraryExW with LOAD_LIBRARY_SEARCH_DEFAULT_DIRS), never the current
+//   directory or PATH (KnihovnaWindows.cpp).
+// Tests and the program's --knihovna option replace the loader, so that an in-process
+// table of functions or an explicitly named file can stand in for the installed library.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,8 +36,11 @@ public:
 using HKnihovna = const Knihovna*;
 
 // The platform's file name for a library named by its Windows file name:
-// "zorva_ox952.dll" -> "libzorva_ox952.so".
+// "zorva_ox952.dll" -> "libzorva_ox952.so" on Linux, the name itself on Windows.
 std::string JmenoSouboruKnihovny(const std::string& jmenoWindows);
+
+#ifndef _WIN32
+// Linux's library search, as LoadLibrary makes it.
 
 // The absolute directories of an LD_LIBRARY_PATH value, in order, without repeats:
 // empty and relative elements are left out, and so are elements with loader tokens
@@ -45,6 +54,7 @@ std::vector<std::string> CestyZCacheZavadece(const std::string& souborCache, con
 // Every full path LoadLibrary tries for a library file name, in order: the directories
 // of LD_LIBRARY_PATH, the loader cache's entries, the system loader's own directories.
 std::vector<std::string> KandidatiKnihovny(const std::string& jmenoSouboru);
+#endif
 
 // Loads a library by its Windows name (LoadLibrary). nullptr when it cannot be loaded.
 HKnihovna LoadLibrary(const std::string& jmenoWindows);
@@ -52,11 +62,24 @@ HKnihovna LoadLibrary(const std::string& jmenoWindows);
 // Looks a function up (GetProcAddress). nullptr when missing or when the handle is empty.
 void* GetProcAddress(HKnihovna knihovna, const char* jmeno);
 
+// Looks up a function of the driver's calling convention whose arguments take
+// `bajtyArgumentu` bytes on a 32-bit stack: its plain name first, then the names a
+// 32-bit Windows compiler gives a __stdcall function ("_OX952_Open@8", "OX952_Open@8"),
+// for a library exported without a .def file.
+void* GetProcAddress(HKnihovna knihovna, const char* jmeno, uint32_t bajtyArgumentu);
+
+// The names tried by that lookup, in order.
+std::vector<std::string> JmenaFunkce(const char* jmeno, uint32_t bajtyArgumentu);
+
 // Replaces how LoadLibrary finds libraries. An empty function restores the system search.
 using ZavadecKnihovny = std::function<HKnihovna(const std::string& jmenoWindows)>;
 void NastavZavadec(ZavadecKnihovny zavadec);
 
-// Loads a library from an explicit file path (the program's --knihovna option).
+// The system search LoadLibrary makes while no loader is installed.
+HKnihovna NajdiVSystemu(const std::string& jmenoWindows);
+
+// Loads a library from an explicit file path (the program's --knihovna option), UTF-8;
+// a relative path counts from the current directory and is never searched for.
 // nullptr when it cannot be loaded; the reason goes to *chyba when given.
 HKnihovna NahrajZCesty(const std::string& cesta, std::string* chyba = nullptr);
 

@@ -1,10 +1,14 @@
 // Files the program creates next to files it must never touch: a new file made only
 // where no directory entry of that name exists (a dangling link counts as one), never
 // through a link, and moved to its final name only when that name is still free.
-// Failures carry the system's reason.
+// Failures carry the system's reason. Paths are UTF-8.
+// Linux: open with O_CREAT|O_EXCL|O_NOFOLLOW, renameat2 with RENAME_NOREPLACE.
+// Windows: CreateFileW with CREATE_NEW (which refuses any entry of the name, a link
+// included), MoveFileExW without MOVEFILE_REPLACE_EXISTING.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -27,7 +31,7 @@ public:
     void Zahod();
 
 private:
-    int fd_ = -1;
+    intptr_t soubor_ = -1;  // Linux: the file descriptor; Windows: the HANDLE
     std::string cesta_;
 };
 

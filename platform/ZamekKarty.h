@@ -1,12 +1,17 @@
-// One program per card: an advisory lock shared by every process of the user that
-// talks to the cards, keyed by the card's PCI bus and slot.
+// One program per card: a lock shared by every process of the user that talks to the
+// cards, keyed by the card's PCI bus and slot.
 //
 // Two programs talking to one card interleave their exchanges on the bridge UART and
-// rewrite each other's card memories. The lock is a file in the user's runtime folder
-// ($XDG_RUNTIME_DIR/trivalo, or /tmp/trivalo-<uid> without it) locked with flock: the
-// system releases it when the process ends, however it ends, so no stale lock can
-// outlive a crash. The holder writes its process ID into the file, so that a second
-// program can say who holds the card.
+// rewrite each other's card memories. The system releases the lock when the process
+// ends, however it ends, so no stale lock can outlive a crash, and the holder leaves its
+// process ID where a second program can read it and say who holds the card.
+// - Linux (ZamekKartyLinux.cpp): a file in the user's runtime folder ($XDG_RUNTIME_DIR/
+//   trivalo, or /tmp/trivalo-<uid> without it) locked with flock; the PID in the file.
+// - Windows (ZamekKartyWindows.cpp): a named mutex Local\trivalo-card-<bus>-<slot> (the
+//   user's session), abandoned by a process that ends; the PID in a named shared memory
+//   Local\trivalo-card-<bus>-<slot>-pid. With XDG_RUNTIME_DIR set (test processes, or
+//   Wine passing on the Linux user's) the names carry that folder's hash, so that only
+//   processes of the same folder share a lock, as on Linux.
 //
 // Within one process the lock is counted: the start-up walk, a card window and a
 // test fixture may open the same card one after the other or nested, and only the
@@ -18,10 +23,12 @@
 
 namespace platform {
 
+#ifndef _WIN32
 // The folder that holds the lock files, created (mode 0700) when missing. It must be a
 // real folder owned by the user, not a link, and writable by nobody else; false with the
 // reason otherwise.
 bool SlozkaZamkuKaret(std::string& slozka, std::string& chyba);
+#endif
 
 // Takes the card's lock for this process (again, when it holds it already). False with a
 // message when another process holds it ("Kartu používá jiný program (PID n)") or the

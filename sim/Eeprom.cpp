@@ -2,8 +2,6 @@
 #include "sim/Eeprom.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -11,6 +9,7 @@
 #include "sim/KodyChyb.h"
 #include "sim/Konfigurace.h"
 #include "sim/SouborStavu.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
@@ -63,19 +62,18 @@ EepromMostu::Obraz EepromMostu::VychoziObraz() {
     return o;
 }
 
-EepromMostu::EepromMostu(const Obraz& obraz, std::string souborStavu)
-    : slova_(obraz), souborStavu_(std::move(souborStavu)) {
-    if (souborStavu_.empty()) return;
-    std::ifstream f(souborStavu_, std::ios::binary);
-    if (!f) {
-        std::error_code ec;
-        if (std::filesystem::exists(souborStavu_, ec))
-            throw ChybaSouboruStavu(souborStavu_ + ": cannot be read");
-        return;  // a card without a saved EEPROM yet
-    }
-    std::ostringstream obsah;
-    obsah << f.rdbuf();
-    slova_ = ZTextu(obsah.str(), souborStavu_);
+EepromMostu::EepromMostu(const Obraz& obraz, const std::string& souborStavu)
+    : slova_(obraz),
+      soubor_(platform::CestaZUtf8(souborStavu), "an EEPROM state file", 0, NEJVETSI_SOUBOR,
+              [souborStavu](const std::string& obsah) { ZTextu(obsah, souborStavu); }) {
+    if (soubor_.Zadny()) return;
+    if (const auto obsah = soubor_.Nacti()) slova_ = ZTextu(*obsah, souborStavu);
+    // else: a card without a saved EEPROM yet
+}
+
+void EepromMostu::Obnov() {
+    if (!soubor_.Zmenen()) return;
+    if (const auto obsah = soubor_.Nacti()) slova_ = ZTextu(*obsah, platform::ObecnaCesta(soubor_.Cesta()));
 }
 
 void EepromMostu::NastavPoruchy(std::set<uint32_t> cteni, std::set<uint32_t> zapis, uint32_t kod) {
@@ -91,12 +89,18 @@ void EepromMostu::NastavVyjimky(std::set<uint32_t> cteni, std::set<uint32_t> zap
     ztraceneZapisy_ = std::move(ztraceneZapisy);
 }
 
-uint32_t EepromMostu::Cti(uint32_t adresa, uint16_t* slovo) const {
+uint32_t EepromMostu::Cti(uint32_t adresa, uint16_t* slovo) {
     if (slovo == nullptr) return KOD_NEPLATNY_PARAMETR;
     if (adresa >= POCET_SLOV) return KOD_NEPLATNA_ADRESA;
     if (vyjimkaCteni_.count(adresa) != 0)
         throw std::runtime_error("EEPROM word " + std::to_string(adresa) + ": read failed");
     if (chybaCteni_.count(adresa) != 0) return kodChyby_;
+    try {
+        Obnov();
+    } catch (const ChybaSouboruStavu& e) {
+        std::cerr << "zorva_ox952 (simulator): " << e.what() << '\n';
+        return KOD_CTENI_STAVU;
+    }
     *slovo = slova_[adresa];
     return KOD_OK;
 }
@@ -107,15 +111,22 @@ uint32_t EepromMostu::Zapis(uint32_t adresa, uint16_t slovo) {
     if (vyjimkaZapisu_.count(adresa) != 0)
         throw std::runtime_error("EEPROM word " + std::to_string(adresa) + ": write failed");
     if (ztraceneZapisy_.count(adresa) != 0) return KOD_OK;
-    const uint16_t puvodni = slova_[adresa];
-    slova_[adresa] = slovo;
-    if (souborStavu_.empty()) return KOD_OK;
-    std::string chyba;
-    if (!Uloz(&chyba)) {
-        slova_[adresa] = puvodni;
-        std::cerr << "zorva_ox952 (simulator): " << souborStavu_ << ": " << chyba << '\n';
+    if (soubor_.Zadny()) {
+        slova_[adresa] = slovo;
+        return KOD_OK;
+    }
+    // Only this word changes: the rest is the file's latest content, taken over first.
+    const std::string chyba = soubor_.Aktualizuj([&](const std::optional<std::string>& novejsi) {
+        if (novejsi) slova_ = ZTextu(*novejsi, platform::ObecnaCesta(soubor_.Cesta()));
+        Obraz nove = slova_;
+        nove[adresa] = slovo;
+        return DoTextu(nove);
+    });
+    if (!chyba.empty()) {
+        std::cerr << "zorva_ox952 (simulator): " << platform::ObecnaCesta(soubor_.Cesta()) << ": " << chyba << '\n';
         return KOD_ULOZENI;
     }
+    slova_[adresa] = slovo;
     return KOD_OK;
 }
 
@@ -132,7 +143,10 @@ std::string EepromMostu::DoTextu(const Obraz& obraz) {
 EepromMostu::Obraz EepromMostu::ZTextu(const std::string& text, const std::string& soubor) {
     std::istringstream in(text);
     std::string radek;
-    if (!std::getline(in, radek) || radek != HLAVICKA_SOUBORU)
+    // A file written or edited on Windows ends its lines with "\r\n"; the words below
+    // take '\r' as a blank anyway.
+    if (std::getline(in, radek) && !radek.empty() && radek.back() == '\r') radek.pop_back();
+    if (!in || radek != HLAVICKA_SOUBORU)
         throw ChybaSouboruStavu(soubor + ": not an EEPROM state file (its first line must be \"" +
                                HLAVICKA_SOUBORU + "\")");
     Obraz o{};
@@ -149,11 +163,6 @@ EepromMostu::Obraz EepromMostu::ZTextu(const std::string& text, const std::strin
     }
     if (n != POCET_SLOV) throw ChybaSouboruStavu(soubor + ": " + std::to_string(n) + " words instead of 64");
     return o;
-}
-
-bool EepromMostu::Uloz(std::string* chyba) const {
-    *chyba = ZapisSouborStavu(souborStavu_, DoTextu(slova_));
-    return chyba->empty();
 }
 
 }  // namespace sim

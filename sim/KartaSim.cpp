@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "sim/KodyChyb.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
 
-static_assert(sizeof(void*) == 8, "window tokens need 64-bit pointers");
 
 // Sessions are numbered across the whole process, so a base from an earlier session
 // (of this or of a card of an earlier configuration) never resolves again.
@@ -19,10 +19,14 @@ std::atomic<uint64_t> posledniRelace{0};
 constexpr uint32_t DELKY[POCET_OKEN] = {DELKA_BAR05, DELKA_BAR11, DELKA_BAR13};
 
 // Token layout: bits 0-3 zero, bits 4-5 window, bits 8-23 card index, bits 24-63 session.
+// A 32-bit process has fewer bits: card index 8-15, session 16-31, so a base handed out
+// 65,536 sessions earlier would resolve again there.
+constexpr bool BITU64 = sizeof(void*) == 8;
 constexpr int POSUN_OKNA = 4;
 constexpr int POSUN_KARTY = 8;
-constexpr int POSUN_RELACE = 24;
-constexpr uint64_t MASKA_RELACE = (uint64_t{1} << (64 - POSUN_RELACE)) - 1;
+constexpr uint64_t MASKA_KARTY = BITU64 ? 0xFFFF : 0xFF;
+constexpr int POSUN_RELACE = BITU64 ? 24 : 16;
+constexpr uint64_t MASKA_RELACE = (uint64_t{1} << (8 * sizeof(void*) - POSUN_RELACE)) - 1;
 
 EepromMostu::Obraz PocatecniObraz(const KonfiguraceEeprom& k) {
     if (!k.obraz) return EepromMostu::VychoziObraz();
@@ -32,15 +36,15 @@ EepromMostu::Obraz PocatecniObraz(const KonfiguraceEeprom& k) {
     return o;
 }
 
-std::string SouborStavu(const KonfiguraceKarty& k) {
+std::string SouborEepromKarty(const KonfiguraceKarty& k) {
     if (k.adresarStavu.empty()) return "";
-    return (std::filesystem::path(k.adresarStavu) / SouborEeprom(k)).string();
+    return platform::ObecnaCesta(platform::CestaZUtf8(k.adresarStavu) / SouborEeprom(k));
 }
 
 }  // namespace
 
 void* TokenOkna(int32_t index, uint64_t relace, Okno okno) {
-    const uint64_t t = ((relace & MASKA_RELACE) << POSUN_RELACE) | (uint64_t(uint16_t(index)) << POSUN_KARTY) |
+    const uint64_t t = ((relace & MASKA_RELACE) << POSUN_RELACE) | ((uint64_t(uint16_t(index)) & MASKA_KARTY) << POSUN_KARTY) |
                        (uint64_t(okno) << POSUN_OKNA);
     return reinterpret_cast<void*>(static_cast<uintptr_t>(t));
 }
@@ -50,13 +54,13 @@ bool RozlozToken(const void* token, RozlozenyToken* v) {
     const uint64_t okno = (t >> POSUN_OKNA) & 0xF;
     if ((t & 0xCF) != 0 || okno >= POCET_OKEN) return false;
     v->relace = t >> POSUN_RELACE;
-    v->index = static_cast<int32_t>((t >> POSUN_KARTY) & 0xFFFF);
+    v->index = static_cast<int32_t>((t >> POSUN_KARTY) & MASKA_KARTY);
     v->okno = static_cast<Okno>(okno);
     return v->relace != 0;
 }
 
 KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
-    : index_(index), konfigurace_(konfigurace), eeprom_(PocatecniObraz(konfigurace.eeprom), SouborStavu(konfigurace)) {
+    : index_(index), konfigurace_(konfigurace), eeprom_(PocatecniObraz(konfigurace.eeprom), SouborEepromKarty(konfigurace)) {
     eeprom_.NastavPoruchy(konfigurace_.eeprom.chybaCteni, konfigurace_.eeprom.chybaZapisu,
                           konfigurace_.eeprom.kodChyby);
     eeprom_.NastavVyjimky(konfigurace_.eeprom.vyjimkaCteni, konfigurace_.eeprom.vyjimkaZapisu,

@@ -26,5 +26,8 @@ inline constexpr uint32_t KOD_EEPROM = 0xE9520007u;
 // A written EEPROM word could not be saved to the state directory; the word keeps its
 // old value.
 inline constexpr uint32_t KOD_ULOZENI = 0xE9520008u;
+// An EEPROM word could not be read because the card's state file, replaced by another
+// process since, cannot be used (what is wrong with it goes to stderr).
+inline constexpr uint32_t KOD_CTENI_STAVU = 0xE9520009u;
 
 }  // namespace sim

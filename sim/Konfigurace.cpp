@@ -13,6 +13,7 @@
 #include "sim/KonfiguraceJson.h"
 #include "sim/KonfiguraceMFX.h"
 #include "sim/SouborStavu.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
@@ -126,9 +127,9 @@ bool Logicka(const json& j, const std::string& cesta) {
 std::string Adresar(const json& j, const std::string& cesta, const std::string& zaklad) {
     std::string s = Text(j, cesta);
     if (s.empty()) Chyba(cesta, "empty directory name");
-    std::filesystem::path p(s);
-    if (p.is_relative() && !zaklad.empty()) p = std::filesystem::path(zaklad) / p;
-    return p.lexically_normal().string();
+    std::filesystem::path p = platform::CestaZUtf8(s);
+    if (p.is_relative() && !zaklad.empty()) p = platform::CestaZUtf8(zaklad) / p;
+    return platform::ObecnaCesta(p.lexically_normal());
 }
 
 std::set<uint32_t> Adresy(const json& j, const std::string& cesta) {
@@ -500,7 +501,8 @@ KonfiguraceSimulatoru CtiKonfiguraci(const std::string& text, const std::string&
                              " is already taken by card " + std::to_string(m->second));
         // The EEPROM and microcontroller files share their name stem, so one check covers both.
         if (!karta.adresarStavu.empty()) {
-            const std::string soubor = (std::filesystem::path(karta.adresarStavu) / SouborEeprom(karta)).string();
+            const std::string soubor =
+                platform::ObecnaCesta(platform::CestaZUtf8(karta.adresarStavu) / SouborEeprom(karta));
             auto [s, jedinecny] = souboryStavu.emplace(soubor, i);
             if (!jedinecny)
                 Chyba(Pod(cesta, "serialNumber"), "card " + std::to_string(s->second) +

@@ -6,13 +6,14 @@
 #include "sim/Mikropocitac.h"
 
 #include <algorithm>
-#include <fstream>
+#include <iostream>
 #include <stdexcept>
 #include <system_error>
 
 #include "sim/Konfigurace.h"
 #include "sim/ObrazFpga.h"
 #include "sim/SouborStavu.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
@@ -63,21 +64,12 @@ void OverKonfiguraci(const MikropocitacKonfigurace& k) {
 
 }  // namespace
 
-Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, std::filesystem::path souborStavu)
-    : konf_(konfigurace), soubor_(std::move(souborStavu)) {
+Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, const std::filesystem::path& souborStavu)
+    : konf_(konfigurace), soubor_(souborStavu, "a microcontroller memory file", VELIKOST_STAVU, VELIKOST_STAVU) {
     OverKonfiguraci(konf_);
-    std::error_code ec;
-    if (!soubor_.empty() && std::filesystem::exists(soubor_, ec)) {
-        std::ifstream f(soubor_, std::ios::binary);
-        std::vector<char> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (!f.good() && !f.eof()) throw ChybaSouboruStavu(soubor_.string() + ": cannot be read");
-        if (data.size() != VELIKOST_STAVU) {
-            throw ChybaSouboruStavu(soubor_.string() + ": not a microcontroller memory file (" +
-                                    std::to_string(data.size()) + " bytes instead of " +
-                                    std::to_string(VELIKOST_STAVU) + ")");
-        }
-        std::copy_n(data.begin(), 256, konfigurace_.begin());
-        obraz_.assign(data.begin() + 256, data.end());
+    const std::optional<std::string> ulozena = soubor_.Zadny() ? std::nullopt : soubor_.Nacti();
+    if (ulozena) {
+        PrevezmiPamet(*ulozena);
     } else {
         // A fresh card: power-up defaults in the configuration block (all digital
         // outputs off; analog output codes 0 V for the unipolar ranges and mid-scale,
@@ -137,14 +129,52 @@ uint8_t* Mikropocitac::AdresaBloku(uint16_t cislo) {
     return obraz_.data() + size_t(cislo - PRVNI_BLOK_FPGA) * 256;
 }
 
-// The whole memory, configuration block then image, replaces the state file at once.
-void Mikropocitac::UlozStav() {
-    if (soubor_.empty()) return;
+// The state file's content: configuration block, then the image.
+void Mikropocitac::PrevezmiPamet(const std::string& obsah) {
+    std::copy_n(obsah.begin(), 256, konfigurace_.begin());
+    obraz_.assign(obsah.begin() + 256, obsah.end());
+}
+
+std::string Mikropocitac::ObsahPameti() {
     PridelObraz();
     std::string obsah(reinterpret_cast<const char*>(konfigurace_.data()), konfigurace_.size());
     obsah.append(reinterpret_cast<const char*>(obraz_.data()), obraz_.size());
-    const std::string chyba = ZapisSouborStavu(soubor_, obsah);
-    if (!chyba.empty()) throw ChybaSouboruStavu(chyba);
+    return obsah;
+}
+
+bool Mikropocitac::ObnovPamet() {
+    try {
+        if (!soubor_.Zmenen()) return true;
+        if (const auto obsah = soubor_.Nacti()) PrevezmiPamet(*obsah);
+        return true;
+    } catch (const ChybaSouboruStavu& e) {
+        std::cerr << "zorva_ox952 (simulator): " << e.what() << '\n';
+        return false;
+    }
+}
+
+bool Mikropocitac::ZapisBlok(uint16_t cislo, const uint8_t* data) {
+    if (soubor_.Zadny()) {
+        std::copy_n(data, 256, AdresaBloku(cislo));
+        return true;
+    }
+    // Under the file's lock, on top of its latest content: only this block changes, so
+    // a block another process wrote meanwhile stays. Memory and file stay alike: when
+    // the file cannot be written the block is not taken.
+    std::array<uint8_t, 256> puvodni{};
+    bool zmenen = false;
+    const std::string chyba = soubor_.Aktualizuj([&](const std::optional<std::string>& novejsi) {
+        if (novejsi) PrevezmiPamet(*novejsi);
+        uint8_t* cil = AdresaBloku(cislo);
+        std::copy_n(cil, 256, puvodni.begin());
+        std::copy_n(data, 256, cil);
+        zmenen = true;
+        return ObsahPameti();
+    });
+    if (chyba.empty()) return true;
+    if (zmenen) std::copy(puvodni.begin(), puvodni.end(), AdresaBloku(cislo));
+    std::cerr << "zorva_ox952 (simulator): " << platform::ObecnaCesta(soubor_.Cesta()) << ": " << chyba << '\n';
+    return false;
 }
 
 std::string Mikropocitac::SestavIdentitu() const {
@@ -267,11 +297,15 @@ void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
             break;
         }
         case POVEL_REBOOT_FPGA:
+            // The FPGA loads the image the memory holds now, also when another process
+            // wrote it; an unusable file leaves the image held here.
+            ObnovPamet();
             Reboot();
             latence = konf_.latenceRebootuUs * US;
             break;
         case POVEL_CTENI_BLOKU:
             if (!BlokExistuje(blok)) return;  // no such memory: no answer
+            if (!ObnovPamet()) return;  // the memory cannot be read: no answer
             try {
                 const uint8_t* a = AdresaBloku(blok);
                 zprava.insert(zprava.end(), a, a + 256);
@@ -288,19 +322,9 @@ void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
                 stav = porucha->stav;  // the verify failed: the block is not taken
             } else {
                 try {
-                    uint8_t* cil = AdresaBloku(blok);
-                    std::array<uint8_t, 256> puvodni;
-                    std::copy_n(cil, 256, puvodni.begin());
-                    std::copy_n(b.begin() + 3, 256, cil);
-                    try {
-                        UlozStav();
-                    } catch (const std::exception&) {
-                        // Memory and file stay alike: the block is not taken, and says so.
-                        std::copy(puvodni.begin(), puvodni.end(), cil);
-                        throw;
-                    }
-                } catch (const std::exception&) {
-                    stav = STAV_ZAPISU_CHYBA_ULOZENI;
+                    if (!ZapisBlok(blok, b.data() + 3)) stav = STAV_ZAPISU_CHYBA_ULOZENI;
+                } catch (const std::bad_alloc&) {
+                    stav = STAV_ZAPISU_CHYBA_ULOZENI;  // the image cannot be held
                 }
             }
             zprava.push_back(stav);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/SouborStavu.h"
 #include "sim/Uart16C950.h"
 
 namespace sim {
@@ -79,10 +80,17 @@ class Mikropocitac : public ProtistranaUart {
 public:
     // `souborStavu`: where this card's memory persists (empty: memory only). An
     // existing file is loaded; a missing one means a fresh card. Throws
-    // ChybaSouboruStavu (sim/Konfigurace.h) naming a file that is not a card memory,
-    // and std::invalid_argument for a bad configuration.
+    // ChybaSouboruStavu (sim/Konfigurace.h) naming a file that is not a card memory
+    // (also a FIFO, a device or a directory, refused before reading), and
+    // std::invalid_argument for a bad configuration.
+    //
+    // The file is the memory every process using the state directory shares: a block
+    // read and an FPGA reboot first take over the file when another process (or
+    // another instance) has replaced it since; a block write, under the file's lock,
+    // puts the block into the file's latest content, so a block another process wrote
+    // is never written back stale.
     explicit Mikropocitac(const MikropocitacKonfigurace& konfigurace = {},
-                          std::filesystem::path souborStavu = {});
+                          const std::filesystem::path& souborStavu = {});
 
     // Told whenever the FPGA has loaded its image (power-up, command 0x02): whether it
     // came up, and the configuration block from which the card logic takes the state
@@ -114,8 +122,15 @@ private:
     void ZpracujRamec(const std::string& obsah, uint64_t t);
     std::string SestavIdentitu() const;
     void Reboot();
-    // Saves the memory to the state file; throws ChybaSouboruStavu when it cannot.
-    void UlozStav();
+    // Takes over the state file when it was replaced since it was last read or written;
+    // false (the reason on stderr) when that file cannot be used.
+    bool ObnovPamet();
+    // Stores a block and, with a state file, saves it there; false (the reason on
+    // stderr, the block not taken) when it cannot be saved.
+    bool ZapisBlok(uint16_t cislo, const uint8_t* data);
+    // The memory from / as the state file's content: configuration block, then image.
+    void PrevezmiPamet(const std::string& obsah);
+    std::string ObsahPameti();
     bool BlokExistuje(uint16_t cislo) const;
     // A block's bytes; an FPGA block makes the image be held first (std::bad_alloc when
     // it cannot be).
@@ -126,7 +141,7 @@ private:
 
     mutable std::mutex zamek_;
     MikropocitacKonfigurace konf_;
-    std::filesystem::path soubor_;
+    SouborStavu soubor_;
     std::array<uint8_t, 256> konfigurace_{};
     std::vector<uint8_t> obraz_;  // empty until a command touches a fresh card's image
     bool fpgaBezi_ = false;

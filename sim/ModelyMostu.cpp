@@ -12,6 +12,7 @@
 #include "sim/ModelKarty.h"
 #include "sim/ModelLXR.h"
 #include "sim/ModelMFX.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 
@@ -57,7 +58,7 @@ std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta) {
     std::unique_ptr<Mikropocitac> mcu;
     if (m != nullptr && m->mikropocitac) {
         std::filesystem::path soubor;
-        if (!k.adresarStavu.empty()) soubor = std::filesystem::path(k.adresarStavu) / SouborMikropocitace(k);
+        if (!k.adresarStavu.empty()) soubor = platform::CestaZUtf8(k.adresarStavu) / SouborMikropocitace(k);
         mcu = std::make_unique<Mikropocitac>(k.mcu, soubor);
     }
     return std::make_unique<ModelUartKarty>(karta, std::move(mcu));

@@ -3,13 +3,19 @@
 // simulator, applies an injected fault if one fires, and hands the call to the card.
 #include <cstdint>
 
+#include "access/FunkceOx952.h"
 #include "access/Ox952Api.h"
 #include "sim/Hodiny.h"
 #include "sim/KodyChyb.h"
 #include "sim/Simulator.h"
 #include "sim/SimulatorStav.h"
 
+#ifdef _WIN32
+// zorva_ox952.def names the exports, undecorated also on 32-bit Windows.
+#define ZORVA_EXPORT extern "C"
+#else
 #define ZORVA_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -154,10 +160,11 @@ ZORVA_EXPORT void OX952_CALL OX952_BAR_Write8(void* base, uint32_t offset, uint8
 namespace sim {
 namespace {
 
-// Taking each function as the program's pointer type checks its signature here.
+// Taking each function as the program's pointer type checks its signature and its
+// calling convention here.
 template <class Typ>
 void Pridej(platform::TabulkaFunkci& t, const char* jmeno, Typ funkce) {
-    t.Pridej(jmeno, reinterpret_cast<void*>(funkce));
+    PridejFunkciOx952<Typ>(t, jmeno, funkce);
 }
 
 platform::TabulkaFunkci SestavTabulku() {

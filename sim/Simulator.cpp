@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "sim/SimulatorStav.h"
+#include "platform/Program.h"
+#include "platform/Soubory.h"
 
 namespace sim {
 namespace {
@@ -57,8 +59,9 @@ std::string Nastav(std::shared_ptr<Simulator> s) {
 std::shared_ptr<Simulator> ZeSouboru(const std::string& cesta) {
     std::error_code ec;
     std::string problem;
-    if (std::filesystem::is_directory(cesta, ec)) problem = "is a directory, not a configuration file";
-    std::ifstream f(cesta, std::ios::binary);
+    const std::filesystem::path soubor = platform::CestaZUtf8(cesta);
+    if (std::filesystem::is_directory(soubor, ec)) problem = "is a directory, not a configuration file";
+    std::ifstream f(soubor, std::ios::binary);
     if (problem.empty() && !f) problem = std::string("cannot be read: ") + std::strerror(errno);
     std::string text;
     if (problem.empty()) {
@@ -77,7 +80,7 @@ std::shared_ptr<Simulator> ZeSouboru(const std::string& cesta) {
         std::cerr << s->chyba << std::endl;
         return s;
     }
-    return Sestav(text, cesta, std::filesystem::path(cesta).parent_path().string());
+    return Sestav(text, cesta, platform::Utf8ZCesty(soubor.parent_path()));
 }
 
 }  // namespace
@@ -86,9 +89,10 @@ std::shared_ptr<Simulator> AktualniSimulator() {
     if (auto s = stav.load()) return s;
     std::lock_guard<std::mutex> z(zamekNacitani);
     if (auto s = stav.load()) return s;  // another thread loaded it meanwhile
-    const char* cesta = std::getenv("ZORVA_SIM_CONFIG");
-    auto s = (cesta != nullptr && *cesta != '\0') ? ZeSouboru(cesta)
-                                                  : Sestav(VychoziKonfiguraceJson(), "built-in configuration", "");
+    // UTF-8 whatever the system, like every path inside.
+    const std::optional<std::string> cesta = platform::PromennaProstredi("ZORVA_SIM_CONFIG");
+    auto s = (cesta && !cesta->empty()) ? ZeSouboru(*cesta)
+                                        : Sestav(VychoziKonfiguraceJson(), "built-in configuration", "");
     stav.store(s);
     return s;
 }

@@ -1,12 +1,6 @@
-// Names and atomic writing of the cards' state files.
+// What the cards' state files share on both systems: their names and the object's set-up.
+// Reading, writing and locking them: SouborStavuLinux.cpp, SouborStavuWindows.cpp.
 #include "sim/SouborStavu.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <system_error>
 
 namespace sim {
 
@@ -21,34 +15,12 @@ std::string JmenoSouboruStavu(const std::string& vyrobniCislo, std::string_view 
     return s + std::string(pripona);
 }
 
-std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_view obsah) {
-    std::error_code ec;
-    if (soubor.has_parent_path()) std::filesystem::create_directories(soubor.parent_path(), ec);
-    if (ec) return "cannot create the state directory " + soubor.parent_path().string() + ": " + ec.message();
-    const std::string docasny = soubor.string() + ".tmp";
-    const int fd = ::open(docasny.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot write " + docasny + ": " + std::strerror(errno);
-    size_t zapsano = 0;
-    int chyba = 0;
-    while (chyba == 0 && zapsano < obsah.size()) {
-        const ssize_t n = ::write(fd, obsah.data() + zapsano, obsah.size() - zapsano);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) chyba = errno;
-        else if (n == 0) chyba = EIO;
-        else zapsano += static_cast<size_t>(n);
-    }
-    if (chyba == 0 && ::fsync(fd) != 0) chyba = errno;
-    if (::close(fd) != 0 && chyba == 0) chyba = errno;
-    if (chyba != 0) {
-        ::unlink(docasny.c_str());
-        return "cannot write " + docasny + ": " + std::strerror(chyba);
-    }
-    if (::rename(docasny.c_str(), soubor.c_str()) != 0) {
-        chyba = errno;
-        ::unlink(docasny.c_str());
-        return "cannot replace " + soubor.string() + ": " + std::strerror(chyba);
-    }
-    return "";
-}
+SouborStavu::SouborStavu(std::filesystem::path cesta, std::string druh, size_t nejmensi, size_t nejvetsi,
+                         Kontrola kontrola)
+    : cesta_(std::move(cesta)),
+      druh_(std::move(druh)),
+      nejmensi_(nejmensi),
+      nejvetsi_(nejvetsi),
+      kontrola_(std::move(kontrola)) {}
 
 }  // namespace sim

@@ -1,8 +1,10 @@
-// Every test process gets a runtime folder of its own (XDG_RUNTIME_DIR), set before
-// main runs and removed when the process ends. The cards' locks live there, so test
-// cases that CTest runs side by side on the same simulated card (same bus and slot)
-// do not find each other's locks; programs a test starts inherit the folder and share
-// the locks with it, as two programs of one user do.
+// Every test process gets a folder of its own, set before main runs and removed when the
+// process ends: its runtime folder (XDG_RUNTIME_DIR) and GoogleTest's temporary folder
+// (TEST_TMPDIR, what testing::TempDir() gives). The cards' locks live there, so test
+// cases that CTest runs side by side on the same simulated card (same bus and slot) do
+// not find each other's locks, and two checkouts testing at once never share a test's
+// files; programs a test starts inherit the folder and share the locks with it, as two
+// programs of one user do.
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -20,16 +22,20 @@ public:
         for (int pokus = 0; pokus < 100; ++pokus) {
             const fs::path p = fs::temp_directory_path(chyba) / ("trivalo-test-beh-" + std::to_string(nahoda()));
             if (!chyba && fs::create_directory(p, chyba) && !chyba) {
-                fs::permissions(p, fs::perms::owner_all, chyba);
+                // Others may pass through (a test runs the program as another user), not list.
+                fs::permissions(p, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, chyba);
                 slozka_ = p.string();
                 break;
             }
         }
         if (slozka_.empty()) return;
+        const std::string docasna = slozka_ + "/";
 #ifdef _WIN32
         _putenv_s("XDG_RUNTIME_DIR", slozka_.c_str());
+        _putenv_s("TEST_TMPDIR", docasna.c_str());
 #else
         setenv("XDG_RUNTIME_DIR", slozka_.c_str(), 1);
+        setenv("TEST_TMPDIR", docasna.c_str(), 1);
 #endif
     }
     ~SoukromyBeh() {

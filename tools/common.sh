@@ -7,12 +7,17 @@ BUILD_DIR=${BUILD_DIR:-$TRIVALO_ROOT/build}
 # Debian 12 packages the build needs: compiler and build tools, Qt 6 Widgets (the
 # windows), GoogleTest/GoogleMock (tests), nlohmann-json (simulator configuration and
 # the JSON output of `trivalo list`), locales (a Czech locale for the locale test),
-# ccache (a rebuild, or a second checkout's build, reuses what was compiled before).
-TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales ccache"
+# ccache (a rebuild, or a second checkout's build, reuses what was compiled before),
+# qt6-translations-l10n (Qt's own texts in Czech: the file dialog, context menus).
+TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales ccache qt6-translations-l10n"
 
+# Installs the packages named (by default TRIVALO_PACKAGES) that are missing.
 trivalo_install_packages() {
     local missing=()
-    for p in $TRIVALO_PACKAGES; do
+    local packages=("$@")
+    # shellcheck disable=SC2206
+    [ ${#packages[@]} -eq 0 ] && packages=($TRIVALO_PACKAGES)
+    for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableWidget>
 
 #include "memory/Texty.h"
 #include "memory/Zone5.h"
 #include "windows/Mrizka.h"
+#include "windows/Tlacitko.h"
 
 const ModelOknaGDV kOknoGDV5830S{RodinaKaret::GDV5830S, "FormGDV5830S", {}};
 const ModelOknaGDV kOknoGDV5930S{
@@ -39,9 +41,20 @@ constexpr int kRadekKrok = 36;
 
 QByteArray Jmeno(const char* druh, int cislo) { return QByteArray(druh) + QByteArray::number(cislo); }
 
+// Accessible names of one tab's port rows: "%1" is the port, "%2" a line DIO number.
+struct NazvyRadku {
+    const char* smer;   // the direction grid
+    const char* volba;  // the radio buttons, followed by ": IN" / ": OUT"
+    const char* bity;   // the bit grid, followed by " DIOa–DIOb"
+    const char* pole;   // a check box, "%1" its line number
+};
+constexpr NazvyRadku kNazvyPocatecni = {"Směr portu %1 po zapnutí", "Port %1 po zapnutí", "Počáteční stav",
+                                        "Počáteční stav DIO%1"};
+constexpr NazvyRadku kNazvyTest = {"Směr portu %1", "Port %1", "Aktuální stav", "Výstup DIO%1"};
+
 // The six port rows of a tab (layout of both tabs alike); `hodnoty`: row 1 of the bit
 // grids shows "0" (the test tab).
-RadkyPortu VytvorRadky(QWidget* tab, const CislaRadku& c, bool hodnoty) {
+RadkyPortu VytvorRadky(QWidget* tab, const CislaRadku& c, const NazvyRadku& nazvy, bool hodnoty) {
     RadkyPortu r;
     NastaveniMrizky nSmer = MrizkaKarty(2, 2);
     NastaveniMrizky nBity = MrizkaKarty(8, 2);
@@ -54,6 +67,7 @@ RadkyPortu VytvorRadky(QWidget* tab, const CislaRadku& c, bool hodnoty) {
         if (p == 0) NastavBunku(s, 1, 0, "Směr portu");
         NastavBunku(s, 0, 1, QString("Port %1").arg(p));
         ZrusViditelnyVyber(s);
+        s->setAccessibleName(QString(nazvy.smer).arg(p));
         r.Smer[p] = s;
 
         auto* panel = new QFrame(tab);
@@ -76,6 +90,8 @@ RadkyPortu VytvorRadky(QWidget* tab, const CislaRadku& c, bool hodnoty) {
         skupina->addButton(in);
         skupina->addButton(out);
         in->setChecked(true);
+        in->setAccessibleName(QString(nazvy.volba).arg(p) + ": IN");
+        out->setAccessibleName(QString(nazvy.volba).arg(p) + ": OUT");
         r.IN[p] = in;
         r.OUT[p] = out;
 
@@ -88,8 +104,12 @@ RadkyPortu VytvorRadky(QWidget* tab, const CislaRadku& c, bool hodnoty) {
             if (hodnoty) NastavBunku(b, k, 1, "0");
         }
         ZrusViditelnyVyber(b);
+        b->setAccessibleName(QString("%1 DIO%2–DIO%3").arg(nazvy.bity).arg(8 * p).arg(8 * p + 7));
         r.Bity[p] = b;
         r.Pole[p] = PolozZaskrtavaciPole(b, 1, 0, 8, c.pole[p], QSize(17, 17));
+        // The boxes' own texts "CheckBox1" ... "CheckBox8" are the layout's; what they
+        // stand for is their line.
+        PojmenujPole(r.Pole[p], nazvy.pole, 8 * p);
         const int yPole = NadBunkou(b, 0, 1).y();
         for (int k = 0; k < 8; ++k) {
             QCheckBox* pole = r.Pole[p][static_cast<size_t>(k)];
@@ -104,7 +124,7 @@ RadkyPortu VytvorRadky(QWidget* tab, const CislaRadku& c, bool hodnoty) {
     return r;
 }
 
-QPushButton* Tlacitko(QWidget* tab, const char* jmeno, const QString& text, int x, int sirka) {
+QPushButton* TlacitkoRadku(QWidget* tab, const char* jmeno, const QString& text, int x, int sirka) {
     QPushButton* b = VytvorTlacitko(tab, jmeno, text, x, 256, sirka);
     b->setGeometry(x, 256, sirka, 21);
     return b;
@@ -127,17 +147,22 @@ TFormGDV::TFormGDV(QWidget* vlastnik, const ModelOknaGDV& model)
     CheckBox97->setObjectName("CheckBox97");
     CheckBox97->setGeometry(450, 2, 145, 17);
     CheckBox97->setChecked(true);
-    Pocatecni = VytvorRadky(pocatecni, kPocatecni, false);
-    Button4 = Tlacitko(pocatecni, "Button4", "Přečíst konfiguraci", 16, 129);
-    Button5 = Tlacitko(pocatecni, "Button5", "Zapsat konfiguraci", 160, 129);
-    Button6 = Tlacitko(pocatecni, "Button6", "Výchozí nastavení", 464, 121);
+    Pocatecni = VytvorRadky(pocatecni, kPocatecni, kNazvyPocatecni, false);
+    Button4 = TlacitkoRadku(pocatecni, "Button4", "Přečíst konfiguraci", 16, 129);
+    Button5 = TlacitkoRadku(pocatecni, "Button5", "Zapsat konfiguraci", 160, 129);
+    Button6 = TlacitkoRadku(pocatecni, "Button6", "Výchozí nastavení", 464, 121);
+    NastavMnemoniku(Button4, 'P');
+    NastavMnemoniku(Button5, 'Z');
+    NastavMnemoniku(Button6, 'V');
 
     QWidget* test = PridejZalozku("TabSheet3", "Test - DIO");
     VytvorPopisek(test, "Label3", "Směr DIO portu", 8, 8, 150);
     VytvorPopisek(test, "Label4", "Aktuální stav", 168, 8, 250);
-    Test = VytvorRadky(test, kTest, true);
-    Button2 = Tlacitko(test, "Button2", "Nastavit směr", 16, 105);
-    Button7 = Tlacitko(test, "Button7", "Zapsat DOUT", 176, 105);
+    Test = VytvorRadky(test, kTest, kNazvyTest, true);
+    Button2 = TlacitkoRadku(test, "Button2", "Nastavit směr", 16, 105);
+    Button7 = TlacitkoRadku(test, "Button7", "Zapsat DOUT", 176, 105);
+    NastavMnemoniku(Button2, 'N');
+    NastavMnemoniku(Button7, 'Z');
 
     // Fixed directions: the radio button the wiring rules out is hidden and disabled,
     // the other one checked; a fixed input's power-up check boxes are hidden too.
@@ -159,6 +184,19 @@ TFormGDV::TFormGDV(QWidget* vlastnik, const ModelOknaGDV& model)
     }
 
     PridejZalozkuIRQ();
+
+    NezapsanePocatecni = new NezapsaneHodnoty(this);
+    NezapsanySmer = new NezapsaneHodnoty(this);
+    NezapsaneDOUT = new NezapsaneHodnoty(this);
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) {
+        NezapsanePocatecni->Pridej(Pocatecni.IN[p]);
+        NezapsanePocatecni->Pridej(Pocatecni.OUT[p]);
+        for (QCheckBox* c : Pocatecni.Pole[p]) NezapsanePocatecni->Pridej(c);
+        NezapsanySmer->Pridej(Test.IN[p]);
+        NezapsanySmer->Pridej(Test.OUT[p]);
+        for (QCheckBox* c : Test.Pole[p]) NezapsaneDOUT->Pridej(c);
+    }
+    NezapsanePocatecni->Pridej(CheckBox97);
 
     connect(Button2, &QPushButton::clicked, this, &TFormGDV::Button2Click);
     connect(Button7, &QPushButton::clicked, this, &TFormGDV::Button7Click);
@@ -205,11 +243,13 @@ void TFormGDV::VypisZalozka_DIO(uint8_t priznaky) {
             if (vystup)
                 for (int k = 0; k < 8; ++k) NastavBunku(Test.Bity[p], k, 1, QString());
         }
+        NezapsanySmer->Zapsano();  // the buttons show the card's directions
     }
     if (priznaky & 2) {
         for (int p = 0; p < GDV_POCET_PORTU; ++p)
             for (int k = 0; k < 8; ++k)
                 Test.Pole[p][static_cast<size_t>(k)]->setChecked((StavDIO.Vystupy[p].TestDOUT >> k) & 1u);
+        NezapsaneDOUT->Zapsano();
     }
     if (priznaky & 4) {
         for (int p = 0; p < GDV_POCET_PORTU; ++p) {
@@ -235,25 +275,42 @@ void TFormGDV::Button2Click() {
     if (Karta.Otevrena == 0) return;
     U_GDV::NastavSmery(Karta, StavDIO, SlozSmer(Test));
     VypisZalozka_DIO(1);
+    Panel0(TextSmeru(StavDIO.Smer));
+}
+
+QString TFormGDV::TextSmeru(uint8_t smer) const {
+    QStringList vystupy, vstupy;
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) (JeVystup(p, smer) ? vystupy : vstupy) << QString::number(p);
+    const auto seznam = [](const QStringList& s) { return s.isEmpty() ? QString("žádné") : s.join(", "); };
+    return "Směr portů nastaven – výstupy: " + seznam(vystupy) + "; vstupy: " + seznam(vstupy);
 }
 
 void TFormGDV::Button7Click() {
     if (Karta.Otevrena == 0) return;
     for (int p = 0; p < GDV_POCET_PORTU; ++p) StavDIO.Vystupy[p].TestDOUT = Bajt(Test.Pole[p]);
     StavDIO.ZapsatDOUT = true;
+    NezapsaneDOUT->Zapsano();
     Panel0(kDataZapsana);
+}
+
+platform::Panel0 TFormGDV::SinkPanel0() {
+    // The EEPROM operations let no messages through, so each text is painted at once.
+    return [this](const std::string& text) {
+        Panel0(QString::fromStdString(text));
+        StatusBar1->repaint();
+    };
 }
 
 void TFormGDV::Button4Click() {
     if (Karta.Otevrena == 0) return;
-    if (!CtiZone5(Karta, modelDIO_, StavDIO, [this](const std::string& t) { Panel0(QString::fromStdString(t)); }))
-        return;
+    if (!CtiZone5(Karta, modelDIO_, StavDIO, SinkPanel0())) return;
     for (int p = 0; p < GDV_POCET_PORTU; ++p) {
         ((StavDIO.Smer >> p) & 1u ? Pocatecni.OUT[p] : Pocatecni.IN[p])->setChecked(true);
         for (int k = 0; k < 8; ++k)
             Pocatecni.Pole[p][static_cast<size_t>(k)]->setChecked((StavDIO.Vystupy[p].PocatecniDOUT >> k) & 1u);
     }
     CheckBox97->setChecked(StavDIO.PullUp & GDV_PULLUP_ON);
+    NezapsanePocatecni->Zapsano();
     Panel0(kKonfiguraceNactena);
 }
 
@@ -262,7 +319,7 @@ void TFormGDV::Button5Click() {
     std::array<uint8_t, GDV_POCET_PORTU> o{};
     for (int p = 0; p < GDV_POCET_PORTU; ++p) o[static_cast<size_t>(p)] = Bajt(Pocatecni.Pole[p]);
     const uint8_t u = CheckBox97->isChecked() ? GDV_PULLUP_ON : 0x00;
-    ZapisZone5(Karta, o, SlozSmer(Pocatecni), u, [this](const std::string& t) { Panel0(QString::fromStdString(t)); });
+    if (ZapisZone5(Karta, o, SlozSmer(Pocatecni), u, SinkPanel0())) NezapsanePocatecni->Zapsano();
 }
 
 void TFormGDV::Button6Click() {
@@ -272,4 +329,5 @@ void TFormGDV::Button6Click() {
         for (QCheckBox* c : Pocatecni.Pole[p]) c->setChecked(false);
     }
     CheckBox97->setChecked(true);
+    Panel0(kVychoziVEditoru);
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "drivers/U_GDV.h"
+#include "platform/Pumpa.h"
+#include "windows/NezapsaneHodnoty.h"
 #include "windows/OknoKarty.h"
 
 class QButtonGroup;
@@ -69,6 +71,10 @@ private:
     // The direction byte of a tab's "OUT" buttons, fixed ports by their wiring.
     uint8_t SlozSmer(const RadkyPortu& radky) const;
     static uint8_t Bajt(const std::vector<QCheckBox*>& pole);
+    // What panel 0 says after "Nastavit směr": which ports are outputs and which inputs.
+    QString TextSmeru(uint8_t smer) const;
+    // Panel 0 as the Zone5 operations' status sink.
+    platform::Panel0 SinkPanel0();
 
     const ModelOknaGDV& modelOkna_;
     const U_GDV::ModelDIO& modelDIO_;
@@ -80,6 +86,12 @@ private:
     QPushButton* Button6;
     QPushButton* Button2;
     QPushButton* Button7;
+    // What is not yet on the card: the "Počáteční stav" editor (until "Zapsat
+    // konfiguraci"), the test tab's direction buttons (until "Nastavit směr") and its
+    // output boxes (until "Zapsat DOUT").
+    NezapsaneHodnoty* NezapsanePocatecni;
+    NezapsaneHodnoty* NezapsanySmer;
+    NezapsaneHodnoty* NezapsaneDOUT;
 };
 
 class TFormGDV5830S : public TFormGDV {

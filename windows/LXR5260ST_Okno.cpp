@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "windows/Mrizka.h"
+#include "windows/Tlacitko.h"
 
 TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
     : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5260ST), 697, 453),
@@ -31,6 +32,7 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
             NastavBunku(m, k, 1, "0");
             NastavBunku(m, k, 2, "0");
         }
+        m->setAccessibleName(QString("Čítače CNT%1–CNT%2").arg(8 * g).arg(8 * g + 7));
         ZrusViditelnyVyber(m);
         MrizkyCitacu[static_cast<size_t>(g)] = m;
     }
@@ -39,6 +41,8 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
     connect(Button8, &QPushButton::clicked, this, &TFormLXR5260ST::Button8Click);
     Button10 = VytvorTlacitko(cnt, "Button10", "Start", 8 + 75 + 8, yTlacitek);
     connect(Button10, &QPushButton::clicked, this, &TFormLXR5260ST::Button10Click);
+    NastavMnemoniku(Button8, 'N');
+    NastavMnemoniku(Button10, 'S');
 
     PridejZalozkuIRQ();
     Panel0("Ok");

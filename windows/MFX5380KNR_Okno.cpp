@@ -13,6 +13,7 @@
 #include "memory/Texty.h"
 #include "platform/Cas.h"
 #include "windows/Mrizka.h"
+#include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
 
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, false) {}
@@ -50,6 +51,10 @@ TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
     }
     VytvorTestovaciZalozky(sAOUT);
     PridejZalozkuIRQ();
+    NezapsanePocatecni = new NezapsaneHodnoty(this);
+    for (QCheckBox* c : PocatecniStav.CheckBox) NezapsanePocatecni->Pridej(c);
+    NezapsaneDOUT = new NezapsaneHodnoty(this);
+    for (QCheckBox* c : CheckBoxDOUT) NezapsaneDOUT->Pridej(c);
     Panel0("Ok");
 }
 
@@ -65,6 +70,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     StringGrid4->setRowHeight(1, 21);  // the gain lists' row
     UmistiMrizku(StringGrid4, 8, 24);
     StringGrid4->setEnabled(false);
+    StringGrid4->setAccessibleName("Analogové vstupy");
     NastavBunku(StringGrid4, 0, 1, "Zesílení");
     NastavBunku(StringGrid4, 0, 2, "Rozsah");
     NastavBunku(StringGrid4, 0, 3, "Hodnota [V]");
@@ -73,6 +79,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
         NastavBunku(StringGrid4, k, 2, QString::fromStdString(U_MFX5380K::NazevRozsahuAIN(0)));
         NastavBunku(StringGrid4, k, 3, "0");
         auto* c = Seznam(TabSheet4, k, {"1x", "2x", "4x", "8x", "16x", "32x"}, NadBunkou(StringGrid4, k, 1));
+        PojmenujSeznam(c, QString("Zesílení AIN%1").arg(k - 1));
         ComboBoxZesileni[static_cast<size_t>(k - 1)] = c;
         connect(c, &QComboBox::currentIndexChanged, this, [this, k] { ComboBoxZesileniChange(k - 1); });
     }
@@ -94,6 +101,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
             NastavBunku(m, k, 0, QString("DIN%1").arg(m == StringGrid9 ? k - 1 : k + 7));
             NastavBunku(m, k, 1, "0");
         }
+        m->setAccessibleName(m == StringGrid9 ? "Digitální vstupy DIN0–DIN7" : "Digitální vstupy DIN8–DIN15");
         ZrusViditelnyVyber(m);
     }
 
@@ -106,8 +114,11 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     NastavBunku(StringGrid10, 0, 1, "Stav");
     for (int k = 1; k <= 8; ++k) NastavBunku(StringGrid10, k, 0, QString("DOUT%1").arg(k - 1));
     ZrusViditelnyVyber(StringGrid10);
+    StringGrid10->setAccessibleName("Digitální výstupy");
     CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 1, 1, 8, 10);
+    PojmenujPole(CheckBoxDOUT, "Výstup DOUT%1");
     Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, 72);
+    NastavMnemoniku(Button9, 'Z');
     connect(Button9, &QPushButton::clicked, this, &TFormMFX5380KNR::Button9Click);
 
     // "Test - CNT"
@@ -121,6 +132,7 @@ TFormMFX5380KNR::~TFormMFX5380KNR() { FormClose(); }
 void TFormMFX5380KNR::KrokyPoOtevreni() {
     StavMF.DOUT = U_MFX5380K::CtiDOUT(Karta);
     for (int n = 0; n < 8; ++n) CheckBoxDOUT[static_cast<size_t>(n)]->setChecked((StavMF.DOUT >> n) & 1u);
+    NezapsaneDOUT->Zapsano();
 }
 
 bool TFormMFX5380KNR::SpustTestIRQ(std::string& zprava) { return U_MFX5380K::SpustIRQ(Karta, StavMF, zprava); }
@@ -143,21 +155,26 @@ void TFormMFX5380KNR::Button9Click() {
     }
     StavMF.DOUT = bajt;
     StavMF.ZapsatDOUT = 1;
+    NezapsaneDOUT->Zapsano();
     Panel0(kDataZapsana);
 }
 
 void TFormMFX5380KNR::Button8Click() {
     if (Karta.Otevrena == 0) return;
-    const bool prijato = Citace.Nastav([this](size_t c, const NastaveniCitaceZalozky& n) {
-        U_MFX5380K::CitacMF& citac = StavMF.CNT[c];
-        citac.Rezim = n.Rezim;
-        citac.Filtr = n.Filtr;
-        citac.ResetPovolen = n.ResetPovolen ? 1 : 0;
-        citac.PolaritaResetu = n.PolaritaResetu;
-        citac.Rozsah = n.Rozsah;
-        citac.Prednastaveni = n.Prednastaveni;
-    });
-    Panel0(prijato ? kCitaceNastaveny : kChybaZadanychHodnot);
+    const bool prijato = Citace.Nastav(
+        [this](const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max, uint32_t& hodnota) {
+            return CtiCeleCisloPole(pole, nazev, min, max, hodnota);
+        },
+        [this](size_t c, const NastaveniCitaceZalozky& n) {
+            U_MFX5380K::CitacMF& citac = StavMF.CNT[c];
+            citac.Rezim = n.Rezim;
+            citac.Filtr = n.Filtr;
+            citac.ResetPovolen = n.ResetPovolen ? 1 : 0;
+            citac.PolaritaResetu = n.PolaritaResetu;
+            citac.Rozsah = n.Rozsah;
+            citac.Prednastaveni = n.Prednastaveni;
+        });
+    if (prijato) Panel0(kCitaceNastaveny);
 }
 
 void TFormMFX5380KNR::Button10Click() {
@@ -225,6 +242,7 @@ void TFormMFX5380KNR::Button4Click() {
     const ::PocatecniStav stav = CtiPocatecniStav(blok);
     for (int n = 0; n < 8; ++n) PocatecniStav.CheckBox[static_cast<size_t>(n)]->setChecked((stav.DOUT >> n) & 1u);
     UkazEditorAOUT(stav);
+    NezapsanePocatecni->Zapsano();
     Panel0(kKonfiguraceNactena);
 }
 
@@ -234,10 +252,7 @@ void TFormMFX5380KNR::Button5Click() {
     ProbihaOperace operace(*this);
     // Every typed value is checked before the card is touched.
     ::PocatecniStav stav;
-    if (!CtiEditorAOUT(stav)) {
-        Panel0(kChybaZadanychHodnot);
-        return;
-    }
+    if (!CtiEditorAOUT(stav)) return;
     for (int n = 0; n < 8; ++n) {
         if (PocatecniStav.CheckBox[static_cast<size_t>(n)]->isChecked()) stav.DOUT |= static_cast<uint8_t>(1u << n);
     }
@@ -254,12 +269,14 @@ void TFormMFX5380KNR::Button5Click() {
         Panel0(QString::fromStdString(zprava));
         return;
     }
+    NezapsanePocatecni->Zapsano();
     Panel0(kKonfiguraceZapsana);
 }
 
 void TFormMFX5380KNR::Button6Click() {
     for (QCheckBox* c : PocatecniStav.CheckBox) c->setChecked(false);
     VychoziEditorAOUT();
+    Panel0(kVychoziVEditoru);
 }
 
 void TFormMFX5380KNR::Button11Click() {
@@ -275,5 +292,6 @@ void TFormMFX5380KNR::Button11Click() {
         return;
     }
     platform::Sleep(1000);
-    ZpetDoProvozu(kKartaRestartovana);
+    Panel0(ZpetDoProvozu(zprava) == KrokNavratu::Hotovo ? QString(kKartaRestartovana)
+                                                         : QString::fromStdString(zprava));
 }

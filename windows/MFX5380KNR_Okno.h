@@ -8,6 +8,7 @@
 
 #include "drivers/U_MFX5380K.h"
 #include "memory/KonfiguraceMCU.h"
+#include "windows/NezapsaneHodnoty.h"
 #include "windows/OknoKartySFirmwarem.h"
 #include "windows/SpolecneZalozky.h"
 
@@ -53,12 +54,16 @@ protected:
     // The analog-output part of the configuration editor, in a window that has one:
     // its values into `stav` (false: a value is missing, not a number or out of range),
     // the values of `stav` into the editor, and the editor's defaults.
+    // A refused value has been reported (ChybaHodnoty) when it answers false.
     virtual bool CtiEditorAOUT(::PocatecniStav& stav) { (void)stav; return true; }
     virtual void UkazEditorAOUT(const ::PocatecniStav& stav) { (void)stav; }
     virtual void VychoziEditorAOUT() {}
     virtual bool MaAOUT() const { return false; }
 
     ZalozkaPocatecniStavMF PocatecniStav;
+    // What of the "Počáteční stav" editor and of the DOUT test is not yet on the card.
+    NezapsaneHodnoty* NezapsanePocatecni;
+    NezapsaneHodnoty* NezapsaneDOUT;
     QWidget* TabSheet3;  // "Počáteční stav"
     QWidget* TabSheet4;
     QWidget* TabSheet5 = nullptr;  // "Test - AOUT", in the window with analog outputs

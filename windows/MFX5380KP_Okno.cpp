@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "windows/Mrizka.h"
+#include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
 
 namespace {
@@ -26,6 +27,20 @@ bool NapetiVRozsahu(uint8_t rozsah, double v) {
     }
 }
 
+// What a voltage field of that range accepts, as the history names it.
+QString PovolenoNapeti(uint8_t rozsah) {
+    switch (rozsah) {
+        case 0:
+            return "číslo 0 až 5";
+        case 1:
+            return "číslo -5 až 5";
+        case 2:
+            return "číslo 0 až 10";
+        default:
+            return "číslo";
+    }
+}
+
 QString TextNapeti(uint8_t rozsah, uint16_t kod) {
     return QString::fromStdString(TextDesetinny(U_MFX5380K::KodAOUTNaNapeti(rozsah, kod), 3));
 }
@@ -38,6 +53,7 @@ TFormMFX5380KP::TFormMFX5380KP(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, tr
     VytvorPopisek(TabSheet3, "Label3", "Konfigurace AOUT", 8, 70);
     StringGrid3 = VytvorMrizku(TabSheet3, "StringGrid3", MrizkaKarty(4, 3), {64, 172, 172, 172});
     UmistiMrizku(StringGrid3, 8, 88);
+    StringGrid3->setAccessibleName("Konfigurace AOUT");
     StringGrid3->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
     NastavBunku(StringGrid3, 1, 0, "Stav portu [V]   (rozsah 0÷5V)");
@@ -57,6 +73,7 @@ TFormMFX5380KP::TFormMFX5380KP(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, tr
     StringGrid8 = VytvorMrizku(TabSheet5, "StringGrid8", MrizkaKarty(3, 3), {84, 100, 100});
     UmistiMrizku(StringGrid8, 8, 24);
     StringGrid8->setEnabled(false);
+    StringGrid8->setAccessibleName("Analogové výstupy");
     NastavBunku(StringGrid8, 0, 1, "Rozsah");
     NastavBunku(StringGrid8, 0, 2, "Hodnota [V]");
     for (int k = 1; k <= 2; ++k) {
@@ -72,13 +89,21 @@ TFormMFX5380KP::TFormMFX5380KP(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, tr
         panel->setGeometry(bunka);
         auto* e = new QLineEdit("0,000", panel);
         e->setObjectName(k == 1 ? "Edit4" : "Edit5");
+        e->setAccessibleName(QString("Hodnota AOUT%1 [V]").arg(k - 1));
         e->setFrame(false);
         e->setGeometry(1, 1, bunka.width() - 2, bunka.height() - 2);
         panel->raise();
         EditAOUT[static_cast<size_t>(k - 1)] = e;
     }
     ZrusViditelnyVyber(StringGrid8);
+    NezapsaneAOUT = new NezapsaneHodnoty(this);
+    for (QLineEdit* e : EditAOUT) NezapsaneAOUT->Pridej(e);
+    for (int v = 1; v <= 2; ++v) {
+        for (int r = 1; r <= 3; ++r) NezapsanePocatecni->Pridej(StringGrid3, r, v);
+    }
+    NezapsanePocatecni->Zapsano();
     Button7 = VytvorTlacitko(TabSheet5, "Button7", "Zapsat", 8, 90);
+    NastavMnemoniku(Button7, 'Z');
     connect(Button7, &QPushButton::clicked, this, &TFormMFX5380KP::Button7Click);
 }
 
@@ -91,6 +116,7 @@ void TFormMFX5380KP::KrokyPoOtevreni() {
         StavMF.AOUT[i].Rozsah = rozsahy[i];
         EditAOUT[i]->setText(TextNapeti(rozsahy[i], kody[i]));
     }
+    NezapsaneAOUT->Zapsano();
 }
 
 void TFormMFX5380KP::ObnovDalsi() {
@@ -113,37 +139,30 @@ void TFormMFX5380KP::Button7Click() {
     for (size_t i = 0; i < 2; ++i) {
         double v = 0;
         const uint8_t rozsah = StavMF.AOUT[i].Rozsah;
-        if (!CtiDesetinneCislo(EditAOUT[i]->text().toStdString(), v) || !NapetiVRozsahu(rozsah, v)) {
-            Panel0(kChybaZadanychHodnot);
+        const QString text = EditAOUT[i]->text().trimmed();  // a pasted value's blanks left out
+        if (!CtiDesetinneCislo(text.toStdString(), v) || !NapetiVRozsahu(rozsah, v)) {
+            ChybaHodnoty(QString("Hodnota AOUT%1 [V]").arg(i), text, PovolenoNapeti(rozsah));
             return;
         }
         kody[i] = static_cast<uint16_t>(U_MFX5380K::NapetiNaKodAOUT(rozsah, v));
     }
     for (size_t i = 0; i < 2; ++i) StavMF.AOUT[i].Kod = kody[i];
     StavMF.ZapsatAOUT = 1;
+    NezapsaneAOUT->Zapsano();
     Panel0(kDataZapsana);
 }
 
 bool TFormMFX5380KP::CtiEditorAOUT(::PocatecniStav& stav) {
     // All six cells are present, numbers, and within their columns' ranges, or nothing
-    // is taken.
+    // is taken; the first cell that is not names itself in the history.
     std::array<std::array<double, 3>, 2> napeti{};
     for (int v = 0; v < 2; ++v) {
         for (int r = 0; r < 3; ++r) {
-            if (Bunka(StringGrid3, r + 1, v + 1).isEmpty()) return false;
-        }
-    }
-    for (int v = 0; v < 2; ++v) {
-        for (int r = 0; r < 3; ++r) {
-            if (!CtiDesetinneCislo(Bunka(StringGrid3, r + 1, v + 1).toStdString(),
-                                   napeti[static_cast<size_t>(v)][static_cast<size_t>(r)])) {
-                return false;
-            }
-        }
-    }
-    for (int v = 0; v < 2; ++v) {
-        for (int r = 0; r < 3; ++r) {
-            if (!NapetiVRozsahu(static_cast<uint8_t>(r), napeti[static_cast<size_t>(v)][static_cast<size_t>(r)])) {
+            const QString text = Bunka(StringGrid3, r + 1, v + 1).trimmed();  // a pasted value's blanks left out
+            double& u = napeti[static_cast<size_t>(v)][static_cast<size_t>(r)];
+            if (!CtiDesetinneCislo(text.toStdString(), u) || !NapetiVRozsahu(static_cast<uint8_t>(r), u)) {
+                ChybaHodnoty(QString("AOUT%1, %2").arg(v).arg(Bunka(StringGrid3, r + 1, 0).simplified()), text,
+                             PovolenoNapeti(static_cast<uint8_t>(r)));
                 return false;
             }
         }

@@ -29,4 +29,5 @@ protected:
     QTableWidget* StringGrid8;  // "Test - AOUT"
     std::array<QLineEdit*, 2> EditAOUT{};  // Edit4, Edit5
     QPushButton* Button7;
+    NezapsaneHodnoty* NezapsaneAOUT;  // Edit4 and Edit5 until "Zapsat" takes them
 };

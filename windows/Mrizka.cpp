@@ -10,12 +10,18 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTranslator>
+
+#include "windows/StavovyRadek.h"
+#include "windows/Tlacitko.h"
 
 namespace {
 
@@ -186,6 +192,18 @@ std::vector<QCheckBox*> PolozZaskrtavaciPole(QTableWidget* m, int radek, int prv
     return pole;
 }
 
+void PojmenujPole(const std::vector<QCheckBox*>& pole, const QString& vzor, int prvni) {
+    for (size_t n = 0; n < pole.size(); ++n) pole[n]->setAccessibleName(vzor.arg(prvni + static_cast<int>(n)));
+}
+
+void PojmenujSeznam(QComboBox* seznam, const QString& jmeno) {
+    seznam->setAccessibleName(jmeno);
+    auto* popisek = new QLabel(jmeno, seznam->parentWidget());
+    popisek->setObjectName("Popis" + seznam->objectName());
+    popisek->setBuddy(seznam);
+    popisek->hide();
+}
+
 QLabel* VytvorPopisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka) {
     auto* l = new QLabel(text, rodic);
     l->setObjectName(jmeno);
@@ -194,7 +212,7 @@ QLabel* VytvorPopisek(QWidget* rodic, const char* jmeno, const QString& text, in
 }
 
 QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka) {
-    auto* b = new QPushButton(text, rodic);
+    auto* b = new Tlacitko(text, rodic);
     b->setObjectName(jmeno);
     b->setGeometry(x, y, sirka, 25);
     b->setAutoDefault(false);
@@ -203,11 +221,34 @@ QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& te
 }
 
 void NastavPismoAplikace() {
+#ifdef Q_OS_WIN
+    // Windows' "MS Sans Serif" is a bitmap font without the Czech letters (a tab caption
+    // showed boxes): the window takes the system's own user-interface font, which Qt has
+    // from the system as its default, at the same size.
+    QFont pismo = QApplication::font();
+#else
     QFont::insertSubstitutions("MS Sans Serif",
                                {"Liberation Sans", "Nimbus Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
     QFont pismo("MS Sans Serif");
+#endif
     pismo.setPixelSize(11);
     QApplication::setFont(pismo);
+}
+
+bool NactiPrekladQt() {
+    // One translator for the whole run; it must outlive every window.
+    static QTranslator* preklad = nullptr;
+    if (preklad != nullptr) return true;
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return false;
+    }
+    preklad = t;
+    return true;
 }
 
 void TitulkyBezJmenaAplikace() {
@@ -215,19 +256,14 @@ void TitulkyBezJmenaAplikace() {
     QGuiApplication::setApplicationDisplayName(QString(""));
 }
 
-QStatusBar* VytvorStavovyRadek(QWidget* rodic, int sirka) {
-    auto* sb = new QStatusBar(rodic);
-    sb->setObjectName("StatusBar1");
-    sb->setSizeGripEnabled(false);
-    auto* panel = new QLabel(sb);
-    panel->setObjectName("Panel0");
-    panel->setMinimumWidth(sirka);
-    sb->addWidget(panel, 1);
-    return sb;
-}
+QStatusBar* VytvorStavovyRadek(QWidget* rodic, int sirka) { return new StavovyRadek(rodic, sirka); }
 
-void NastavPanel0(QStatusBar* sb, const QString& text) {
-    if (auto* panel = sb->findChild<QLabel*>("Panel0")) panel->setText(text);
+void NastavPanel0(QStatusBar* sb, const QString& text, const QString& doHistorie) {
+    if (auto* radek = qobject_cast<StavovyRadek*>(sb)) {
+        radek->NastavPanel0(text, doHistorie);
+    } else if (auto* panel = sb->findChild<QLabel*>("Panel0")) {
+        panel->setText(text);
+    }
 }
 
 QString Panel0Text(const QStatusBar* sb) {

@@ -79,9 +79,19 @@ QComboBox* Seznam(QWidget* rodic, int cislo, const QStringList& polozky, const Q
 std::vector<QCheckBox*> PolozZaskrtavaciPole(QTableWidget* m, int radek, int prvniSloupec, int pocet,
                                              int prvniCislo, QSize velikost = QSize(16, 15));
 
+// Accessible names "<vzor with %1 = prvni + n>" for a row of check boxes, one per
+// element: ("Výstup DOUT%1", 0) names them "Výstup DOUT0" ... "Výstup DOUT7".
+void PojmenujPole(const std::vector<QCheckBox*>& pole, const QString& vzor, int prvni = 0);
+
+// What a drop-down list is, for a screen reader: its accessible name, and a label that
+// names it (hidden: the grid cell beside the list shows the caption). On Linux a
+// list's accessible name is its current item, and readers take what the list is from
+// the label that names it.
+void PojmenujSeznam(QComboBox* seznam, const QString& jmeno);
+
 // A label and a button at a fixed place, named as the layouts name their controls.
-// A card window's buttons are pressed only by a click or the space bar: none of them is
-// a default button that Enter would press.
+// A card window's buttons are pressed only by a click, the space bar or their mnemonic
+// (a Tlacitko: NastavMnemoniku): none of them is a default button that Enter would press.
 QLabel* VytvorPopisek(QWidget* rodic, const char* jmeno, const QString& text, int x, int y, int sirka = 250);
 QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& text, int x, int y,
                             int sirka = 75);
@@ -90,13 +100,23 @@ QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& te
 // Serif" at 8 points), or the closest font the system has, at the same pixel size.
 void NastavPismoAplikace();
 
+// Qt's own texts (the file dialog, the edit boxes' context menu, standard buttons) in
+// Czech, like the rest of the program: Qt's Czech translation, found at run time where
+// QLibraryInfo says this Qt keeps its translations (on Debian the package
+// qt6-translations-l10n puts it there), and Czech dates in those dialogs. Called once
+// the application object exists; false when the translation is not installed, and the
+// standard texts stay English. (The program's own numbers do not depend on a locale.)
+bool NactiPrekladQt();
+
 // Window titles are the windows' own captions. The platform appends " — <application
 // display name>" to every title unless that name is empty, so this empties it (the
 // application name stays). A window's title is composed when the window is created
 // or retitled, so this is called before the windows concerned exist.
 void TitulkyBezJmenaAplikace();
 
-// A status bar whose panel 0 is a label named "Panel0" (width at least `sirka`).
+// A status bar (StavovyRadek) whose panel 0 is a label named "Panel0" (width at least
+// `sirka`), with the history of its texts.
 QStatusBar* VytvorStavovyRadek(QWidget* rodic, int sirka);
-void NastavPanel0(QStatusBar* sb, const QString& text);
+// Panel 0 shows `text`; the history records `doHistorie` instead when it is given.
+void NastavPanel0(QStatusBar* sb, const QString& text, const QString& doHistorie = {});
 QString Panel0Text(const QStatusBar* sb);

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -14,8 +15,12 @@
 #include <QTimer>
 
 #include "access/U_Kx.h"
+#include "drivers/IdentitaKarty.h"
 #include "drivers/ThreadIRQ.h"
 #include "windows/Mrizka.h"
+#include "windows/StavovyRadek.h"
+#include "windows/Tlacitko.h"
+#include "windows/Vstupy.h"
 
 QString TextKarty(const std::string& s) {
     // Identity texts are bytes from the card; shown one character per byte.
@@ -33,6 +38,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, in
     PageControl1->setObjectName("PageControl1");
     PageControl1->setGeometry(4, 4, sirka - 8, vyska - 62);
     PageControl1->setStyleSheet("QTabBar::tab { padding: 3px 5px; }");
+    PageControl1->setAccessibleName("Záložky okna karty");
 
     TabSheet1 = PridejZalozku("TabSheet1", "Info");
     QWidget* info = TabSheet1;
@@ -48,6 +54,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, in
     StringGrid1->setGeometry(8, 24, 217 + sirkaHodnot + 22, n.radku * 17 + 4);
     info->installEventFilter(this);  // the grid follows the page's size (UmistiInfo)
     StringGrid1->setEnabled(false);
+    StringGrid1->setAccessibleName("Přehled karty");
     StringGrid1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
 
@@ -66,6 +73,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, in
     StatusBar1->setGeometry(0, vyska - 20, sirka, 20);
 
     Button1 = VytvorTlacitko(this, "Button1", "Cancel", sirka - 83, vyska - 50);
+    NastavMnemoniku(Button1, 'C');
     connect(Button1, &QPushButton::clicked, this, &OknoKarty::Button1Click);
 
     Timer1 = new QTimer(this);
@@ -90,6 +98,7 @@ void OknoKarty::PridejZalozkuIRQ() {
     StringGrid11 = VytvorMrizku(z, "StringGrid11", MrizkaKarty(3, 2), {150, 150, 150});
     UmistiMrizku(StringGrid11, 8, 24);
     StringGrid11->setEnabled(false);
+    StringGrid11->setAccessibleName("Obvody přerušení");
     NastavBunku(StringGrid11, 1, 0, "Počet IRQ (perioda 250ms)");
     NastavBunku(StringGrid11, 2, 0, "IRQ TimerReg (maximum)");
     NastavBunku(StringGrid11, 0, 1, "Generátor časových značek");
@@ -97,6 +106,7 @@ void OknoKarty::PridejZalozkuIRQ() {
     NastavBunku(StringGrid11, 2, 1, "0");
     ZrusViditelnyVyber(StringGrid11);
     Button12 = VytvorTlacitko(z, "Button12", "Start", 8, 70);
+    NastavMnemoniku(Button12, 'S');
     connect(Button12, &QPushButton::clicked, this, &OknoKarty::Button12Click);
 }
 
@@ -109,7 +119,32 @@ void OknoKarty::ZastavTestIRQ() {
 
 TThreadIRQ* OknoKarty::VlaknoIRQ() const { return ThreadIRQKarty(Karta).get(); }
 
-void OknoKarty::Panel0(const QString& text) { NastavPanel0(StatusBar1, text); }
+void OknoKarty::Panel0(const QString& text, const QString& doHistorie) {
+    NastavPanel0(StatusBar1, text, doHistorie);
+}
+
+void OknoKarty::ChybaHodnoty(const QString& pole, const QString& zadano, const QString& povoleno) {
+    const QString co = zadano.isEmpty() ? QString("nic nezadáno") : "„" + zadano + "“";
+    Panel0(kChybaZadanychHodnot,
+           QString("%1 – %2: %3 (povoleno: %4)").arg(QString(kChybaZadanychHodnot), pole, co, povoleno));
+}
+
+bool OknoKarty::CtiCeleCisloPole(const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max,
+                                 uint32_t& hodnota) {
+    const QString text = pole->text().trimmed();
+    uint32_t h = 0;
+    if (!CtiCeleCislo32(text.toStdString(), h) || h < min || h > max) {
+        ChybaHodnoty(nazev, text, QString("celé číslo %1 až %2").arg(min).arg(max));
+        return false;
+    }
+    hodnota = h;
+    return true;
+}
+
+void OknoKarty::Odmitni(const QString& text) {
+    Panel0(text);
+    static_cast<StavovyRadek*>(StatusBar1)->NastavUpozorneni(text);
+}
 QString OknoKarty::Panel0Text() const { return ::Panel0Text(StatusBar1); }
 
 void OknoKarty::VyplnInfo() {
@@ -124,8 +159,7 @@ void OknoKarty::VyplnInfo() {
         NastavBunku(StringGrid1, 1, 6, TextKarty(k.VyrobniCislo));
         NastavBunku(StringGrid1, 1, 7, TextKarty(k.FirmwareMCU));
         NastavBunku(StringGrid1, 1, 8, TextKarty(k.FirmwareFPGA));
-        const bool ok = !k.StavFPGA.empty() && k.StavFPGA[0] == '1';
-        NastavBunku(StringGrid1, 1, 9, ok ? "FPGA Boot Ok" : "FPGA Boot Error");
+        NastavBunku(StringGrid1, 1, 9, FpgaNabehlo(k) ? "FPGA Boot Ok" : "FPGA Boot Error");
     } else {
         NastavBunku(StringGrid1, 1, 4, QString::number(k.CardID));
         NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));
@@ -203,7 +237,7 @@ void OknoKarty::FormClose() {
 
 void OknoKarty::closeEvent(QCloseEvent* e) {
     if (operaceBezi_) {
-        Panel0(kNelzeZavrit);
+        Odmitni(kNelzeZavrit);
         e->ignore();
         return;
     }
@@ -214,7 +248,7 @@ void OknoKarty::done(int vysledek) {
     // The operation running lower on the stack still uses the connection: the window
     // stays open until it ends.
     if (operaceBezi_) {
-        Panel0(kNelzeZavrit);
+        Odmitni(kNelzeZavrit);
         return;
     }
     FormClose();
@@ -223,7 +257,7 @@ void OknoKarty::done(int vysledek) {
 
 bool OknoKarty::ZacniOperaci(const std::function<void()>& prikaz) {
     if (operaceBezi_) {
-        Panel0(kProbihaOperace);
+        Odmitni(kProbihaOperace);
         return false;
     }
     if (obnovaBezi_) {
@@ -245,6 +279,7 @@ void OknoKarty::SkonciOperaci() {
     for (QWidget* w : vypnuto_) w->setEnabled(true);
     vypnuto_.clear();
     operaceBezi_ = false;
+    static_cast<StavovyRadek*>(StatusBar1)->NastavUpozorneni({});
 }
 
 void OknoKarty::Button1Click() { reject(); }

@@ -16,6 +16,7 @@
 #include "drivers/Rodiny.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
@@ -95,8 +96,22 @@ protected:
     // The IRQ tab's cells from the running thread (part of every refresh).
     void ObnovIRQ();
     TThreadIRQ* VlaknoIRQ() const;
-    void Panel0(const QString& text);
+    // Panel 0 shows `text`; the window's history records `doHistorie` instead when it
+    // is given (what exactly was refused, where panel 0 keeps the design's short text).
+    void Panel0(const QString& text, const QString& doHistorie = {});
     QString Panel0Text() const;
+    // A command or a close refused while an operation runs: panel 0 says so, and so does
+    // the notice beside it, which the operation's next progress text does not replace;
+    // the notice goes when the operation ends.
+    void Odmitni(const QString& text);
+
+    // A typed value refused: panel 0 says "Chyba zadaných hodnot"; the history names the
+    // field, what was typed and what the field allows.
+    void ChybaHodnoty(const QString& pole, const QString& zadano, const QString& povoleno);
+    // An integer field (read as CtiCeleCislo32 reads it, the blanks around a pasted
+    // value left out) that must lie within [min, max]; false after ChybaHodnoty.
+    bool CtiCeleCisloPole(const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max,
+                          uint32_t& hodnota);
 
     // Enter and Escape do nothing to a card window: it closes only by "Cancel" or its
     // close box, and Enter in an edit box only ends the edit.
@@ -139,6 +154,9 @@ inline constexpr const char* kNelzeZavrit = "Okno nelze zavřít, dokud probíh�
 // counter settings have been taken.
 inline constexpr const char* kDataZapsana = "Data zapsána";
 inline constexpr const char* kCitaceNastaveny = "Čítače nastaveny";
+// Panel 0 after "Výchozí nastavení": only the editor changed.
+inline constexpr const char* kVychoziVEditoru =
+    "Výchozí nastavení je v editoru; do karty ho zapíše tlačítko „Zapsat konfiguraci“";
 
 // A new card window of that kind, owned by `vlastnik`; nullptr when this program has no
 // window class for it.

@@ -1,16 +1,24 @@
 #include "windows/OknoKartySFirmwarem.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "drivers/IdentitaKarty.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/Texty.h"
 #include "platform/Cas.h"
+#include "windows/HistoriePanelu.h"
+#include "windows/PrubehBloku.h"
 
 namespace {
 
@@ -22,7 +30,71 @@ std::string NeuplnyObraz(const std::string& zaloha) {
     return t;
 }
 
+// The reboot after a complete write got no answer: the FPGA still runs the old image
+// and loads the new one when the card next starts.
+constexpr const char* kNovyObrazPriRestartu =
+    "Chyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím restartu karty nebo zapnutí "
+    "počítače";
+
+// The FPGA did not come up from the image just written; the backup of this run, if
+// there is one, is what to write back.
+std::string FpgaNenabehlo(const std::string& zaloha) {
+    std::string t = "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error)";
+    if (zaloha.empty()) return t + " – záložní kopie nebyla pořízena; zapište platný firmware";
+    return t + " – zapište zpět zálohu " + zaloha;
+}
+
 }  // namespace
+
+// The firmware tab's progress bar and its line below while one job runs: shown for the
+// job, moved by the phases' block counts, hidden again when the job ends, however.
+class OknoKartySFirmwarem::ZobrazeniPrubehu {
+public:
+    ZobrazeniPrubehu(OknoKartySFirmwarem& okno, PrubehBloku& prubeh) : okno_(okno), prubeh_(prubeh) {
+        okno_.Firmware.UkazatelPrubehu->reset();
+        okno_.Firmware.PopisPrubehu->clear();
+    }
+    ~ZobrazeniPrubehu() {
+        okno_.Firmware.UkazatelPrubehu->hide();
+        okno_.Firmware.PopisPrubehu->hide();
+    }
+    ZobrazeniPrubehu(const ZobrazeniPrubehu&) = delete;
+    ZobrazeniPrubehu& operator=(const ZobrazeniPrubehu&) = delete;
+
+    void Faze(size_t i, const char* nazev) {
+        nazev_ = nazev;
+        prubeh_.ZacniFazi(i, platform::GetTickCount());
+        okno_.Firmware.UkazatelPrubehu->show();
+        okno_.Firmware.PopisPrubehu->show();
+        Ukaz();
+    }
+    // A status text of the running phase: its count, when it carries one, moves the bar.
+    void Text(const std::string& text) {
+        std::string predpona;
+        uint32_t zbyva = 0;
+        if (!RozeberPocet(text, predpona, zbyva)) return;
+        prubeh_.Pocet(zbyva, platform::GetTickCount());
+        Ukaz();
+    }
+    void Dokonceno() {
+        prubeh_.DokonciFazi(platform::GetTickCount());
+        Ukaz();
+    }
+
+private:
+    void Ukaz() {
+        QProgressBar* ukazatel = okno_.Firmware.UkazatelPrubehu;
+        ukazatel->setMaximum(static_cast<int>(prubeh_.Celkem()));
+        ukazatel->setValue(static_cast<int>(prubeh_.Hotovo()));
+        QString t = QString("%1: %2 z %3 bloků").arg(nazev_).arg(prubeh_.Hotovo()).arg(prubeh_.Celkem());
+        if (const auto ms = prubeh_.ZbyvaMs()) t += " – zbývá " + QString::fromStdString(TextZbyva(*ms));
+        okno_.Firmware.PopisPrubehu->setText(t);
+    }
+
+    OknoKartySFirmwarem& okno_;
+    PrubehBloku& prubeh_;
+    QString nazev_;
+};
 
 OknoKartySFirmwarem::OknoKartySFirmwarem(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int vyska,
                                          int sirkaHodnot)
@@ -44,13 +116,18 @@ platform::Panel0 OknoKartySFirmwarem::SinkPanel0() {
 void OknoKartySFirmwarem::Button2Click() {
     if (Karta.Otevrena == 0) return;
     if (OperaceBezi()) {
-        Panel0(kProbihaOperace);
+        Odmitni(kProbihaOperace);
         return;
     }
     std::unique_ptr<QFileDialog> dialog(VytvorOpenDialog1(this));
-    if (dialog->exec() != QDialog::Accepted) return;
+    const int vysledek = dialog->exec();
+    ZapamatujSlozkuDialogu(dialog.get());
+    if (vysledek != QDialog::Accepted) return;
     const QStringList soubory = dialog->selectedFiles();
-    if (!soubory.isEmpty() && !soubory.front().isEmpty()) Firmware.Edit1->setText(soubory.front());
+    if (!soubory.isEmpty() && !soubory.front().isEmpty()) {
+        // The path as the system writes it: with "\" on Windows.
+        Firmware.Edit1->setText(QDir::toNativeSeparators(soubory.front()));
+    }
 }
 
 void OknoKartySFirmwarem::Button3Click() {
@@ -75,49 +152,74 @@ void OknoKartySFirmwarem::Programuj() {
     }
     const platform::Panel0 sink = SinkPanel0();
     posledniZaloha_.clear();
-    if (Firmware.CheckBox1->isChecked()) {
+    const bool zalohovat = Firmware.CheckBox1->isChecked();
+    // The progress bar follows the backup's blocks, then the write's.
+    std::vector<uint32_t> bloky;
+    if (zalohovat) bloky.push_back(FPGA_POCET_BLOKU);
+    std::error_code chyba;
+    const uint64_t velikost = std::filesystem::file_size(soubor, chyba);
+    bloky.push_back(static_cast<uint32_t>((velikost + FPGA_VELIKOST_BLOKU - 1) / FPGA_VELIKOST_BLOKU));
+    PrubehBloku prubeh(bloky);
+    ZobrazeniPrubehu zobrazeni(*this, prubeh);
+    const platform::Panel0 sinkBloku = [this, &sink, &zobrazeni](const std::string& text) {
+        zobrazeni.Text(text);
+        sink(text);
+    };
+    if (zalohovat) {
         // The backup goes beside the firmware file, under a name no earlier backup holds.
         const std::string jmeno = JmenoZalohy(Karta.TypoveOznaceni, Rodina.ZnakuZalohy, platform::MistniCas());
         const std::string cesta = CestaZalohy(SlozkaSouboru(soubor), jmeno);
         Panel0(kProbihaUkladaniZalohy);
-        if (!ZalohujFirmware(Karta, sink, cesta, zprava)) {
+        zobrazeni.Faze(0, "Ukládání záložní kopie");
+        if (!ZalohujFirmware(Karta, sinkBloku, cesta, zprava)) {
             Panel0(QString::fromStdString(zprava));
             return;
         }
+        zobrazeni.Dokonceno();
         posledniZaloha_ = cesta;
     }
     Panel0(kProbihaZapisFirmware);
+    zobrazeni.Faze(zalohovat ? 1 : 0, "Zápis firmware");
     uint32_t zapsano = 0;
-    if (!ZapisFirmware(Karta, sink, soubor, zprava, &zapsano)) {
+    if (!ZapisFirmware(Karta, sinkBloku, soubor, zprava, &zapsano)) {
         if (zapsano > 0) zprava += NeuplnyObraz(posledniZaloha_);
         Panel0(QString::fromStdString(zprava));
         return;
     }
+    zobrazeni.Dokonceno();
     ZastavTestIRQ();
     CitaceDoKlidu();
     Panel0(kProbihaRebootFPGA);
-    if (!RebootFPGA(Karta, sink, zprava)) platform::Sleep(2000);
+    const bool rebootProveden = RebootFPGA(Karta, sink, zprava);
+    if (!rebootProveden) platform::Sleep(2000);
     platform::Sleep(1000);
-    ZpetDoProvozu(kKartaNaprogramovana);
+    const KrokNavratu krok = ZpetDoProvozu(zprava);
+    if (krok == KrokNavratu::Identifikace) {
+        Panel0(QString::fromStdString(zprava));
+        return;
+    }
+    // The card is written; what runs on it now decides what the window may claim.
+    std::string vysledek;
+    if (!rebootProveden) {
+        vysledek = kNovyObrazPriRestartu;
+    } else if (!FpgaNabehlo(Karta)) {
+        vysledek = FpgaNenabehlo(posledniZaloha_);
+    }
+    if (vysledek.empty()) {
+        vysledek = krok == KrokNavratu::Hotovo ? kKartaNaprogramovana : zprava;
+    } else if (krok != KrokNavratu::Hotovo) {
+        vysledek += "; " + zprava;
+    }
+    Panel0(QString::fromStdString(vysledek));
 }
 
-void OknoKartySFirmwarem::ZpetDoProvozu(const QString& hotovo) {
-    std::string zprava;
-    if (!Rodina.IdentifikaceKarty(Karta, zprava)) {
-        Panel0(QString::fromStdString(zprava));
-        return;
-    }
+OknoKartySFirmwarem::KrokNavratu OknoKartySFirmwarem::ZpetDoProvozu(std::string& zprava) {
+    if (!Rodina.IdentifikaceKarty(Karta, zprava)) return KrokNavratu::Identifikace;
     VyplnInfo();
-    if (!Rodina.InfoKarty(Karta, zprava)) {
-        Panel0(QString::fromStdString(zprava));
-        return;
-    }
+    if (!Rodina.InfoKarty(Karta, zprava)) return KrokNavratu::Info;
     ObnovTestovaciPrvky();
     // The new thread starts switched off; the IRQ tab says so.
     TestIRQVypnut();
-    if (SpustTestIRQ(zprava)) {
-        Panel0(hotovo);
-    } else {
-        Panel0(QString::fromStdString(zprava));
-    }
+    if (!SpustTestIRQ(zprava)) return KrokNavratu::TestIRQ;
+    return KrokNavratu::Hotovo;
 }

@@ -33,9 +33,10 @@ protected:
     virtual void ObnovTestovaciPrvky() = 0;
 
     // After an FPGA reboot: identify the card again, refresh Info rows 4 to 9, read its
-    // info, refresh the test controls and start the interrupt test; panel 0 gets
-    // `hotovo` or the message of the step that failed.
-    void ZpetDoProvozu(const QString& hotovo);
+    // info, refresh the test controls and start the interrupt test. Says which step
+    // failed (its message in `zprava`), or Hotovo; panel 0 is left to the caller.
+    enum class KrokNavratu { Hotovo, Identifikace, Info, TestIRQ };
+    KrokNavratu ZpetDoProvozu(std::string& zprava);
 
     // Panel 0 as the card operations' status sink (shown at once).
     platform::Panel0 SinkPanel0();
@@ -43,6 +44,7 @@ protected:
     ZalozkaFirmware Firmware;
 
 private:
+    class ZobrazeniPrubehu;
     void Programuj();
 
     std::string posledniZaloha_;

@@ -8,6 +8,7 @@
 #include "drivers/ThreadIRQ.h"
 #include "drivers/U_LXR.h"
 #include "windows/Mrizka.h"
+#include "windows/Tlacitko.h"
 
 namespace {
 
@@ -37,17 +38,26 @@ OknoLXR::OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int si
     Label9 = VytvorPopisek(din, "Label9", "Digitální vstupy", 8, 6);
     StringGrid9 = MrizkaBitu(din, "StringGrid9", "DIN", 24);
     for (int k = 1; k <= 8; ++k) NastavBunku(StringGrid9, k, 1, "0");
+    StringGrid9->setAccessibleName("Digitální vstupy");
     ZrusViditelnyVyber(StringGrid9);
 
     QWidget* dout = PridejZalozku("TabSheet7", "Test - DOUT");
     Label10 = VytvorPopisek(dout, "Label10", "Digitální výstupy", 8, 6);
     StringGrid10 = MrizkaBitu(dout, "StringGrid10", "DOUT", 24);
     ZrusViditelnyVyber(StringGrid10);
+    StringGrid10->setAccessibleName("Digitální výstupy");
     CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 1, 1, 8, 10);
+    PojmenujPole(CheckBoxDOUT, "Výstup DOUT%1");
     StringGrid4 = MrizkaBitu(dout, "StringGrid4", "RTDOUT", StringGrid10->y() + StringGrid10->height() + 6);
     ZrusViditelnyVyber(StringGrid4);
+    StringGrid4->setAccessibleName("Výstupy RTDOUT");
     CheckBoxRTDOUT = PolozZaskrtavaciPole(StringGrid4, 1, 1, 8, 18);
+    PojmenujPole(CheckBoxRTDOUT, "Výstup RTDOUT%1");
     Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, StringGrid4->y() + StringGrid4->height() + 12);
+    NastavMnemoniku(Button9, 'Z');
+    NezapsaneVystupy = new NezapsaneHodnoty(this);
+    for (QCheckBox* c : CheckBoxDOUT) NezapsaneVystupy->Pridej(c);
+    for (QCheckBox* c : CheckBoxRTDOUT) NezapsaneVystupy->Pridej(c);
     connect(Button9, &QPushButton::clicked, this, &OknoLXR::Button9Click);
 }
 
@@ -59,6 +69,7 @@ void OknoLXR::KrokyPoOtevreni() {
     for (size_t n = 0; n < CheckBoxDOUT.size(); ++n) CheckBoxDOUT[n]->setChecked((stav.DOUT >> n) & 1u);
     stav.RTDOUT = 0;
     for (QCheckBox* c : CheckBoxRTDOUT) c->setChecked(false);
+    NezapsaneVystupy->Zapsano();
 }
 
 void OknoLXR::Button9Click() {
@@ -67,6 +78,7 @@ void OknoLXR::Button9Click() {
     stav.DOUT = ZaskrtnuteBity(CheckBoxDOUT);
     stav.RTDOUT = ZaskrtnuteBity(CheckBoxRTDOUT);
     stav.ZapsatVystupy = true;
+    NezapsaneVystupy->Zapsano();
     Panel0(kDataZapsana);
 }
 

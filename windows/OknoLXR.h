@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drivers/U_LXR.h"
+#include "windows/NezapsaneHodnoty.h"
 #include "windows/OknoKartySFirmwarem.h"
 
 class QCheckBox;
@@ -54,4 +55,5 @@ protected:
     QTableWidget* StringGrid4;   // RTDOUT0 .. RTDOUT7
     std::vector<QCheckBox*> CheckBoxRTDOUT;  // CheckBox18 .. CheckBox25
     QPushButton* Button9;
+    NezapsaneHodnoty* NezapsaneVystupy;  // DOUT and RTDOUT boxes until "Zapsat" takes them
 };

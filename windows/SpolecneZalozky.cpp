@@ -2,14 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "windows/Mrizka.h"
 #include "windows/Vstupy.h"
+#include "windows/Tlacitko.h"
 
 ZalozkaFirmware VytvorZalozkuFirmware(QWidget* s) {
     ZalozkaFirmware z;
@@ -24,8 +27,23 @@ ZalozkaFirmware VytvorZalozkuFirmware(QWidget* s) {
     z.CheckBox1->setGeometry(8, 54, 250, 17);
     z.CheckBox1->setChecked(false);
     z.Button3 = VytvorTlacitko(s, "Button3", "Programovat", 8, 80, 90);
+    NastavMnemoniku(z.Button2, 'P');
+    NastavMnemoniku(z.Button3, 'r');
+    z.Edit1->setAccessibleName("Soubor s firmware FPGA");
+    z.UkazatelPrubehu = new QProgressBar(s);
+    z.UkazatelPrubehu->setObjectName("UkazatelPrubehu");
+    z.UkazatelPrubehu->setGeometry(8, 116, 440, 20);
+    z.UkazatelPrubehu->setFormat("%p %");
+    z.UkazatelPrubehu->setAccessibleName("Průběh operace s firmware");
+    z.UkazatelPrubehu->hide();
+    z.PopisPrubehu = VytvorPopisek(s, "PopisPrubehu", QString(), 8, 140, 560);
+    z.PopisPrubehu->hide();
     return z;
 }
+
+namespace {
+QString slozkaDialogu;  // user-interface thread only
+}  // namespace
 
 QFileDialog* VytvorOpenDialog1(QWidget* rodic) {
     auto* d = new QFileDialog(rodic);
@@ -33,8 +51,11 @@ QFileDialog* VytvorOpenDialog1(QWidget* rodic) {
     d->setDefaultSuffix("rbf");
     d->setNameFilters({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"});
     d->setFileMode(QFileDialog::ExistingFile);
+    if (!slozkaDialogu.isEmpty() && QDir(slozkaDialogu).exists()) d->setDirectory(slozkaDialogu);
     return d;
 }
+
+void ZapamatujSlozkuDialogu(const QFileDialog* dialog) { slozkaDialogu = dialog->directory().absolutePath(); }
 
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     ZalozkaPocatecniStavMF z;
@@ -46,13 +67,28 @@ ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     for (int k = 1; k <= 8; ++k) NastavBunku(z.StringGrid2, k, 0, QString("DOUT%1").arg(k - 1));
     NastavBunku(z.StringGrid2, 0, 1, "Stav");
     ZrusViditelnyVyber(z.StringGrid2);
+    z.StringGrid2->setAccessibleName("Konfigurace DOUT");
     z.CheckBox = PolozZaskrtavaciPole(z.StringGrid2, 1, 1, 8, 2);
+    PojmenujPole(z.CheckBox, "Počáteční stav DOUT%1");
     z.Button4 = VytvorTlacitko(s, "Button4", "Přečíst konfiguraci", 8, 200, 130);
     z.Button5 = VytvorTlacitko(s, "Button5", "Zapsat konfiguraci", 144, 200, 130);
     z.Button6 = VytvorTlacitko(s, "Button6", "Výchozí nastavení", 280, 200, 130);
     z.Button11 = VytvorTlacitko(s, "Button11", "Restart", 416, 200, 90);
+    NastavMnemoniku(z.Button4, 'P');
+    NastavMnemoniku(z.Button5, 'Z');
+    NastavMnemoniku(z.Button6, 'V');
+    NastavMnemoniku(z.Button11, 'R');
     return z;
 }
+
+namespace {
+
+// What a counter's range and preset box is called, for a screen reader and in the
+// history of a refused value.
+QString NazevRozsahu(int c) { return QString("Rozsah čítání CNT%1").arg(c); }
+QString NazevPredvolby(int c) { return QString("Přednastavení CNT%1").arg(c); }
+
+}  // namespace
 
 ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
     ZalozkaCitacu z;
@@ -69,6 +105,7 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
     for (int radek = 1; radek <= 3; ++radek) z.StringGrid7->setRowHeight(radek, 21);  // the lists' rows
     UmistiMrizku(z.StringGrid7, 8, 24);
     z.StringGrid7->setEnabled(false);
+    z.StringGrid7->setAccessibleName("Nastavení čítačů");
     const char* radky7[] = {"Režim čítače", "Filtr", "Nulovací puls", "Rozsah čítání", "Přednastavení"};
     for (int radek = 1; radek <= 5; ++radek) NastavBunku(z.StringGrid7, 0, radek, radky7[radek - 1]);
     for (int c = 0; c < r.Pocet; ++c) {
@@ -92,6 +129,11 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
         };
         z.EditRozsah.push_back(edit(r.JmenaRozsahu[i], QString::number(r.Max), 4));
         z.EditPredvolba.push_back(edit(r.JmenaPredvoleb[i], "0", 5));
+        PojmenujSeznam(z.ComboBoxRezim.back(), QString("Režim čítače CNT%1").arg(c));
+        PojmenujSeznam(z.ComboBoxFiltr.back(), QString("Filtr CNT%1").arg(c));
+        PojmenujSeznam(z.ComboBoxReset.back(), QString("Nulovací puls CNT%1").arg(c));
+        z.EditRozsah.back()->setAccessibleName(NazevRozsahu(c));
+        z.EditPredvolba.back()->setAccessibleName(NazevPredvolby(c));
     }
     ZrusViditelnyVyber(z.StringGrid7);
 
@@ -102,6 +144,7 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
     }
     UmistiMrizku(z.StringGrid6, r.XHodnot, 24);
     z.StringGrid6->setEnabled(false);
+    z.StringGrid6->setAccessibleName("Aktuální hodnoty čítačů");
     const char* radky6[] = {"Hodnota", "Signál CNT_A", "Signál CNT_B", "Signál CNT_R", "Chyba"};
     for (int radek = 1; radek <= 5; ++radek) {
         NastavBunku(z.StringGrid6, 0, radek, radky6[radek - 1]);
@@ -112,18 +155,25 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
 
     z.Button8 = VytvorTlacitko(s, "Button8", "Nastavit", 8, 170);
     z.Button10 = VytvorTlacitko(s, "Button10", "Start", r.XHodnot, 170);
+    NastavMnemoniku(z.Button8, 'N');
+    NastavMnemoniku(z.Button10, 'S');
     return z;
 }
 
-bool ZalozkaCitacu::Nastav(const std::function<void(size_t, const NastaveniCitaceZalozky&)>& uloz) const {
+bool ZalozkaCitacu::Nastav(const CtiPole& cti,
+                           const std::function<void(size_t, const NastaveniCitaceZalozky&)>& uloz) const {
     std::vector<NastaveniCitaceZalozky> nastaveni(EditRozsah.size());
+    // The grid's rows in order: every range, then every preset.
     for (size_t c = 0; c < nastaveni.size(); ++c) {
-        NastaveniCitaceZalozky& n = nastaveni[c];
-        if (!CtiCeleCislo32(EditRozsah[c]->text().toStdString(), n.Rozsah) ||
-            !CtiCeleCislo32(EditPredvolba[c]->text().toStdString(), n.Prednastaveni) || n.Rozsah == 0 ||
-            n.Rozsah > Max || n.Prednastaveni > Max) {
+        if (!cti(EditRozsah[c], NazevRozsahu(static_cast<int>(c)), 1, Max, nastaveni[c].Rozsah)) return false;
+    }
+    for (size_t c = 0; c < nastaveni.size(); ++c) {
+        if (!cti(EditPredvolba[c], NazevPredvolby(static_cast<int>(c)), 0, Max, nastaveni[c].Prednastaveni)) {
             return false;
         }
+    }
+    for (size_t c = 0; c < nastaveni.size(); ++c) {
+        NastaveniCitaceZalozky& n = nastaveni[c];
         n.Rezim = ComboBoxRezim[c]->currentIndex();
         n.Filtr = ComboBoxFiltr[c]->currentIndex();
         const int reset = ComboBoxReset[c]->currentIndex();

@@ -13,6 +13,8 @@ class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QString;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -23,13 +25,20 @@ struct ZalozkaFirmware {
     QPushButton* Button2;  // "Procházet"
     QPushButton* Button3;  // "Programovat"
     QCheckBox* CheckBox1;
+    // Blocks done of the running phase (backup, then write) and, below, what runs and
+    // the time left; both hidden while no backup or write runs.
+    QProgressBar* UkazatelPrubehu;
+    QLabel* PopisPrubehu;
 };
 ZalozkaFirmware VytvorZalozkuFirmware(QWidget* stranka);
 
 // The firmware tab's file-open dialog (OpenDialog1): firmware files (*.rbf) or all
 // files, default extension "rbf". Made when the user browses, not with the window:
-// a file dialog starts worker threads of its own.
+// a file dialog starts worker threads of its own. It opens in the folder the dialog
+// showed when it was last closed in this run (nothing is kept between runs).
 QFileDialog* VytvorOpenDialog1(QWidget* rodic);
+// Remembers the folder the dialog shows, for the next VytvorOpenDialog1 of this run.
+void ZapamatujSlozkuDialogu(const QFileDialog* dialog);
 
 struct ZalozkaPocatecniStavMF {
     QLabel* Label2;
@@ -80,10 +89,15 @@ struct ZalozkaCitacu {
     QPushButton* Button10;  // "Start" / "Stop"
     uint32_t Max = 0;
 
-    // "Nastavit": every typed range and preset is checked first (a whole number of 32
-    // bits, at most Max, a range at least 1); then `uloz` gets every counter's settings
-    // in order. False, and nothing given, when a value is refused.
-    bool Nastav(const std::function<void(size_t citac, const NastaveniCitaceZalozky& nastaveni)>& uloz) const;
+    // Reads a typed whole number that must lie within [min, max]; false when it is
+    // refused (the window has then said why, naming the box by `nazev`).
+    using CtiPole = std::function<bool(const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max,
+                                       uint32_t& hodnota)>;
+    // "Nastavit": every typed range (1 to Max) and then every preset (0 to Max) is read
+    // by `cti` first; then `uloz` gets every counter's settings in order. False, and
+    // nothing given, when a value is refused.
+    bool Nastav(const CtiPole& cti,
+                const std::function<void(size_t citac, const NastaveniCitaceZalozky& nastaveni)>& uloz) const;
     // "Stop" with the settings locked while the counters run, "Start" with them free.
     void UkazBeh(bool bezi);
     // Counter c's value and status bits (CNT_A, CNT_B, CNT_R, error) in the values' grid.

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Program.h"
+#include "platform/Soubory.h"
 #include "sim/ObrazFpga.h"
 
 namespace {
@@ -39,17 +41,20 @@ bool Cislo(const char* text, unsigned long& hodnota) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // UTF-8 arguments (a file named with Czech letters on Windows too).
+    const platform::ProstrediProgramu prostredi(argc, argv);
+    const std::vector<std::string>& args = prostredi.Argumenty();
     bool rozbity = false;
     unsigned long data = 65536, seminko = 1;
     std::vector<std::string> pozicni;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string a = args[i];
         if (a == "-h" || a == "--help") return Pouziti(nullptr);
         if (a == "--broken") {
             rozbity = true;
         } else if (a == "--data" || a == "--seed") {
             unsigned long& cil = a == "--data" ? data : seminko;
-            if (i + 1 >= argc || !Cislo(argv[++i], cil)) return Pouziti((a + " needs a number").c_str());
+            if (i + 1 >= args.size() || !Cislo(args[++i].c_str(), cil)) return Pouziti((a + " needs a number").c_str());
         } else if (a.size() > 1 && a[0] == '-') {
             return Pouziti(("unknown option " + a).c_str());
         } else {
@@ -70,11 +75,12 @@ int main(int argc, char** argv) {
     if (rozbity) obraz.back() ^= 0xFF;  // the CRC no longer matches
 
     std::error_code chyba;
-    if (std::filesystem::exists(std::filesystem::symlink_status(soubor, chyba))) {
+    const std::filesystem::path cesta = platform::CestaZUtf8(soubor);
+    if (std::filesystem::exists(std::filesystem::symlink_status(cesta, chyba))) {
         std::fprintf(stderr, "trivalo-sim-image: %s exists; not overwritten\n", soubor.c_str());
         return 1;
     }
-    std::ofstream f(soubor, std::ios::binary);
+    std::ofstream f(cesta, std::ios::binary);
     f.write(reinterpret_cast<const char*>(obraz.data()), static_cast<std::streamsize>(obraz.size()));
     f.close();
     if (!f) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "access/FunkceOx952.h"
 #include "access/Ox952Api.h"
 
 namespace falesna {
@@ -36,50 +37,50 @@ const Karta* Najdi(int32_t i) {
 }
 
 extern "C" {
-uint32_t InterfaceVersion() {
+uint32_t OX952_CALL InterfaceVersion() {
     uint32_t kod = 0;
     Proved("OX952_InterfaceVersion", -1, &kod);
     return stav.verzeInterface;
 }
-uint32_t DriverVersion(uint32_t* v) { KROK("OX952_DriverVersion", -1) *v = stav.verzeDriver; return 0; }
-uint32_t CardsInSystem(uint32_t* n) {
+uint32_t OX952_CALL DriverVersion(uint32_t* v) { KROK("OX952_DriverVersion", -1) *v = stav.verzeDriver; return 0; }
+uint32_t OX952_CALL CardsInSystem(uint32_t* n) {
     KROK("OX952_CardsInSystem", -1)
     *n = static_cast<uint32_t>(stav.karty.size());
     return 0;
 }
-uint32_t CardDid(int32_t c, uint32_t* v) { KROK("OX952_Card_DID", c) if (!Najdi(c)) return 9; *v = Najdi(c)->did; return 0; }
-uint32_t CardBus(int32_t c, uint32_t* v) { KROK("OX952_Card_BUS", c) if (!Najdi(c)) return 9; *v = Najdi(c)->bus; return 0; }
-uint32_t CardSlot(int32_t c, uint32_t* v) { KROK("OX952_Card_SLOT", c) if (!Najdi(c)) return 9; *v = Najdi(c)->slot; return 0; }
-uint32_t Open(int32_t c, uint32_t) { KROK("OX952_Open", c) return 0; }
-uint32_t Close(int32_t c) { KROK("OX952_Close", c) return 0; }
-uint32_t Bar05(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR05_BaseAdr", c) *b = stav.pamet05; *d = sizeof stav.pamet05; return 0; }
-uint32_t Bar11(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR11_BaseAdr", c) *b = stav.pamet11; *d = sizeof stav.pamet11; return 0; }
-uint32_t Bar13(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR13_BaseAdr", c) *b = stav.pamet13; *d = sizeof stav.pamet13; return 0; }
-uint32_t IrqTimeout(int32_t c, uint32_t) { KROK("OX952_IRQ_SetTimeout", c) return 0; }
-uint32_t IrqWait(int32_t, uint32_t*) { return 1; }
-uint32_t IrqCount(int32_t) { return 0; }
-uint32_t EepromRd(int32_t, uint32_t, uint16_t* w) { *w = 0; return 0; }
-uint32_t EepromWr(int32_t, uint32_t, uint16_t) { return 0; }
+uint32_t OX952_CALL CardDid(int32_t c, uint32_t* v) { KROK("OX952_Card_DID", c) if (!Najdi(c)) return 9; *v = Najdi(c)->did; return 0; }
+uint32_t OX952_CALL CardBus(int32_t c, uint32_t* v) { KROK("OX952_Card_BUS", c) if (!Najdi(c)) return 9; *v = Najdi(c)->bus; return 0; }
+uint32_t OX952_CALL CardSlot(int32_t c, uint32_t* v) { KROK("OX952_Card_SLOT", c) if (!Najdi(c)) return 9; *v = Najdi(c)->slot; return 0; }
+uint32_t OX952_CALL Open(int32_t c, uint32_t) { KROK("OX952_Open", c) return 0; }
+uint32_t OX952_CALL Close(int32_t c) { KROK("OX952_Close", c) return 0; }
+uint32_t OX952_CALL Bar05(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR05_BaseAdr", c) *b = stav.pamet05; *d = sizeof stav.pamet05; return 0; }
+uint32_t OX952_CALL Bar11(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR11_BaseAdr", c) *b = stav.pamet11; *d = sizeof stav.pamet11; return 0; }
+uint32_t OX952_CALL Bar13(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR13_BaseAdr", c) *b = stav.pamet13; *d = sizeof stav.pamet13; return 0; }
+uint32_t OX952_CALL IrqTimeout(int32_t c, uint32_t) { KROK("OX952_IRQ_SetTimeout", c) return 0; }
+uint32_t OX952_CALL IrqWait(int32_t, uint32_t*) { return 1; }
+uint32_t OX952_CALL IrqCount(int32_t) { return 0; }
+uint32_t OX952_CALL EepromRd(int32_t, uint32_t, uint16_t* w) { *w = 0; return 0; }
+uint32_t OX952_CALL EepromWr(int32_t, uint32_t, uint16_t) { return 0; }
 }
 
 void NaplnTabulku() {
     tabulka = platform::TabulkaFunkci();
-    tabulka.Pridej("OX952_InterfaceVersion", reinterpret_cast<void*>(&InterfaceVersion));
-    tabulka.Pridej("OX952_DriverVersion", reinterpret_cast<void*>(&DriverVersion));
-    tabulka.Pridej("OX952_CardsInSystem", reinterpret_cast<void*>(&CardsInSystem));
-    tabulka.Pridej("OX952_Card_DID", reinterpret_cast<void*>(&CardDid));
-    tabulka.Pridej("OX952_Card_BUS", reinterpret_cast<void*>(&CardBus));
-    tabulka.Pridej("OX952_Card_SLOT", reinterpret_cast<void*>(&CardSlot));
-    tabulka.Pridej("OX952_Open", reinterpret_cast<void*>(&Open));
-    tabulka.Pridej("OX952_Close", reinterpret_cast<void*>(&Close));
-    tabulka.Pridej("OX952_BAR05_BaseAdr", reinterpret_cast<void*>(&Bar05));
-    tabulka.Pridej("OX952_BAR11_BaseAdr", reinterpret_cast<void*>(&Bar11));
-    tabulka.Pridej("OX952_BAR13_BaseAdr", reinterpret_cast<void*>(&Bar13));
-    tabulka.Pridej("OX952_IRQ_SetTimeout", reinterpret_cast<void*>(&IrqTimeout));
-    tabulka.Pridej("OX952_IRQ_Wait", reinterpret_cast<void*>(&IrqWait));
-    tabulka.Pridej("OX952_IRQ_Count", reinterpret_cast<void*>(&IrqCount));
-    tabulka.Pridej("OX952_EEPROM_RD", reinterpret_cast<void*>(&EepromRd));
-    tabulka.Pridej("OX952_EEPROM_WR", reinterpret_cast<void*>(&EepromWr));
+    PridejFunkciOx952(tabulka, "OX952_InterfaceVersion", &InterfaceVersion);
+    PridejFunkciOx952(tabulka, "OX952_DriverVersion", &DriverVersion);
+    PridejFunkciOx952(tabulka, "OX952_CardsInSystem", &CardsInSystem);
+    PridejFunkciOx952(tabulka, "OX952_Card_DID", &CardDid);
+    PridejFunkciOx952(tabulka, "OX952_Card_BUS", &CardBus);
+    PridejFunkciOx952(tabulka, "OX952_Card_SLOT", &CardSlot);
+    PridejFunkciOx952(tabulka, "OX952_Open", &Open);
+    PridejFunkciOx952(tabulka, "OX952_Close", &Close);
+    PridejFunkciOx952(tabulka, "OX952_BAR05_BaseAdr", &Bar05);
+    PridejFunkciOx952(tabulka, "OX952_BAR11_BaseAdr", &Bar11);
+    PridejFunkciOx952(tabulka, "OX952_BAR13_BaseAdr", &Bar13);
+    PridejFunkciOx952(tabulka, "OX952_IRQ_SetTimeout", &IrqTimeout);
+    PridejFunkciOx952(tabulka, "OX952_IRQ_Wait", &IrqWait);
+    PridejFunkciOx952(tabulka, "OX952_IRQ_Count", &IrqCount);
+    PridejFunkciOx952(tabulka, "OX952_EEPROM_RD", &EepromRd);
+    PridejFunkciOx952(tabulka, "OX952_EEPROM_WR", &EepromWr);
 }
 
 }  // namespace

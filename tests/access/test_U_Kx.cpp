@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "access/FunkceOx952.h"
 #include "access/U_Kx.h"
 #include "tests/access/FalesnaKnihovna.h"
 
@@ -278,17 +279,17 @@ TEST_F(Kx, CloseFailuresKeepTheConnectionOpen) {
 // A library that exports the byte accessors gets every access through them.
 uint8_t zaznamCti[0x400];
 std::vector<std::pair<uint32_t, uint8_t>> zapisy;
-extern "C" uint8_t Read8(void*, uint32_t off) { return zaznamCti[off]; }
-extern "C" void Write8(void*, uint32_t off, uint8_t v) { zapisy.emplace_back(off, v); }
+extern "C" uint8_t OX952_CALL Read8(void*, uint32_t off) { return zaznamCti[off]; }
+extern "C" void OX952_CALL Write8(void*, uint32_t off, uint8_t v) { zapisy.emplace_back(off, v); }
 
 TEST_F(Kx, OptionalAccessorsAreBoundOnlyAsAPair) {
-    falesna::Tabulka().Pridej("OX952_BAR_Read8", reinterpret_cast<void*>(&Read8));
+    PridejFunkciOx952(falesna::Tabulka(), "OX952_BAR_Read8", &Read8);
     TKarta k = ZavrenaKarta();
     std::string z;
     ASSERT_TRUE(OtevriKartu(k, z));
     EXPECT_EQ(k.BAR11.Cti, nullptr);  // one of the two alone is not used
 
-    falesna::Tabulka().Pridej("OX952_BAR_Write8", reinterpret_cast<void*>(&Write8));
+    PridejFunkciOx952(falesna::Tabulka(), "OX952_BAR_Write8", &Write8);
     ASSERT_TRUE(OtevriKartu(k, z));
     zaznamCti[0x3F8] = 0x42;
     zapisy.clear();

@@ -6,7 +6,13 @@
 #include <memory>
 #include <string>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/HlaseniQt.h"
 #include "app/Hlavni.h"
 #include "platform/Pumpa.h"
 #include "platform/VirtualniCas.h"
@@ -22,6 +29,9 @@
 #include "tests/access/FalesnaKnihovna.h"
 #include "windows/Mrizka.h"
 #include "windows/OknoKarty.h"
+#include "windows/SpolecneZalozky.h"
+#include "windows/StavovyRadek.h"
+#include "windows/Tlacitko.h"
 
 namespace {
 
@@ -224,6 +234,116 @@ TEST_F(Prehled, NoLibraryMessageStaysInPanel0) {
     for (int r = 0; r < 4; ++r) EXPECT_EQ(Bunka(g2, 1, r), "0");
     okno.Button3Click();  // nothing configurable: nothing happens
     EXPECT_EQ(Panel(okno), "Knihovna zorva_ox952.dll nenalezena (LoadLibrary)");
+}
+
+// Tab leaves the card list for "Vybrat" and "Konec" and comes back to it (the list does
+// not keep Tab for its cells); the arrows move in the list.
+TEST_F(Prehled, TabLeavesTheCardListForTheButtons) {
+    TForm1 okno;
+    okno.show();
+    okno.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&okno));
+    auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
+    g1->setFocus();
+    g1->setCurrentCell(1, 1);
+    QTest::keyClick(g1, Qt::Key_Down);
+    EXPECT_EQ(g1->currentRow(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), okno.findChild<QPushButton*>("Button3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), okno.findChild<QPushButton*>("Button2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), g1);
+    EXPECT_EQ(g1->currentRow(), 2);  // the list kept its row
+    // Alt+V is "Vybrat": the 529 card has no window.
+    QTest::keyClick(&okno, Qt::Key_V, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel(okno) == "Nepodporovaná karta"; }));
+}
+
+// The overview's controls are named for a screen reader; its buttons keep their texts
+// and carry mnemonics. The walk's messages, which the final "Ok" replaces in panel 0,
+// stay in the history.
+TEST_F(Prehled, NamesMnemonicsAndTheWalksMessagesInTheHistory) {
+    TForm1 okno;
+    for (const char* jmeno : {"StringGrid1", "StringGrid2"}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(okno.findChild<QWidget*>(jmeno));
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << jmeno;
+    }
+    const std::pair<const char*, char> tlacitka[] = {{"Button3", 'V'}, {"Button2", 'K'}};
+    for (const auto& [jmeno, pismeno] : tlacitka) {
+        auto* t = dynamic_cast<Tlacitko*>(okno.findChild<QPushButton*>(jmeno));
+        ASSERT_NE(t, nullptr) << jmeno;
+        EXPECT_EQ(t->Mnemonika(), pismeno);
+    }
+    EXPECT_EQ(Panel(okno), "Ok");
+    std::vector<std::string> texty;
+    for (const auto& z : okno.findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) texty.push_back(z.Text);
+    ASSERT_GE(texty.size(), 2u);
+    EXPECT_EQ(texty.back(), "Ok");
+    EXPECT_NE(std::find(texty.begin(), texty.end(), "Chyba volání funkce VRP_Povel_0"), texty.end())
+        << ::testing::PrintToString(texty);
+}
+
+// The cards the program cannot configure are counted in the summary and named in the
+// tooltip of the counts.
+TEST_F(Prehled, TheCountsNameTheCardsThatCannotBeConfigured) {
+    f->karty = {{512, 1, 1}, {580, 5, 6}, {0x1234, 7, 8}};
+    TForm1 okno;
+    auto* g2 = okno.findChild<QTableWidget*>("StringGrid2");
+    EXPECT_EQ(Bunka(g2, 1, 0), "3");
+    EXPECT_EQ(Bunka(g2, 1, 1), "1");
+    const QString tip = "Nekonfigurovatelné karty (nejsou v seznamu):\n"
+                        "index ovladače 0: PCI DID 0200 / 0201, PCI BUS 1, PCI SLOT 1\n"
+                        "index ovladače 2: PCI DID 1234 / 1235, PCI BUS 7, PCI SLOT 8";
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(g2->item(r, 1)->toolTip(), tip) << r;
+        EXPECT_EQ(g2->item(r, 0)->toolTip(), tip) << r;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(g2)->text(QAccessible::Description), tip);
+    f->karty = {{580, 5, 6}};
+    TForm1 vsechny;
+    EXPECT_EQ(vsechny.findChild<QTableWidget*>("StringGrid2")->item(0, 1)->toolTip(), "");
+}
+
+// Qt's own texts in the file dialog are Czech once the program has loaded Qt's Czech
+// translation, found where this Qt keeps its translations.
+TEST(Preklad, TheFileDialogSpeaksCzech) {
+    ASSERT_TRUE(NactiPrekladQt()) << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
+    std::unique_ptr<QFileDialog> d(VytvorOpenDialog1(nullptr));
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    const std::pair<const char*, const char*> popisky[] = {
+        {"lookInLabel", "Look in:"}, {"fileNameLabel", "File &name:"}, {"fileTypeLabel", "Files of type:"}};
+    for (const auto& [jmeno, anglicky] : popisky) {
+        auto* l = d->findChild<QLabel*>(jmeno);
+        ASSERT_NE(l, nullptr) << jmeno;
+        EXPECT_EQ(l->text(), QCoreApplication::translate("QFileDialog", anglicky)) << jmeno;
+        EXPECT_NE(l->text(), anglicky) << jmeno;
+    }
+    auto* tlacitka = d->findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(tlacitka, nullptr);
+    EXPECT_EQ(tlacitka->button(QDialogButtonBox::Cancel)->text().remove('&'), "Zrušit");
+}
+
+// The notice Qt gives on every start without XDG_RUNTIME_DIR is dropped; every other
+// message goes on to the handler that was there before.
+std::vector<QString> zachycene;
+void Zachyt(QtMsgType, const QMessageLogContext&, const QString& text) { zachycene.push_back(text); }
+
+TEST(HlaseniQt, OnlyTheRuntimeDirNoticeIsDropped) {
+    const QtMessageHandler puvodni = qInstallMessageHandler(Zachyt);
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    zachycene.clear();
+    ZtlumZbytecnaHlaseniQt();
+    QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);  // Qt's own notice, as at start-up
+    qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-x'");
+    qWarning("Jiné varování");
+    qInfo("QStandardPaths: XDG_RUNTIME_DIR not set");  // not a warning: not Qt's notice
+    qInstallMessageHandler(puvodni);
+    if (!xdg.isNull()) qputenv("XDG_RUNTIME_DIR", xdg);
+    EXPECT_EQ(zachycene, (std::vector<QString>{"Jiné varování", "QStandardPaths: XDG_RUNTIME_DIR not set"}));
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // The command line: options before or after the command, unknown options and missing
-// values as errors, Qt's own options handed to the window; and the display check.
+// values as errors, Qt's own options handed to the window, arguments kept byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/Displej.h"
 #include "app/PrikazovaRadka.h"
 
 namespace {
@@ -124,6 +122,47 @@ TEST(PrikazovaRadka, WhatItDoesNotUnderstandIsAnError) {
     }
 }
 
+// Arguments reach the command as the bytes they were given: Czech letters, bytes that
+// are no UTF-8 at all, '=' inside a value. "--" ends the options, "-" alone is a word.
+TEST(PrikazovaRadka, ArgumentsKeepTheirExactBytes) {
+    const std::string cesky = "žluťoučký kůň.rbf";
+    const std::string neutf8 = "z\xE1loha\xFF\x80.rbf";  // Latin-2 bytes, invalid as UTF-8
+    for (const std::string& soubor : {cesky, neutf8, std::string("a=b.rbf"), std::string("-")}) {
+        const RozborRadky r = RozeberPrikazovouRadku({"firmware", "write", "0", "--", soubor, "--backup=" + soubor});
+        ASSERT_EQ(r.akce, Akce::Chyba) << "after -- even --backup is a word";
+        const RozborRadky s = RozeberPrikazovouRadku({"firmware", "write", "0", soubor, "--backup=" + soubor});
+        ASSERT_EQ(s.akce, Akce::Prikaz) << s.chyba;
+        EXPECT_EQ(s.volby.argumenty, (V{"0", soubor}));
+        EXPECT_EQ(s.volby.volby.at("backup"), V{soubor});
+        const RozborRadky k = RozeberPrikazovouRadku({"--knihovna", soubor == "-" ? "./-" : soubor, "list"});
+        ASSERT_EQ(k.akce, Akce::Prikaz) << k.chyba;
+        EXPECT_EQ(k.knihovna, soubor == "-" ? "./-" : soubor);
+    }
+    const RozborRadky r = RozeberPrikazovouRadku({"firmware", "backup", "0", "--", "--json"});
+    ASSERT_EQ(r.akce, Akce::Prikaz) << r.chyba;
+    EXPECT_EQ(r.volby.argumenty, (V{"0", "--json"}));
+    EXPECT_FALSE(r.volby.json);
+}
+
+// The reason names what was wrong, as it was written.
+TEST(PrikazovaRadka, ErrorsNameTheOption) {
+    const struct {
+        V radka;
+        std::string chyba;
+    } pripady[] = {
+        {{"--bogus", "list"}, "neznámá volba '--bogus'"},
+        {{"list", "-x=1"}, "neznámá volba '-x'"},
+        {{"list", "--knihovna"}, "volba --knihovna potřebuje hodnotu"},
+        {{"--json=1", "list"}, "volba --json nemá hodnotu"},
+        {{"-platform"}, "volba -platform potřebuje hodnotu"},
+    };
+    for (const auto& p : pripady) {
+        const RozborRadky r = RozeberPrikazovouRadku(p.radka);
+        EXPECT_EQ(r.akce, Akce::Chyba) << p.chyba;
+        EXPECT_EQ(r.chyba, p.chyba);
+    }
+}
+
 TEST(PrikazovaRadka, HelpNamesEveryCommandAndOption) {
     const std::string t = TextNapovedy();
     for (const auto& p : TabulkaPrikazu()) {
@@ -136,40 +175,6 @@ TEST(PrikazovaRadka, HelpNamesEveryCommandAndOption) {
         EXPECT_NE(t.find(v), std::string::npos) << v;
     }
     EXPECT_EQ(TextVerzeProgramu(), "Trivalo 1.00\n");
-}
-
-// The display check starts Qt's window system in a child process: a platform that
-// starts is available, one that cannot start is reported instead of ending this process.
-TEST(Displej, PlatformThatCannotStartIsReportedNotFatal) {
-    const struct {
-        V argumenty;
-        StavDispleje stav;
-    } pripady[] = {
-        {{"trivalo", "-platform", "offscreen"}, StavDispleje::Dostupny},
-        {{"trivalo", "-platform", "trivalo-no-such-platform"}, StavDispleje::Nedostupny},
-    };
-    for (const auto& p : pripady) {
-        std::vector<std::string> texty = p.argumenty;
-        std::vector<char*> argv;
-        for (auto& t : texty) argv.push_back(t.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(ZjistiDisplej(static_cast<int>(texty.size()), argv.data(), true), p.stav) << texty[2];
-    }
-
-    // Nothing names a display: no child is needed to know.
-    const char* jmena[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    std::vector<std::pair<std::string, std::string>> ulozene;
-    for (const char* j : jmena) {
-        if (const char* v = std::getenv(j)) ulozene.emplace_back(j, v);
-        unsetenv(j);
-    }
-    std::string program = "trivalo";
-    char* argv[] = {program.data(), nullptr};
-    EXPECT_EQ(ZjistiDisplej(1, argv, false), StavDispleje::NeniZadan);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    EXPECT_EQ(ZjistiDisplej(1, argv, false), StavDispleje::Dostupny);
-    unsetenv("QT_QPA_PLATFORM");
-    for (const auto& [j, v] : ulozene) setenv(j.c_str(), v.c_str(), 1);
 }
 
 }  // namespace

@@ -3,46 +3,45 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <iostream>
 
+#include "platform/Program.h"
+#include "platform/Soubory.h"
+#include "platform/ZamekKarty.h"
+#include "tests/common/Prostredi.h"
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
-struct Vysledek {
-    int navrat;
-    std::string vystup;
-};
-
-Vysledek Spust(const std::string& prikaz) {
-    Vysledek v{-1, {}};
-    FILE* p = popen(prikaz.c_str(), "r");
-    if (p == nullptr) return v;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) v.vystup.append(buf.data(), n);
-    const int stav = pclose(p);
-    v.navrat = WIFEXITED(stav) ? WEXITSTATUS(stav) : -1;
-    return v;
-}
+using testy::Beh;
 
 const std::string kProgram = TRIVALO_PROGRAM;
 const std::string kKnihovna = ZORVA_SIM_LIBRARY;
 const std::string kSlozkaKnihovny = std::filesystem::path(ZORVA_SIM_LIBRARY).parent_path().string();
 
+using Prostredi = std::map<std::string, std::optional<std::string>>;
+
+// The program with the simulated library where the installed one would be found
+// (on Linux through LD_LIBRARY_PATH; on Windows it lies beside the program) and the
+// simulator's default cards.
+Beh Program(const std::string& argumenty, Prostredi prostredi = {}) {
+    prostredi.emplace("ZORVA_SIM_CONFIG", std::nullopt);
+    prostredi.emplace("LD_LIBRARY_PATH", kSlozkaKnihovny);
+    return testy::Spust({kProgram, testy::Slova(argumenty), prostredi, {}});
+}
+
 TEST(Program, ListsTheDefaultSimulatedCards) {
-    const auto v = Spust("env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=" + kSlozkaKnihovny + " " + kProgram +
-                         " list --json");
-    ASSERT_EQ(v.navrat, 0) << v.vystup;
+    const auto v = Program("list --json");
+    ASSERT_EQ(v.navrat, 0) << v.vystup << v.chyby;
     const auto j = nlohmann::json::parse(v.vystup);
     EXPECT_EQ(j["status"], "Ok");
     EXPECT_EQ(j["summary"][0][1], "7");
@@ -57,93 +56,142 @@ TEST(Program, ListsTheDefaultSimulatedCards) {
     // The digital cards' Card ID comes from their switch register.
     EXPECT_EQ(j["cards"][2][5], "3");
     EXPECT_EQ(j["cards"][3][5], "4");
+    // The seventh card, which the program cannot configure, is named.
+    EXPECT_EQ(j["skippedCards"], nlohmann::json::parse(R"([{"index": 6, "modelCode": 512, "pciDid": "0200 / 0201",
+                                                              "bus": 5, "slot": 2, "reason": "not configurable"}])"));
 }
 
-// Runs the program with stderr into a file of its own; returns what it wrote there.
-std::string Chyby(const std::string& soubor) {
-    std::ifstream f(soubor);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
+#ifdef TRIVALO_OKNA
 // Without a display, or with one that cannot be opened (Qt's window system plugin
 // failing would end the process), the program says so in one line on stderr and
 // prints the overview on stdout.
 TEST(Program, WithoutAUsableDisplayItSaysSoAndPrintsTheOverview) {
-    const std::string chyby = testing::TempDir() + "/trivalo_displej.err";
     const struct {
-        const char* prostredi;
+        Prostredi prostredi;
         const char* argumenty;
         const char* oznameni;
     } pripady[] = {
-        {"", "", "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n"},
-        {"DISPLAY=:97", "", "Displej nelze otevřít (DISPLAY=:97): přehled karet vypisuje příkaz 'trivalo list'.\n"},
-        {"DISPLAY=trivalo-no-such-host:3", "",
+        {{}, "", "Žádný displej (DISPLAY není nastaveno): přehled karet vypisuje příkaz 'trivalo list'.\n"},
+        {{{"DISPLAY", ":97"}}, "", "Displej nelze otevřít (DISPLAY=:97): přehled karet vypisuje příkaz 'trivalo list'.\n"},
+        {{{"DISPLAY", "trivalo-no-such-host:3"}}, "",
          "Displej nelze otevřít (DISPLAY=trivalo-no-such-host:3): přehled karet vypisuje příkaz 'trivalo list'.\n"},
-        {"QT_QPA_PLATFORM=trivalo-no-such-platform", "",
+        {{{"QT_QPA_PLATFORM", "trivalo-no-such-platform"}}, "",
          "Displej nelze otevřít: přehled karet vypisuje příkaz 'trivalo list'.\n"},
-        {"", "-platform trivalo-no-such-platform -style fusion",
+        {{}, "-platform trivalo-no-such-platform -style fusion",
          "Displej nelze otevřít: přehled karet vypisuje příkaz 'trivalo list'.\n"},
     };
     ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X97"));
     for (const auto& p : pripady) {
-        SCOPED_TRACE(std::string(p.prostredi) + " " + p.argumenty);
-        const auto v = Spust("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u ZORVA_SIM_CONFIG " +
-                             std::string(p.prostredi) + " LD_LIBRARY_PATH=" + kSlozkaKnihovny + " " + kProgram + " " +
-                             p.argumenty + " 2>" + chyby);
+        SCOPED_TRACE(std::string(p.argumenty) + " " + p.oznameni);
+        Prostredi prostredi = p.prostredi;
+        for (const char* j : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) prostredi.emplace(j, std::nullopt);
+        const auto v = Program(p.argumenty, prostredi);
         EXPECT_EQ(v.navrat, 0) << v.vystup;
         EXPECT_EQ(v.vystup.rfind("Přehled\n", 0), 0u) << v.vystup;
         EXPECT_NE(v.vystup.find("MFX-5380KN | 0240 / 0241"), std::string::npos) << v.vystup;
         EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
-        EXPECT_EQ(Chyby(chyby), p.oznameni);
+        EXPECT_EQ(v.chyby, p.oznameni);
     }
-    std::filesystem::remove(chyby);
 }
+#else
+// A build without Qt has no window: without a command it says so and prints the overview.
+TEST(Program, WithoutWindowsItSaysSoAndPrintsTheOverview) {
+    const auto v = Program("");
+    EXPECT_EQ(v.navrat, 0) << v.vystup;
+    EXPECT_EQ(v.vystup.rfind("Přehled\n", 0), 0u) << v.vystup;
+    EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
+    EXPECT_EQ(v.chyby, "Tato sestava programu nemá okno: přehled karet vypisuje příkaz 'trivalo list'.\n");
+}
+#endif
 
 // A command line the program does not understand: the reason and the usage on stderr,
 // nothing on stdout, exit status 2. Options stand before or after the command.
 TEST(Program, CommandLine) {
-    const std::string chyby = testing::TempDir() + "/trivalo_radka.err";
-    const std::string spust = "env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=" + kSlozkaKnihovny + " " + kProgram + " ";
     for (const char* radka : {"--bogus list --json", "--knihovna", "list --knihovna", "--knihovna '' list",
                               "--json", "list --json navic", "lsit", "-platform"}) {
-        const auto v = Spust(spust + radka + " 2>" + chyby);
+        const auto v = Program(radka);
         EXPECT_EQ(v.navrat, 2) << radka;
         EXPECT_EQ(v.vystup, "") << radka;
-        const std::string e = Chyby(chyby);
-        EXPECT_EQ(e.rfind("trivalo: ", 0), 0u) << radka << '\n' << e;
-        EXPECT_NE(e.find("Použití: trivalo"), std::string::npos) << radka << '\n' << e;
+        EXPECT_EQ(v.chyby.rfind("trivalo: ", 0), 0u) << radka << '\n' << v.chyby;
+        EXPECT_NE(v.chyby.find("Použití: trivalo"), std::string::npos) << radka << '\n' << v.chyby;
     }
-    std::filesystem::remove(chyby);
 
-    const auto pred = Spust(spust + "--json list");
-    const auto po = Spust(spust + "list --json");
+    const auto pred = Program("--json list");
+    const auto po = Program("list --json");
     EXPECT_EQ(pred.navrat, 0);
     EXPECT_EQ(pred.vystup, po.vystup);
     EXPECT_EQ(nlohmann::json::parse(pred.vystup)["status"], "Ok");
 
-    const auto verze = Spust(spust + "--version");
+    const auto verze = Program("--version");
     EXPECT_EQ(verze.navrat, 0);
     EXPECT_EQ(verze.vystup, "Trivalo 1.00\n");
-    const auto napoveda = Spust(spust + "--help");
+    const auto napoveda = Program("--help");
     EXPECT_EQ(napoveda.navrat, 0);
     EXPECT_EQ(napoveda.vystup.rfind("Použití: trivalo", 0), 0u) << napoveda.vystup;
 }
 
 TEST(Program, ExplicitLibraryAndBrokenConfiguration) {
-    const std::string konfig = testing::TempDir() + "/trivalo_rozbita.json";
+    testy::DocasnaSlozka d("trivalo-rozbita");
+    const std::string konfig = (d.Cesta() / "rozbita.json").string();
     std::ofstream(konfig) << "{ \"cards\": [ { \"model\": 999 } ] }";
-    const auto v = Spust("ZORVA_SIM_CONFIG=" + konfig + " " + kProgram + " --knihovna " + kKnihovna +
-                         " list --json 2>/dev/null");
+    const auto v = testy::Spust({kProgram, {"--knihovna", kKnihovna, "list", "--json"},
+                                 {{"ZORVA_SIM_CONFIG", konfig}, {"LD_LIBRARY_PATH", std::nullopt}}, {}});
     EXPECT_EQ(v.navrat, 1);
     const auto j = nlohmann::json::parse(v.vystup);
     EXPECT_EQ(j["status"], "Chyba volání funkce OX952_CardsInSystem (návratový kód=0xE9520001)");
     EXPECT_TRUE(j["cards"].empty());
 }
 
+// A card this process holds is another program's card to the program: it lists the card
+// with this process's ID instead of opening it, and its card commands leave it alone.
+TEST(Program, CardHeldByAnotherProcessIsNotOpened) {
+    // The MFX-5380KP of the built-in set sits at bus 2, slot 5.
+    std::string zprava;
+    ASSERT_TRUE(platform::ZamkniKartu(2, 5, zprava)) << zprava;
+    const std::string drzi = "Kartu používá jiný program (PID " + std::to_string(testy::CisloProcesu()) + ")";
+    const auto v = Program("list --json");
+    const auto w = Program("config show 1");
+    platform::OdemkniKartu(2, 5);
+    ASSERT_EQ(v.navrat, 0) << v.vystup << v.chyby;
+    const auto j = nlohmann::json::parse(v.vystup);
+    EXPECT_EQ(j["cardDetails"][1]["model"], "MFX-5380KP");
+    EXPECT_EQ(j["cardDetails"][1]["messages"], nlohmann::json::array({drzi}));
+    EXPECT_EQ(j["cardDetails"][0]["serial"], "SIM-000001");
+    EXPECT_EQ(w.navrat, 1) << w.vystup;
+    EXPECT_NE(w.chyby.find(drzi), std::string::npos) << w.chyby;
+    // Given back, the card is the program's again.
+    EXPECT_EQ(Program("config show 1").navrat, 0);
+}
+
+#ifdef _WIN32
+// The driver library is looked for beside the program and in the system folder only:
+// a zorva_ox952.dll in the current directory or in a folder on PATH is never loaded,
+// so a program copied away from the library finds none.
+TEST(Program, LibraryPlantedInTheCurrentDirectoryOrOnThePathIsNotLoaded) {
+    testy::DocasnaSlozka d("trivalo-podvrh");
+    const std::filesystem::path program = d.Cesta() / "bin" / "trivalo.exe";
+    const std::filesystem::path podvrh = d.Cesta() / "podvrh";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::create_directories(podvrh);
+    std::filesystem::copy_file(kProgram, program);
+    std::filesystem::copy_file(kKnihovna, podvrh / "zorva_ox952.dll");
+    const std::string path = podvrh.string() + ";" + platform::PromennaProstredi("PATH").value_or("");
+    const auto v = testy::Spust({program, {"list"}, {{"ZORVA_SIM_CONFIG", std::nullopt}, {"PATH", path}}, podvrh});
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_NE(v.vystup.find("Stav: Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"), std::string::npos)
+        << v.vystup;
+
+    // Beside the program it is the installed driver.
+    std::filesystem::copy_file(kKnihovna, program.parent_path() / "zorva_ox952.dll");
+    const auto w = testy::Spust({program, {"list"}, {{"ZORVA_SIM_CONFIG", std::nullopt}}, podvrh});
+    EXPECT_EQ(w.navrat, 0) << w.vystup;
+    EXPECT_NE(w.vystup.find("Stav: Ok"), std::string::npos) << w.vystup;
+}
+#else
 TEST(Program, WithoutTheDriverNoSimulatedCardsAppear) {
     // The simulator is only found where the library search is pointed at it; the
     // current directory is not searched even when the library lies there.
-    const auto v = Spust("cd " + kSlozkaKnihovny + " && env -u LD_LIBRARY_PATH " + kProgram + " list");
+    const auto v = testy::Spust({kProgram, {"list"}, {{"LD_LIBRARY_PATH", std::nullopt}}, kSlozkaKnihovny});
     EXPECT_EQ(v.navrat, 1);
     EXPECT_NE(v.vystup.find("Stav: Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"), std::string::npos)
         << v.vystup;
@@ -152,7 +200,8 @@ TEST(Program, WithoutTheDriverNoSimulatedCardsAppear) {
 // An empty or relative element of LD_LIBRARY_PATH would make the system loader look in
 // the current directory; a library planted there is never loaded.
 TEST(Program, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {
-    const std::filesystem::path slozka = testing::TempDir() + "/trivalo_podvrh";
+    testy::DocasnaSlozka d("trivalo_podvrh");
+    const std::filesystem::path& slozka = d.Cesta();
     std::filesystem::create_directories(slozka / "rel");
     std::filesystem::copy_file(kKnihovna, slozka / "libzorva_ox952.so",
                                std::filesystem::copy_options::overwrite_existing);
@@ -160,8 +209,8 @@ TEST(Program, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {
                                std::filesystem::copy_options::overwrite_existing);
     const char* cesty[] = {"/nonexistent:", ":/nonexistent", "/nonexistent::/nonexistent2", ".", "rel", ";"};
     for (const char* cesta : cesty) {
-        const auto v = Spust("cd " + slozka.string() + " && env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH='" + cesta +
-                             "' " + kProgram + " list");
+        const auto v = testy::Spust(
+            {kProgram, {"list"}, {{"ZORVA_SIM_CONFIG", std::nullopt}, {"LD_LIBRARY_PATH", cesta}}, slozka});
         EXPECT_EQ(v.navrat, 1) << cesta;
         EXPECT_NE(v.vystup.find("Stav: Knihovna zorva_ox952.dll nenalezena (LoadLibrary)"), std::string::npos)
             << cesta << '\n' << v.vystup;
@@ -170,18 +219,22 @@ TEST(Program, LibraryPlantedInTheCurrentDirectoryIsNotLoaded) {
     // The absolute element is still searched, and the file in the current directory is
     // not even looked at: here it is no library at all.
     std::ofstream(slozka / "libzorva_ox952.so", std::ios::trunc) << "no library";
-    const auto v = Spust("cd " + slozka.string() + " && env -u ZORVA_SIM_CONFIG LD_LIBRARY_PATH=':" +
-                         kSlozkaKnihovny + "' " + kProgram + " list");
+    const auto v = testy::Spust({kProgram, {"list"},
+                                 {{"ZORVA_SIM_CONFIG", std::nullopt}, {"LD_LIBRARY_PATH", ":" + kSlozkaKnihovny}},
+                                 slozka});
     EXPECT_EQ(v.navrat, 0) << v.vystup;
     EXPECT_NE(v.vystup.find("Stav: Ok"), std::string::npos) << v.vystup;
-    std::filesystem::remove_all(slozka);
 }
+#endif
 
 // ---- the card commands on simulated cards whose memories persist in a state directory ----
 
 namespace fs = std::filesystem;
 
 const std::string kObraz = TRIVALO_SIM_IMAGE;
+
+// A path as the program shows it: "zalohy/x" on Linux, "zalohy\\x" on Windows.
+std::string N(const std::string& cesta) { return platform::NativniCesta(cesta); }
 
 class PrikazyKaret : public ::testing::Test {
 protected:
@@ -205,17 +258,26 @@ protected:
     }
     // Runs the program on that configuration; stderr is kept in `chyby`.
     // `spoustec` goes in front of the program (another user, say).
-    Vysledek Trivalo(const std::string& argumenty, const std::string& spoustec = "") {
-        const std::string soubor = (slozka / "stderr.txt").string();
-        const auto v = Spust("cd " + slozka.string() + " && ZORVA_SIM_CONFIG=sim.json LD_LIBRARY_PATH=" +
-                             kSlozkaKnihovny + " " + spoustec + kProgram + " " + argumenty + " 2>" + soubor);
-        chyby = Chyby(soubor);
+    Beh Trivalo(const std::string& argumenty, const std::string& spoustec = "") {
+        std::vector<std::string> a = testy::Slova(spoustec);
+        std::string program = kProgram;
+        if (!a.empty()) {
+            program = a.front();
+            a.erase(a.begin());
+            a.push_back(kProgram);
+        }
+        for (auto& w : testy::Slova(argumenty)) a.push_back(std::move(w));
+        const auto v = testy::Spust({program, a,
+                                     {{"ZORVA_SIM_CONFIG", "sim.json"}, {"LD_LIBRARY_PATH", kSlozkaKnihovny}}, slozka});
+        chyby = v.chyby;
         return v;
     }
     std::string Obraz(const std::string& argumenty, const std::string& jmeno) {
-        const auto v = Spust(kObraz + " " + argumenty + " " + (slozka / jmeno).string());
-        EXPECT_EQ(v.navrat, 0) << v.vystup;
-        return (slozka / jmeno).string();
+        std::vector<std::string> a = testy::Slova(argumenty);
+        a.push_back(platform::Utf8ZCesty(slozka / platform::CestaZUtf8(jmeno)));
+        const auto v = testy::Spust({kObraz, a, {}, {}});
+        EXPECT_EQ(v.navrat, 0) << v.vystup << v.chyby;
+        return a.back();
     }
     std::vector<fs::path> Zalohy() const {
         std::vector<fs::path> z;
@@ -228,6 +290,9 @@ protected:
 };
 
 bool Obsahuje(const std::string& text, const std::string& co) { return text.find(co) != std::string::npos; }
+
+// The power-up code of a voltage in the 0÷5V range.
+int U16Kod0az5(double volty) { return static_cast<int>(std::lround(volty / 5.0 * 65535.0)); }
 
 
 // A new image is written and runs after the automatic reboot; the backup made first
@@ -242,7 +307,7 @@ TEST_F(PrikazyKaret, FirmwareWriteBackupAndRestore) {
     const fs::path zaloha = Zalohy()[0];
     EXPECT_EQ(fs::file_size(zaloha), 393216u);
     EXPECT_EQ(zaloha.filename().string().rfind("Zaloha_MFX-5380KN_", 0), 0u) << zaloha;
-    EXPECT_TRUE(Obsahuje(v.vystup, "Záložní kopie firmware: zalohy/" + zaloha.filename().string() + "\n")) << v.vystup;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Záložní kopie firmware: " + N("zalohy/" + zaloha.filename().string()) + "\n")) << v.vystup;
     EXPECT_TRUE(Obsahuje(v.vystup, "Karta naprogramována\n")) << v.vystup;
     EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: FPGA 3.10\n")) << v.vystup;
     EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: 1\n")) << v.vystup;
@@ -273,7 +338,7 @@ TEST_F(PrikazyKaret, SilentMicrocontrollerDuringTheBackup) {
     auto v = Trivalo("firmware write 0 " + novy + " --backup zalohy");
     EXPECT_EQ(v.navrat, 1);
     EXPECT_EQ(v.vystup, "");
-    EXPECT_TRUE(Obsahuje(chyby, "Probíhá ukládání záložní kopie firmware zalohy/Zaloha_MFX-5380KN_")) << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "Probíhá ukládání záložní kopie firmware " + N("zalohy/Zaloha_MFX-5380KN_"))) << chyby;
     EXPECT_TRUE(Obsahuje(chyby, "(1536)\nChyba čtení firmware\nKarta je beze změny.\n")) << chyby;
     EXPECT_FALSE(Obsahuje(chyby, "Probíhá zápis firmware")) << chyby;
     EXPECT_TRUE(Zalohy().empty());
@@ -296,7 +361,7 @@ TEST_F(PrikazyKaret, FailureOnTheLastBlock) {
     auto v = Trivalo("firmware write 0 " + novy + " --backup zalohy");
     EXPECT_EQ(v.navrat, 1);
     ASSERT_EQ(Zalohy().size(), 1u);
-    const std::string zaloha = "zalohy/" + Zalohy()[0].filename().string();
+    const std::string zaloha = N("zalohy/" + Zalohy()[0].filename().string());
     EXPECT_EQ(v.vystup, "Záložní kopie firmware: " + zaloha + "\n");
     EXPECT_TRUE(Obsahuje(chyby, "Probíhá zápis firmware (1)\nChyba verifikace firmware\n"
                                 "Karta obsahuje neúplný obraz FPGA (odesláno bloků: 257), se kterým FPGA při "
@@ -403,6 +468,32 @@ TEST_F(PrikazyKaret, RefusedInput) {
     }
 }
 
+// Names with Czech letters travel as UTF-8 from the command line to the file system:
+// the backup lands in exactly the file named, into a folder named so too, and a
+// firmware file named so is found and written.
+TEST_F(PrikazyKaret, CzechNamesOfFilesAndFolders) {
+    Konfigurace();
+    fs::create_directories(slozka / platform::CestaZUtf8("zálohy žluté"));
+    auto v = Trivalo("firmware backup 0 'zálohy žluté/žluťoučký kůň.rbf'");
+    ASSERT_EQ(v.navrat, 0) << v.vystup << chyby;
+    EXPECT_EQ(v.vystup, "Záložní kopie firmware: " + N("zálohy žluté/žluťoučký kůň.rbf") + "\n");
+    std::vector<std::string> jmena;
+    for (const auto& e : fs::directory_iterator(slozka / platform::CestaZUtf8("zálohy žluté"))) {
+        jmena.push_back(platform::Utf8ZCesty(e.path().filename()));
+    }
+    EXPECT_EQ(jmena, std::vector<std::string>{"žluťoučký kůň.rbf"});
+    EXPECT_EQ(fs::file_size(slozka / platform::CestaZUtf8("zálohy žluté/žluťoučký kůň.rbf")), 393216u);
+
+    const std::string novy = Obraz("'FPGA 4.01'", "nový obraz č. 2.rbf");
+    v = Trivalo("firmware write 0 'nový obraz č. 2.rbf' --backup 'zálohy žluté'");
+    ASSERT_EQ(v.navrat, 0) << v.vystup << chyby;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Záložní kopie firmware: " + N("zálohy žluté/Zaloha_MFX-5380KN_"))) << v.vystup;
+    EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: FPGA 4.01\n")) << v.vystup;
+    v = Trivalo("firmware write 0 'chybí žádný.rbf'");
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_EQ(chyby, "Soubor chybí žádný.rbf nenalezen\n");
+}
+
 // The microcontroller writes the image but does not answer the reboot: the FPGA still
 // runs the old image, so what it reports says nothing of the new one. That is a failure,
 // not "Karta naprogramována"; the next restart shows the broken image did not boot.
@@ -436,6 +527,10 @@ TEST_F(PrikazyKaret, FailedCloseIsAFailure) {
     EXPECT_TRUE(Obsahuje(chyby, "Chyba volání funkce OX952_Close (návratový kód=0x00000009)\n")) << chyby;
 }
 
+#ifndef _WIN32
+// Links, file names that are no UTF-8 and POSIX permissions are Linux's; the exclusive
+// creation itself is tested for both systems in tests/platform.
+
 // A planted link where the backup's temporary file goes is never written through, and
 // nothing becomes a link to it; a missing folder says why. The card is not touched.
 TEST_F(PrikazyKaret, BackupNeverWritesThroughALink) {
@@ -462,11 +557,11 @@ TEST_F(PrikazyKaret, BackupNeverWritesThroughALink) {
 TEST_F(PrikazyKaret, FileNamesKeepTheirBytes) {
     Konfigurace();
     const std::string jmeno = "b\xff\xb9.rbf";  // invalid UTF-8; "š" in Latin-2
-    auto v = Trivalo("firmware backup 0 \"$(printf 'b\\377\\271.rbf')\"");
+    auto v = Trivalo("firmware backup 0 '" + jmeno + "'");
     ASSERT_EQ(v.navrat, 0) << v.vystup << chyby;
     EXPECT_EQ(fs::file_size(slozka / jmeno), 393216u);
     EXPECT_EQ(v.vystup, "Záložní kopie firmware: " + jmeno + "\n");
-    v = Trivalo("firmware write 0 \"$(printf 'b\\377\\271.rbf')\"");
+    v = Trivalo("firmware write 0 '" + jmeno + "'");
     EXPECT_EQ(v.navrat, 0) << v.vystup << chyby;
     EXPECT_TRUE(Obsahuje(v.vystup, "Karta naprogramována\n")) << v.vystup;
 }
@@ -483,6 +578,54 @@ TEST_F(PrikazyKaret, UnreadableFirmwareFileIsRefusedFirst) {
     EXPECT_EQ(v.navrat, 1);
     EXPECT_EQ(chyby, "Soubor novy.rbf nelze číst: Permission denied\n");
     EXPECT_TRUE(Zalohy().empty());
+}
+#endif
+
+// Two programs changing one card's power-up state at the same time: each either makes
+// its change or says who holds the card and changes nothing; no change reported as
+// made is lost.
+TEST_F(PrikazyKaret, TwoProgramsOnOneCardLoseNothing) {
+    Konfigurace();
+    auto start = Trivalo("config show 1 --json");
+    ASSERT_EQ(start.navrat, 0) << chyby;
+    int ocekavanyDout = nlohmann::json::parse(start.vystup)["dout"];
+    int ocekavanyKod = nlohmann::json::parse(start.vystup)["aout"][0][0]["code"];
+    int obaUspela = 0;
+    for (int kolo = 0; kolo < 20; ++kolo) {
+        SCOPED_TRACE("round " + std::to_string(kolo));
+        const int dout = 0x10 + kolo;
+        const std::string napeti = std::to_string(kolo % 5) + ",0,0";
+        const Prostredi prostredi = {{"ZORVA_SIM_CONFIG", "sim.json"}, {"LD_LIBRARY_PATH", kSlozkaKnihovny}};
+        const auto obe = testy::SpustNaraz(
+            {{kProgram, {"config", "set", "1", "--dout", std::to_string(dout)}, prostredi, slozka},
+             {kProgram, {"config", "set", "1", "--aout0", napeti}, prostredi, slozka}});
+        testy::Beh v;
+        v.vystup = "A" + std::to_string(obe[0].navrat) + "\nB" + std::to_string(obe[1].navrat) + "\n" + obe[0].chyby +
+                   obe[1].chyby;
+        const bool a = Obsahuje(v.vystup, "A0\n");
+        const bool b = Obsahuje(v.vystup, "B0\n");
+        if (!a) {
+            EXPECT_TRUE(Obsahuje(v.vystup, "A1\n")) << v.vystup;
+        }
+        if (!b) {
+            EXPECT_TRUE(Obsahuje(v.vystup, "B1\n")) << v.vystup;
+        }
+        // The holder's PID is named when it could be read; the holder may not have
+        // written it yet (Windows shares the file only after the lock is taken).
+        if (!a || !b) {
+            EXPECT_TRUE(Obsahuje(v.vystup, "Kartu používá jiný program")) << v.vystup;
+        }
+        obaUspela += a && b;
+        const auto show = Trivalo("config show 1 --json");
+        ASSERT_EQ(show.navrat, 0) << chyby;
+        const auto j = nlohmann::json::parse(show.vystup);
+        // A change reported as made is there; one that failed changed nothing.
+        if (a) ocekavanyDout = dout;
+        if (b) ocekavanyKod = U16Kod0az5(kolo % 5);
+        EXPECT_EQ(j["dout"], ocekavanyDout);
+        EXPECT_EQ(j["aout"][0][0]["code"], ocekavanyKod);
+    }
+    std::cout << "both commands succeeded in " << obaUspela << " of 20 rounds\n";
 }
 
 }  // namespace

@@ -4,29 +4,22 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "tests/common/Prostredi.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Beh {
-    int navrat = -1;
-    std::string vystup;  // stdout
-    std::string chyby;   // stderr
-};
+using testy::Beh;
 
 class ProgramDIO : public ::testing::Test {
 protected:
     void SetUp() override {
-        slozka = fs::path(testing::TempDir()) / ("trivalo-dio-" + std::to_string(::getpid()));
+        slozka = fs::path(testing::TempDir()) / ("trivalo-dio-" + std::to_string(testy::CisloProcesu()));
         fs::remove_all(slozka);
         fs::create_directories(slozka);
         const nlohmann::json konfigurace = {
@@ -40,22 +33,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(slozka); }
 
+    // The program with the simulated library found where the installed one would be
+    // (LD_LIBRARY_PATH on Linux; beside the program on Windows).
     Beh Spust(const std::string& argumenty) {
-        const std::string chyby = (slozka / "stderr").string();
-        const std::string prikaz = "ZORVA_SIM_CONFIG=" + (slozka / "sim.json").string() + " LD_LIBRARY_PATH=" +
-                                   fs::path(ZORVA_SIM_LIBRARY).parent_path().string() + " " + TRIVALO_PROGRAM +
-                                   " " + argumenty + " 2>" + chyby;
-        Beh b;
-        FILE* p = popen(prikaz.c_str(), "r");
-        if (p == nullptr) return b;
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) b.vystup.append(buf.data(), n);
-        const int stav = pclose(p);
-        b.navrat = WIFEXITED(stav) ? WEXITSTATUS(stav) : -1;
-        std::ifstream f(chyby);
-        b.chyby.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        return b;
+        return testy::Spust({TRIVALO_PROGRAM, testy::Slova(argumenty),
+                             {{"ZORVA_SIM_CONFIG", (slozka / "sim.json").string()},
+                              {"LD_LIBRARY_PATH", fs::path(ZORVA_SIM_LIBRARY).parent_path().string()}},
+                             {}});
     }
     nlohmann::json Json(const std::string& argumenty) {
         const Beh b = Spust(argumenty);

@@ -108,6 +108,49 @@ TEST_F(Pruchod, SlotsArePackedFromZeroAndKeepTheDriverIndex) {
     for (const auto& k : b.p.KonfigKarty) EXPECT_EQ(k.Otevrena, 0);
 }
 
+// Cards the program cannot configure are counted and named, in the text overview and
+// in `list --json`, without a slot or a row, and without anything asked of them.
+TEST_F(Pruchod, CardsThatCannotBeConfiguredAreNamed) {
+    f->karty = {{512, 1, 1}, {772, 2, 3}, {0x1234, 7, 8}};
+    const auto j = ListJson();
+    EXPECT_EQ(j["status"], "Ok");
+    EXPECT_EQ(j["summary"][0][1], "3");
+    EXPECT_EQ(j["summary"][1][1], "1");
+    ASSERT_EQ(j["cards"].size(), 1u);
+    EXPECT_EQ(j["skippedCards"],
+              nlohmann::json::parse(R"([{"index": 0, "modelCode": 512, "pciDid": "0200 / 0201", "bus": 1, "slot": 1,
+                                          "reason": "not configurable"},
+                                         {"index": 2, "modelCode": 4660, "pciDid": "1234 / 1235", "bus": 7, "slot": 8,
+                                          "reason": "not configurable"}])"));
+    // The keys that were there before keep their places.
+    std::ostringstream vypis;
+    PrikazList(true, vypis);
+    const auto poradi = nlohmann::ordered_json::parse(vypis.str());
+    std::vector<std::string> klice;
+    for (const auto& [k, v] : poradi.items()) klice.push_back(k);
+    EXPECT_EQ(klice, (std::vector<std::string>{"summary", "cards", "status", "messages", "cardDetails", "unreadCards",
+                                               "skippedCards"}));
+
+    std::ostringstream text;
+    EXPECT_EQ(PrikazList(false, text), 0);
+    EXPECT_NE(text.str().find("  0 | GDV-5930S | 0304 / 0305 | 2 | 3 | 0\n"
+                              "Nekonfigurovatelné karty (nejsou v seznamu)\n"
+                              "  index ovladače 0: PCI DID 0200 / 0201, PCI BUS 1, PCI SLOT 1\n"
+                              "  index ovladače 2: PCI DID 1234 / 1235, PCI BUS 7, PCI SLOT 8\n"
+                              "Stav: Ok\n"),
+              std::string::npos)
+        << text.str();
+    EXPECT_EQ(falesna::Pocet("OX952_Open(0)"), 0);
+    EXPECT_EQ(falesna::Pocet("OX952_Open(2)"), 0);
+
+    // Only configurable cards: no such section, an empty list.
+    f->karty = {{772, 2, 3}};
+    EXPECT_TRUE(ListJson()["skippedCards"].empty());
+    std::ostringstream bez;
+    PrikazList(false, bez);
+    EXPECT_EQ(bez.str().find("Nekonfigurovatelné"), std::string::npos);
+}
+
 // A failing step of one card reports its message and the walk goes on; the final
 // status is "Ok" all the same, and the messages keep their order.
 TEST_F(Pruchod, EachStepIsJudgedOnItsOwn) {
@@ -191,8 +234,15 @@ TEST_F(Pruchod, EarlyStopIsTheStatusOnly) {
 TEST(TextVerze, PointWhateverTheLocale) {
     const char* puvodni = std::setlocale(LC_ALL, nullptr);
     const std::string ulozeny = puvodni != nullptr ? puvodni : "C";
+#ifdef _WIN32
+    // Windows names its locales its own way; Wine may lack the Czech one.
+    if (std::setlocale(LC_ALL, "Czech_Czechia.1250") == nullptr && std::setlocale(LC_ALL, "Czech") == nullptr) {
+        GTEST_SKIP() << "no Czech locale on this Windows";
+    }
+#else
     // The test environment provides a Czech locale (decimal comma) through LOCPATH.
     ASSERT_NE(std::setlocale(LC_ALL, "cs_CZ.UTF-8"), nullptr) << "cs_CZ.UTF-8 locale missing";
+#endif
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.2f", 2.5);
     EXPECT_STREQ(buf, "2,50");  // the locale really uses a comma

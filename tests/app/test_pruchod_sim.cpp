@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <iostream>
@@ -22,6 +24,7 @@
 #include "platform/VirtualniCas.h"
 #include "sim/Hodiny.h"
 #include "sim/Simulator.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
@@ -64,7 +67,7 @@ protected:
 // The built-in set through the headless list: every configurable card identified, its
 // Card ID in the list, nothing reported, no time-out anywhere.
 TEST_F(PruchodSim, DefaultSetListsTheCardIdOfEveryCard) {
-    unsetenv("ZORVA_SIM_CONFIG");
+    testy::PromennaNaChvili bezKonfigurace("ZORVA_SIM_CONFIG", std::nullopt);
     sim::Obnov();
     std::ostringstream out;
     EXPECT_EQ(PrikazList(true, out), 0);
@@ -198,10 +201,12 @@ TEST_F(PruchodSim, FpgaThatDidNotBootShowsBootError) {
     EXPECT_EQ(prehled.KonfigKarty[2].StavFPGA, "1");
 }
 
+#ifndef _WIN32
 // A card another program has open is listed with that program's process ID instead of
-// being opened; the other cards are opened and identified as usual.
+// being opened; the other cards are opened and identified as usual. (The Windows form
+// runs the program while the test holds the card: tests/app/test_program.cpp.)
 TEST_F(PruchodSim, CardHeldByAnotherProgramIsListedWithItsHolder) {
-    unsetenv("ZORVA_SIM_CONFIG");
+    testy::PromennaNaChvili bezKonfigurace("ZORVA_SIM_CONFIG", std::nullopt);
     sim::Obnov();
     int kDrziteli[2], odDrzitele[2];
     ASSERT_EQ(::pipe(kDrziteli), 0);
@@ -236,6 +241,7 @@ TEST_F(PruchodSim, CardHeldByAnotherProgramIsListedWithItsHolder) {
     ::waitpid(drzitel, nullptr, 0);
     for (int fd : {kDrziteli[0], kDrziteli[1], odDrzitele[0], odDrzitele[1]}) ::close(fd);
 }
+#endif
 
 // Every row of the command table runs with the streams it is given: the digital I/O
 // commands' progress, the operations' texts and their refusals go to `err`, their

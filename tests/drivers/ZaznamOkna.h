@@ -80,13 +80,13 @@ public:
     }
 
 private:
-    static uint8_t CtiBajtOkna(void* baze, uint32_t offset) {
+    static uint8_t OX952_CALL CtiBajtOkna(void* baze, uint32_t offset) {
         auto* z = static_cast<ZaznamOkna*>(baze);
         const uint8_t hodnota = z->Cteni(offset);
         z->Pridej({Druh::Cteni, offset, hodnota, std::this_thread::get_id()});
         return hodnota;
     }
-    static void ZapisBajtOkna(void* baze, uint32_t offset, uint8_t hodnota) {
+    static void OX952_CALL ZapisBajtOkna(void* baze, uint32_t offset, uint8_t hodnota) {
         auto* z = static_cast<ZaznamOkna*>(baze);
         z->Pridej({Druh::Zapis, offset, hodnota, std::this_thread::get_id()});
         std::lock_guard lock(z->mutex_);

@@ -31,7 +31,7 @@ std::atomic<uint32_t> pocet{0};    // what the driver's count reports
 std::atomic<uint8_t> znacka{0};    // what the time-mark register reads
 std::atomic<int> ihned{0};         // every wait fails at once: 1 with a code, 2 by throwing
 
-extern "C" uint32_t IRQ_Wait(int32_t k, uint32_t* hodnota) {
+extern "C" uint32_t OX952_CALL IRQ_Wait(int32_t k, uint32_t* hodnota) {
     karta.store(k);
     cekani.fetch_add(1);
     if (vyhodit.exchange(false)) throw std::runtime_error("driver failure");
@@ -51,7 +51,7 @@ extern "C" uint32_t IRQ_Wait(int32_t k, uint32_t* hodnota) {
     }
 }
 
-extern "C" uint32_t IRQ_Count(int32_t k) {
+extern "C" uint32_t OX952_CALL IRQ_Count(int32_t k) {
     karta.store(k);
     return pocet.load();
 }

@@ -30,12 +30,12 @@ public:
     int zapisu = 0;
 
 private:
-    static uint8_t CtiT(void* b, uint32_t o) {
+    static uint8_t OX952_CALL CtiT(void* b, uint32_t o) {
         auto* r = static_cast<FalesneRegistry*>(b);
         r->cteni.push_back(o);
         return r->reg.at(o);
     }
-    static void ZapisT(void* b, uint32_t, uint8_t) { ++static_cast<FalesneRegistry*>(b)->zapisu; }
+    static void OX952_CALL ZapisT(void* b, uint32_t, uint8_t) { ++static_cast<FalesneRegistry*>(b)->zapisu; }
 };
 
 // An identity text with the given FPGA state (position 78) and Card ID selector

@@ -59,8 +59,8 @@ private:
         uint32_t rozestupUs;
     };
 
-    static uint8_t CtiT(void* b, uint32_t offset) { return static_cast<FalesnyUart*>(b)->Cti(offset); }
-    static void ZapisT(void* b, uint32_t offset, uint8_t hodnota) {
+    static uint8_t OX952_CALL CtiT(void* b, uint32_t offset) { return static_cast<FalesnyUart*>(b)->Cti(offset); }
+    static void OX952_CALL ZapisT(void* b, uint32_t offset, uint8_t hodnota) {
         static_cast<FalesnyUart*>(b)->Zapis(offset, hodnota);
     }
 

@@ -337,12 +337,12 @@ public:
     long zapisy = 0;
 
 private:
-    static uint8_t CtiT(void* b, uint32_t) {
+    static uint8_t OX952_CALL CtiT(void* b, uint32_t) {
         auto* u = static_cast<StalaHodnota*>(b);
         if (++u->cteni > 10'000'000) throw std::runtime_error("UART polled without end");
         return u->hodnota_;
     }
-    static void ZapisT(void* b, uint32_t, uint8_t) { ++static_cast<StalaHodnota*>(b)->zapisy; }
+    static void OX952_CALL ZapisT(void* b, uint32_t, uint8_t) { ++static_cast<StalaHodnota*>(b)->zapisy; }
     uint8_t hodnota_;
 };
 

@@ -4,7 +4,6 @@
 // the card and the files hold afterwards, and the outputs the card comes up with.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -28,6 +27,7 @@
 #include "sim/ModelyMostu.h"
 #include "sim/ObrazFpga.h"
 #include "sim/Simulator.h"
+#include "tests/common/Prostredi.h"
 #include "tests/sim/KartaNaSimulatoru.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ class Operace : public ::testing::Test {
 protected:
     void SetUp() override {
         slozka = fs::temp_directory_path() /
-                 ("trivalo-operace-" + std::to_string(::getpid()) + "-" +
+                 ("trivalo-operace-" + std::to_string(testy::CisloProcesu()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(slozka);
         fs::create_directories(slozka);

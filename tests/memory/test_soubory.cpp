@@ -10,6 +10,7 @@
 #include "drivers/Rodiny.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
+#include "tests/common/Prostredi.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,7 @@ namespace {
 class DocasnaSlozka {
 public:
     DocasnaSlozka() {
-        cesta = fs::temp_directory_path() / ("trivalo-memory-" + std::to_string(::getpid()) + "-" +
+        cesta = fs::temp_directory_path() / ("trivalo-memory-" + std::to_string(testy::CisloProcesu()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(cesta);
         fs::create_directories(cesta);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "access/FunkceOx952.h"
 #include "drivers/U_GDV5830S.h"
 #include "drivers/U_GDV5930S.h"
 #include "memory/Zone5.h"
@@ -48,8 +49,8 @@ protected:
         ASSERT_EQ(sim::NahrajText(nlohmann::json{{"cards", {k}}}.dump()), "");
         auto open = reinterpret_cast<OX952_Open_t>(sim::KnihovnaVProcesu().NajdiFunkci("OX952_Open"));
         ASSERT_EQ(open(0, 1), 0u);
-        knihovna_.Pridej("OX952_EEPROM_RD", reinterpret_cast<void*>(&CtiShim));
-        knihovna_.Pridej("OX952_EEPROM_WR", reinterpret_cast<void*>(&ZapisShim));
+        PridejFunkciOx952(knihovna_, "OX952_EEPROM_RD", &CtiShim);
+        PridejFunkciOx952(knihovna_, "OX952_EEPROM_WR", &ZapisShim);
         karta_ = TKarta{};
         karta_.Knihovna = &knihovna_;
         karta_.Index = 0;

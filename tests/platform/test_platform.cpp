@@ -10,13 +10,44 @@
 
 #include "platform/Cas.h"
 #include "platform/Knihovna.h"
+#include "platform/Program.h"
+#include "platform/Soubory.h"
 #include "platform/Vlakno.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
-TEST(Knihovna, WindowsNameMapsToSharedObjectName) {
+TEST(Knihovna, WindowsNameMapsToThePlatformsFileName) {
+#ifdef _WIN32
+    EXPECT_EQ(platform::JmenoSouboruKnihovny("zorva_ox952.dll"), "zorva_ox952.dll");
+#else
     EXPECT_EQ(platform::JmenoSouboruKnihovny("zorva_ox952.dll"), "libzorva_ox952.so");
     EXPECT_EQ(platform::JmenoSouboruKnihovny("abc"), "libabc.so");
+#endif
+}
+
+// A 32-bit library exported without a .def file names a __stdcall function with its
+// argument bytes, with or without the leading underscore; the plain name wins.
+TEST(Knihovna, DriverFunctionIsFoundUnderItsPlainOrItsStdcallName) {
+    EXPECT_EQ(platform::JmenaFunkce("OX952_Open", 8),
+              (std::vector<std::string>{"OX952_Open", "_OX952_Open@8", "OX952_Open@8"}));
+    int prosta = 0, podtrzitko = 0, zavinac = 0;
+    const struct {
+        std::vector<std::pair<const char*, void*>> exporty;
+        void* ocekavana;
+    } pripady[] = {
+        {{{"OX952_Open", &prosta}, {"_OX952_Open@8", &podtrzitko}}, &prosta},
+        {{{"_OX952_Open@8", &podtrzitko}, {"OX952_Open@8", &zavinac}}, &podtrzitko},
+        {{{"OX952_Open@8", &zavinac}}, &zavinac},
+        {{{"_OX952_Open@4", &podtrzitko}, {"OX952_Open@12", &zavinac}}, nullptr},  // other argument bytes
+        {{{"OX952_Open2", &prosta}}, nullptr},
+    };
+    for (const auto& p : pripady) {
+        platform::TabulkaFunkci t;
+        for (const auto& [jmeno, f] : p.exporty) t.Pridej(jmeno, f);
+        EXPECT_EQ(platform::GetProcAddress(&t, "OX952_Open", 8), p.ocekavana) << p.exporty.front().first;
+    }
+    EXPECT_EQ(platform::GetProcAddress(nullptr, "OX952_Open", 8), nullptr);
 }
 
 TEST(Knihovna, LoaderCanBeReplacedAndRestored) {
@@ -41,6 +72,9 @@ TEST(Knihovna, ExplicitPathThatDoesNotExistReportsWhy) {
     EXPECT_EQ(platform::NahrajZCesty("/nonexistent/libx.so", &chyba), nullptr);
     EXPECT_FALSE(chyba.empty());
 }
+
+#ifndef _WIN32
+// ---- Linux's library search ----
 
 // Only absolute directories of LD_LIBRARY_PATH are searched: the system loader would
 // take an empty or relative element as the current directory.
@@ -141,6 +175,61 @@ TEST(Knihovna, EveryCandidateIsAFullPath) {
     bool nalezena = false;
     for (const auto& k : kandidati) nalezena = nalezena || std::filesystem::exists(k);
     EXPECT_TRUE(nalezena);
+}
+
+#endif  // Linux's library search
+
+// ---- files and paths: UTF-8 inside, the system's form outside ----
+
+// A file named with Czech letters is created under exactly that name and found again;
+// the name comes back as the same UTF-8 text.
+TEST(Soubory, CzechNamesSurviveTheWayToTheFileSystemAndBack) {
+    testy::DocasnaSlozka d("trivalo-soubory");
+    const std::string jmeno = "žluťoučký kůň úpěl ďábelské ódy.rbf";
+    const std::filesystem::path cesta = d.Cesta() / platform::CestaZUtf8(jmeno);
+    ASSERT_EQ(platform::ZapisSouborNahrazenim(cesta, "obsah"), "");
+    std::vector<std::string> nalezene;
+    for (const auto& e : std::filesystem::directory_iterator(d.Cesta())) {
+        nalezene.push_back(platform::Utf8ZCesty(e.path().filename()));
+    }
+    EXPECT_EQ(nalezene, std::vector<std::string>{jmeno});
+    EXPECT_EQ(platform::Utf8ZCesty(platform::CestaZUtf8(jmeno)), jmeno);
+}
+
+// The state files of the simulated cards are replaced whole: an existing file gets
+// the new contents (Windows' rename refuses to replace one), bytes go in unchanged
+// (no CR added before LF), and no temporary file stays behind.
+TEST(Soubory, WriteReplacesAnExistingFileWithTheExactBytes) {
+    testy::DocasnaSlozka d("trivalo-soubory");
+    const std::filesystem::path soubor = d.Cesta() / "stav.eeprom";
+    const std::string prvni = "stary\nobsah, ktery je delsi";
+    const std::string druhy = std::string("novy\n\r\n\0\x1a", 9);
+    ASSERT_EQ(platform::ZapisSouborNahrazenim(soubor, prvni), "");
+    ASSERT_EQ(platform::ZapisSouborNahrazenim(soubor, druhy), "");
+    std::ifstream f(soubor, std::ios::binary);
+    const std::string precteno((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(precteno, druhy);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.Cesta()), std::filesystem::directory_iterator()), 1);
+    // A folder that does not exist is reported, not ignored.
+    EXPECT_NE(platform::ZapisSouborNahrazenim(d.Cesta() / "chybi" / "x", "x"), "");
+}
+
+TEST(Soubory, PathsAreShownWithTheSystemsSeparators) {
+#ifdef _WIN32
+    EXPECT_EQ(platform::NativniCesta("zalohy/Zaloha_X.rbf"), "zalohy\\Zaloha_X.rbf");
+    EXPECT_EQ(platform::NativniCesta("C:\\a/b"), "C:\\a\\b");
+#else
+    EXPECT_EQ(platform::NativniCesta("zalohy/Zaloha_X.rbf"), "zalohy/Zaloha_X.rbf");
+#endif
+}
+
+// The environment is read as UTF-8, and set-but-empty is told apart from missing.
+TEST(Program, EnvironmentVariablesAsUtf8) {
+    {
+        testy::PromennaNaChvili p("TRIVALO_TEST_PROMENNA", "C:/data/žluťoučký.json");
+        EXPECT_EQ(platform::PromennaProstredi("TRIVALO_TEST_PROMENNA"), "C:/data/žluťoučký.json");
+    }
+    EXPECT_EQ(platform::PromennaProstredi("TRIVALO_TEST_PROMENNA"), std::nullopt);
 }
 
 struct PevnyCas : platform::ZdrojCasu {

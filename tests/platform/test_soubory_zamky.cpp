@@ -1,22 +1,30 @@
 // The per-card lock across processes and the files made without following links.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "platform/Utf16.h"
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/NovySoubor.h"
 #include "platform/ZamekKarty.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 // What another process gets when it asks for the card's lock: "" when it got it.
 std::string ZamekVJinemProcesu(uint32_t bus, uint32_t slot) {
     int trubka[2];
@@ -90,10 +98,43 @@ TEST(ZamekKarty, RefusesAFolderItDoesNotOwnPrivately) {
     fs::remove_all(beh);
 }
 
+#endif  // the lock's Linux tests; on Windows another process is a program run (tests/app)
+
+// Within a process the lock is counted, on either system.
+TEST(ZamekKarty, HoldsAreCountedWithinTheProcess) {
+    std::string zprava;
+    ASSERT_TRUE(platform::ZamkniKartu(7, 5, zprava)) << zprava;
+    ASSERT_TRUE(platform::ZamkniKartu(7, 5, zprava)) << zprava;
+    platform::OdemkniKartu(7, 5);
+    EXPECT_TRUE(platform::DrziZamekKarty(7, 5));
+    platform::OdemkniKartu(7, 5);
+    EXPECT_FALSE(platform::DrziZamekKarty(7, 5));
+    platform::OdemkniKartu(7, 5);  // one release too many changes nothing
+    ASSERT_TRUE(platform::ZamkniKartu(7, 5, zprava)) << zprava;
+    platform::OdemkniKartu(7, 5);
+}
+
+// Whether a reason is the system's text for "the name exists", as the file calls report
+// it (Windows has two such codes: one for a new file, one for a move).
+bool JeExistujiciJmeno(const std::string& duvod) {
+#ifdef _WIN32
+    return duvod == platform::TextChyby(ERROR_FILE_EXISTS) || duvod == platform::TextChyby(ERROR_ALREADY_EXISTS);
+#else
+    return duvod == std::strerror(EEXIST);
+#endif
+}
+
+// Links where the test can make them: on Windows that needs a privilege the test may lack.
+bool VytvorOdkaz(const fs::path& cil, const fs::path& odkaz) {
+    std::error_code chyba;
+    fs::create_symlink(cil, odkaz, chyba);
+    return !chyba;
+}
+
 class NovySouborTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        slozka = fs::path(testing::TempDir()) / ("trivalo-novy-" + std::to_string(::getpid()));
+        slozka = fs::path(testing::TempDir()) / ("trivalo-novy-" + std::to_string(testy::CisloProcesu()));
         fs::remove_all(slozka);
         fs::create_directories(slozka);
         std::ofstream(slozka / "obet") << "keep";
@@ -109,13 +150,15 @@ protected:
 // Any entry of the name is taken, a link (to a file or dangling) too; nothing is written
 // through it and refusing it removes nothing.
 TEST_F(NovySouborTest, CreatesOnlyWhereNothingOfThatNameIs) {
-    fs::create_symlink(slozka / "obet", slozka / "odkaz");
-    fs::create_symlink(slozka / "nikde", slozka / "visici");
-    for (const char* jmeno : {"obet", "odkaz", "visici"}) {
+    std::vector<const char*> jmena = {"obet"};
+    if (VytvorOdkaz(slozka / "obet", slozka / "odkaz") && VytvorOdkaz(slozka / "nikde", slozka / "visici")) {
+        jmena.insert(jmena.end(), {"odkaz", "visici"});
+    }
+    for (const char* jmeno : jmena) {
         platform::NovySoubor f;
         std::string duvod;
         EXPECT_FALSE(f.Vytvor((slozka / jmeno).string(), duvod)) << jmeno;
-        EXPECT_EQ(duvod, "File exists") << jmeno;
+        EXPECT_TRUE(JeExistujiciJmeno(duvod)) << jmeno << ": " << duvod;
         f.Zahod();
         EXPECT_TRUE(fs::exists(fs::symlink_status(slozka / jmeno))) << jmeno;
     }
@@ -133,18 +176,22 @@ TEST_F(NovySouborTest, CreatesOnlyWhereNothingOfThatNameIs) {
 // The finished file takes its name only while it is free: an existing file, a link or a
 // dangling link in its place stays as it is, and so does the file.
 TEST_F(NovySouborTest, RenameNeverReplacesAnEntry) {
-    fs::create_symlink(slozka / "nikde", slozka / "visici");
-    fs::create_symlink(slozka / "obet", slozka / "odkaz");
+    std::vector<const char*> jmena = {"obet"};
+    const bool odkazy =
+        VytvorOdkaz(slozka / "nikde", slozka / "visici") && VytvorOdkaz(slozka / "obet", slozka / "odkaz");
+    if (odkazy) jmena.insert(jmena.end(), {"odkaz", "visici"});
     std::ofstream(slozka / "z") << "new";
-    for (const char* jmeno : {"obet", "odkaz", "visici"}) {
+    for (const char* jmeno : jmena) {
         std::string duvod;
         EXPECT_FALSE(platform::PrejmenujBezPrepsani((slozka / "z").string(), (slozka / jmeno).string(), duvod))
             << jmeno;
-        EXPECT_EQ(duvod, "File exists") << jmeno;
+        EXPECT_TRUE(JeExistujiciJmeno(duvod)) << jmeno << ": " << duvod;
         EXPECT_EQ(Obsah(slozka / "z"), "new");
     }
     EXPECT_EQ(Obsah(slozka / "obet"), "keep");
-    EXPECT_TRUE(fs::is_symlink(slozka / "visici"));
+    if (odkazy) {
+        EXPECT_TRUE(fs::is_symlink(slozka / "visici"));
+    }
     std::string duvod;
     EXPECT_TRUE(platform::PrejmenujBezPrepsani((slozka / "z").string(), (slozka / "hotovo").string(), duvod)) << duvod;
     EXPECT_EQ(Obsah(slozka / "hotovo"), "new");

@@ -5,22 +5,19 @@
 
 #include "sim/Eeprom.h"
 #include "SimApi.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
 using simtest::Api;
 
 struct DocasnyAdresar {
-    std::filesystem::path cesta;
-    DocasnyAdresar() {
-        char vzor[] = "/tmp/trivalo_sim_XXXXXX";
-        cesta = ::mkdtemp(vzor);
-    }
-    ~DocasnyAdresar() { std::filesystem::remove_all(cesta); }
+    testy::DocasnaSlozka slozka{"trivalo_sim"};
+    const std::filesystem::path& cesta = slozka.Cesta();
 };
 
 std::string Konfigurace(const std::filesystem::path& adresar) {
-    return R"({"stateDir": ")" + adresar.string() + R"(", "cards": [{"model": 770, "serialNumber": "SIM-42"}, {"model": 772}]})";
+    return R"({"stateDir": ")" + adresar.generic_string() + R"(", "cards": [{"model": 770, "serialNumber": "SIM-42"}, {"model": 772}]})";
 }
 
 
@@ -120,13 +117,29 @@ TEST(Eeprom, WrittenWordsSurviveARestartInTheStateDirectory) {
     EXPECT_EQ(w, sim::EepromMostu::VychoziObraz()[0]);
 }
 
+// A state file with Windows line ends (written in text mode, or edited in Notepad) is
+// read like one with "\n".
+TEST(Eeprom, StateFileWithWindowsLineEndsIsRead) {
+    DocasnyAdresar d;
+    std::string obsah = "zorva_ox952 simulator EEPROM, 64 words\r\n";
+    for (int i = 0; i < 64; ++i) obsah += (i == 5 ? "abcd" : "0000") + std::string(i % 8 == 7 ? "\r\n" : " ");
+    std::ofstream(d.cesta / "SIM-42.eeprom", std::ios::binary) << obsah;
+    ASSERT_EQ(sim::NahrajText(Konfigurace(d.cesta)), "");
+    Api api;
+    ASSERT_EQ(api.Open(0, 1), 0u);
+    uint16_t slovo = 0;
+    EXPECT_EQ(api.EEPROM_RD(0, 5, &slovo), 0u);
+    EXPECT_EQ(slovo, 0xABCD);
+    api.Close(0);
+}
+
 TEST(Eeprom, BrokenStateFileFailsTheConfigurationNamingTheFile) {
     DocasnyAdresar d;
     std::ofstream(d.cesta / "SIM-42.eeprom") << "zorva_ox952 simulator EEPROM, 64 words\n9601 0000 XYZ\n";
     testing::internal::CaptureStderr();
     const std::string chyba = sim::NahrajText(Konfigurace(d.cesta));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(chyba.find((d.cesta / "SIM-42.eeprom").string() + ": word 2 is not 4 hexadecimal digits"),
+    EXPECT_NE(chyba.find((d.cesta / "SIM-42.eeprom").generic_string() + ": word 2 is not 4 hexadecimal digits"),
               std::string::npos)
         << chyba;
     EXPECT_EQ(err, chyba + "\n");

@@ -1,7 +1,8 @@
-// The built libzorva_ox952.so as the program loads it.
-#include <dlfcn.h>
-#include <elf.h>
+// The built libzorva_ox952.so (zorva_ox952.dll) as the program loads it.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <elf.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "access/FunkceOx952.h"
 #include "access/Ox952Api.h"
+#include "platform/Knihovna.h"
+#include "tests/common/Prostredi.h"
+#ifdef _WIN32
+#include "tools/exporty/ExportyPE.h"
+#endif
 
 namespace {
 
@@ -23,6 +30,21 @@ const std::set<std::string> ABI = {
     "OX952_BAR_Read8",        "OX952_BAR_Write8",
 };
 
+#ifdef _WIN32
+// Names in the DLL's export table (what GetProcAddress can find).
+std::set<std::string> ExportovanaJmena(const std::string& cesta) {
+    std::ifstream f(cesta, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::set<std::string> jmena;
+    std::string chyba;
+    const auto obraz = exporty::CtiPE(b, &chyba);
+    EXPECT_TRUE(obraz.has_value()) << chyba;
+    if (obraz) {
+        for (const auto& e : obraz->exporty) jmena.insert(e.jmeno);
+    }
+    return jmena;
+}
+#else
 // Names the file defines in its dynamic symbol table (what another module can bind).
 std::set<std::string> ExportovanaJmena(const std::string& cesta) {
     std::ifstream f(cesta, std::ios::binary);
@@ -47,21 +69,23 @@ std::set<std::string> ExportovanaJmena(const std::string& cesta) {
     }
     return jmena;
 }
+#endif
 
 TEST(SdilenaKnihovna, ExportsExactlyTheDriverFunctions) {
     EXPECT_EQ(ExportovanaJmena(ZORVA_OX952_SO), ABI);
 }
 
 TEST(SdilenaKnihovna, LoadsAndServesTheDefaultCards) {
-    ::unsetenv("ZORVA_SIM_CONFIG");
-    void* h = dlopen(ZORVA_OX952_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(h, nullptr) << dlerror();
-    for (const std::string& jmeno : ABI) EXPECT_NE(dlsym(h, jmeno.c_str()), nullptr) << jmeno;
-    auto pocetKaret = reinterpret_cast<OX952_CardsInSystem_t>(dlsym(h, "OX952_CardsInSystem"));
-    auto otevri = reinterpret_cast<OX952_Open_t>(dlsym(h, "OX952_Open"));
-    auto baze11 = reinterpret_cast<OX952_BaseAdr_t>(dlsym(h, "OX952_BAR11_BaseAdr"));
-    auto cti = reinterpret_cast<OX952_BAR_Read8_t>(dlsym(h, "OX952_BAR_Read8"));
-    auto zavri = reinterpret_cast<OX952_Close_t>(dlsym(h, "OX952_Close"));
+    testy::PromennaNaChvili konfigurace("ZORVA_SIM_CONFIG", std::nullopt);
+    std::string chyba;
+    platform::HKnihovna h = platform::NahrajZCesty(ZORVA_OX952_SO, &chyba);
+    ASSERT_NE(h, nullptr) << chyba;
+    for (const std::string& jmeno : ABI) EXPECT_NE(platform::GetProcAddress(h, jmeno.c_str()), nullptr) << jmeno;
+    auto pocetKaret = NajdiFunkciOx952<OX952_CardsInSystem_t>(h, "OX952_CardsInSystem");
+    auto otevri = NajdiFunkciOx952<OX952_Open_t>(h, "OX952_Open");
+    auto baze11 = NajdiFunkciOx952<OX952_BaseAdr_t>(h, "OX952_BAR11_BaseAdr");
+    auto cti = NajdiFunkciOx952<OX952_BAR_Read8_t>(h, "OX952_BAR_Read8");
+    auto zavri = NajdiFunkciOx952<OX952_Close_t>(h, "OX952_Close");
     uint32_t pocet = 0, delka = 0;
     void* b = nullptr;
     ASSERT_EQ(pocetKaret(&pocet), 0u);
@@ -70,7 +94,6 @@ TEST(SdilenaKnihovna, LoadsAndServesTheDefaultCards) {
     ASSERT_EQ(baze11(0, &b, &delka), 0u);
     EXPECT_EQ(cti(b, 0x3F4), 1);  // Card ID of the first default card
     EXPECT_EQ(zavri(0), 0u);
-    dlclose(h);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "sim/Konfigurace.h"
 #include "SimApi.h"
+#include "tests/common/Prostredi.h"
+#include "platform/Program.h"
 
 namespace {
 
@@ -183,12 +185,8 @@ TEST(Konfigurace, ProblemsAreErrorsThatSayWhere) {
 }
 
 struct DocasnyAdresar {
-    std::filesystem::path cesta;
-    DocasnyAdresar() {
-        char vzor[] = "/tmp/trivalo_sim_XXXXXX";
-        cesta = ::mkdtemp(vzor);
-    }
-    ~DocasnyAdresar() { std::filesystem::remove_all(cesta); }
+    testy::DocasnaSlozka slozka{"trivalo_sim"};
+    const std::filesystem::path& cesta = slozka.Cesta();
 };
 
 TEST(Konfigurace, BrokenFileIsReportedOnceAndEveryCardCallFails) {
@@ -218,15 +216,14 @@ struct PromennaKonfigurace {
     std::string zaloha;
     bool byla;
     explicit PromennaKonfigurace(const std::string& soubor) {
-        const char* puvodni = std::getenv("ZORVA_SIM_CONFIG");
-        byla = puvodni != nullptr;
-        zaloha = byla ? puvodni : "";
-        ::setenv("ZORVA_SIM_CONFIG", soubor.c_str(), 1);
+        const auto puvodni = platform::PromennaProstredi("ZORVA_SIM_CONFIG");
+        byla = puvodni.has_value();
+        zaloha = puvodni.value_or("");
+        testy::NastavPromennou("ZORVA_SIM_CONFIG", soubor);
         sim::Obnov();
     }
     ~PromennaKonfigurace() {
-        if (byla) ::setenv("ZORVA_SIM_CONFIG", zaloha.c_str(), 1);
-        else ::unsetenv("ZORVA_SIM_CONFIG");
+        testy::NastavPromennou("ZORVA_SIM_CONFIG", byla ? std::optional<std::string>(zaloha) : std::nullopt);
         sim::Obnov();
     }
 };
@@ -271,7 +268,7 @@ TEST(Konfigurace, StateFilesStayInsideTheStateDirectoryWhateverTheSerialNumber) 
     // A file beside the state directory is not taken for the card's memory.
     DocasnyAdresar d;
     std::ofstream(d.cesta / "outside.mcu") << "not a card memory";
-    const std::string json = R"({"stateDir": ")" + (d.cesta / "stav").string() +
+    const std::string json = R"({"stateDir": ")" + (d.cesta / "stav").generic_string() +
                              R"(", "cards": [{"model": 576, "serialNumber": "../outside"}]})";
     EXPECT_EQ(sim::NahrajText(json), "");
 
@@ -291,9 +288,8 @@ TEST(Konfigurace, UnreadableFileAndEnvironmentVariable) {
 
     const auto soubor = (d.cesta / "c.json").string();
     std::ofstream(soubor) << R"({"driverVersion": 345, "cards": [{"model": 534}, {"model": 529}]})";
-    const char* puvodni = std::getenv("ZORVA_SIM_CONFIG");
-    const std::string zaloha = puvodni ? puvodni : "";
-    ::setenv("ZORVA_SIM_CONFIG", soubor.c_str(), 1);
+    std::optional<testy::PromennaNaChvili> promenna;
+    promenna.emplace("ZORVA_SIM_CONFIG", soubor);
     sim::Obnov();
     Api api;
     uint32_t pocet = 0, verze = 0, did = 0;
@@ -303,8 +299,7 @@ TEST(Konfigurace, UnreadableFileAndEnvironmentVariable) {
     EXPECT_EQ(verze, 345u);
     EXPECT_EQ(api.Card_DID(1, &did), 0u);
     EXPECT_EQ(did, 529u);
-    if (puvodni) ::setenv("ZORVA_SIM_CONFIG", zaloha.c_str(), 1);
-    else ::unsetenv("ZORVA_SIM_CONFIG");
+    promenna.reset();
     sim::Obnov();
 }
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +25,7 @@
 #include "sim/ObrazFpga.h"
 #include "sim/Simulator.h"
 #include "sim/Uart16C950.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
@@ -346,7 +346,7 @@ TEST_F(Linka, MicrocontrollerAnswersOnlyWellFormedFrames) {
 }
 
 TEST_F(Linka, BlockWriteIsStoredPersistedAndReadBack) {
-    const auto adresar = std::filesystem::temp_directory_path() / ("trivalo_linka_" + std::to_string(::getpid()));
+    const auto adresar = std::filesystem::temp_directory_path() / ("trivalo_linka_" + std::to_string(testy::CisloProcesu()));
     std::filesystem::remove_all(adresar);
     std::filesystem::create_directories(adresar);
     const auto soubor = adresar / "karta0.mcu";
@@ -387,7 +387,7 @@ TEST_F(Linka, BlockWriteIsStoredPersistedAndReadBack) {
 // The memory file goes into a state directory that does not exist yet, as the EEPROM's
 // does: the directory is made, the block taken, nothing temporary left behind.
 TEST_F(Linka, BlockWriteCreatesTheStateDirectory) {
-    const auto adresar = std::filesystem::temp_directory_path() / ("trivalo_novy_" + std::to_string(::getpid()));
+    const auto adresar = std::filesystem::temp_directory_path() / ("trivalo_novy_" + std::to_string(testy::CisloProcesu()));
     std::filesystem::remove_all(adresar);
     const auto soubor = adresar / "a" / "b" / "karta.mcu";
     Karta({}, soubor);

@@ -9,6 +9,7 @@
 #include "drivers/U_GDV.h"
 #include "sim/ModelGDV.h"
 #include "SimApi.h"
+#include "tests/common/Prostredi.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(GDVSim, Zone5AppliedWhenThePCStarts) {
 // A Zone5 written while the program runs changes nothing until the library loads
 // again; with a state directory the card then comes up configured.
 TEST_F(GDVSim, WrittenZone5TakesEffectAfterARestart) {
-    const auto slozka = std::filesystem::temp_directory_path() / ("trivalo-gdv-" + std::to_string(::getpid()));
+    const auto slozka = std::filesystem::temp_directory_path() / ("trivalo-gdv-" + std::to_string(testy::CisloProcesu()));
     std::filesystem::remove_all(slozka);
     nlohmann::json k = Konstanty(770);
     k["stateDir"] = slozka.string();

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "access/FunkceOx952.h"
 #include "access/U_Kx.h"
 #include "platform/Knihovna.h"
 #include "platform/Pumpa.h"
@@ -23,14 +24,14 @@ platform::TabulkaFunkci knihovna;
 std::map<uint32_t, uint8_t> posledniZapisy;
 std::function<uint8_t(uint32_t, uint8_t)> cteni;
 
-extern "C" uint8_t CtiZaznam(void* baze, uint32_t offset) {
+extern "C" uint8_t OX952_CALL CtiZaznam(void* baze, uint32_t offset) {
     uint8_t v = simCti(baze, offset);
     if (cteni) v = cteni(offset, v);
     std::lock_guard<std::mutex> l(zamek);
     zaznam.push_back({false, offset, v});
     return v;
 }
-extern "C" void ZapisZaznam(void* baze, uint32_t offset, uint8_t hodnota) {
+extern "C" void OX952_CALL ZapisZaznam(void* baze, uint32_t offset, uint8_t hodnota) {
     simZapis(baze, offset, hodnota);
     std::lock_guard<std::mutex> l(zamek);
     zaznam.push_back({true, offset, hodnota});
@@ -51,8 +52,8 @@ void OknoNaSimulatoru::SetUp() {
     }
     simCti = reinterpret_cast<OX952_BAR_Read8_t>(s.NajdiFunkci("OX952_BAR_Read8"));
     simZapis = reinterpret_cast<OX952_BAR_Write8_t>(s.NajdiFunkci("OX952_BAR_Write8"));
-    knihovna.Pridej("OX952_BAR_Read8", reinterpret_cast<void*>(&CtiZaznam));
-    knihovna.Pridej("OX952_BAR_Write8", reinterpret_cast<void*>(&ZapisZaznam));
+    PridejFunkciOx952(knihovna, "OX952_BAR_Read8", &CtiZaznam);
+    PridejFunkciOx952(knihovna, "OX952_BAR_Write8", &ZapisZaznam);
     {
         std::lock_guard<std::mutex> l(zamek);
         zaznam.clear();

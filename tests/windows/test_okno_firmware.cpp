@@ -1,16 +1,24 @@
 // The "Firmware FPGA" and "Počáteční stav" tabs of the multifunction windows, the firmware tab
 // of the counter windows and the MFX-5380KP's analog outputs, driven through their widgets on the
 // in-process simulator with the program's and the cards' time on one virtual clock.
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -33,6 +41,7 @@
 #include "windows/MFX5380KNR_Okno.h"
 #include "windows/MFX5380KP_Okno.h"
 #include "windows/Mrizka.h"
+#include "windows/StavovyRadek.h"
 
 namespace fs = std::filesystem;
 
@@ -186,6 +195,72 @@ TEST_F(OknoFirmware, UpdateWithBackupBesideTheFileShowsTheNewFirmware) {
     okno->close();
 }
 
+// The progress bar counts the backup's 1536 blocks, then the write's, with the time
+// left once it can be told; panel 0 keeps the end of a text too long for it (the block
+// count) and carries the whole text in its tooltip. Bar and line go when the job ends.
+TEST_F(OknoFirmware, ProgressBarFollowsTheBackupThenTheWriteWithTheTimeLeft) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const std::string fw = Soubor("novy.rbf", sim::SestavObrazFpga("FPGA 2.00", 100000));
+    const int bloku = static_cast<int>((fs::file_size(fw) + 255) / 256);
+    auto* ukazatel = Najdi<QProgressBar>(*okno, "UkazatelPrubehu");
+    auto* popis = Najdi<QLabel>(*okno, "PopisPrubehu");
+    auto* panel0 = Najdi<PopisekPanelu0>(*okno, "Panel0");
+    EXPECT_TRUE(ukazatel->isHidden());
+    struct Stav {
+        int hodnota, maximum;
+        QString popis;
+    };
+    std::vector<Stav> zaznam;
+    QString zkraceny, celyText, tip;
+    vPumpe = [&](const QString& t) {
+        EXPECT_FALSE(ukazatel->isHidden());
+        EXPECT_FALSE(popis->isHidden());
+        zaznam.push_back({ukazatel->value(), ukazatel->maximum(), popis->text()});
+        if (t.endsWith("(1536)") && t.startsWith("Probíhá ukládání")) {
+            zkraceny = panel0->ZobrazenyText();
+            celyText = panel0->text();
+            tip = panel0->toolTip();
+        }
+    };
+    Programuj(*okno, fw, true);
+    vPumpe = nullptr;
+    ASSERT_EQ(Panel(*okno), "Karta naprogramována");
+    EXPECT_TRUE(ukazatel->isHidden());
+    EXPECT_TRUE(popis->isHidden());
+    ASSERT_FALSE(zaznam.empty());
+    // The backup from 0 to 1535 of 1536, then the write from 0 to bloku - 1, never back.
+    size_t i = 0;
+    for (const auto& [maximum, nazev] : {std::pair{1536, QString("Ukládání záložní kopie")},
+                                         std::pair{bloku, QString("Zápis firmware")}}) {
+        SCOPED_TRACE(nazev.toStdString());
+        while (i < zaznam.size() && zaznam[i].maximum != maximum) ++i;
+        ASSERT_LT(i, zaznam.size());
+        EXPECT_EQ(zaznam[i].hodnota, 0);
+        int predchozi = 0;
+        bool zbyva = false;
+        for (; i < zaznam.size() && zaznam[i].maximum == maximum; ++i) {
+            EXPECT_GE(zaznam[i].hodnota, predchozi);
+            predchozi = zaznam[i].hodnota;
+            EXPECT_TRUE(zaznam[i].popis.startsWith(nazev + ": " + QString::number(predchozi) + " z " +
+                                                   QString::number(maximum) + " bloků"))
+                << zaznam[i].popis.toStdString();
+            zbyva = zbyva || zaznam[i].popis.contains(" – zbývá přibližně ");
+        }
+        // The backup's last block goes after its last count; the write's bar stands full
+        // while the interrupt test stops after it.
+        EXPECT_GE(predchozi, maximum - 1);
+        EXPECT_TRUE(zbyva);
+    }
+    // The long backup text: cut in the middle, its count kept, whole in the tooltip.
+    EXPECT_TRUE(celyText.startsWith("Probíhá ukládání záložní kopie firmware " + QString::fromStdString(slozka.string())));
+    EXPECT_EQ(tip, celyText);
+    EXPECT_NE(zkraceny, celyText);
+    EXPECT_TRUE(zkraceny.contains(QChar(0x2026))) << zkraceny.toStdString();
+    EXPECT_TRUE(zkraceny.startsWith("Probíhá")) << zkraceny.toStdString();
+    EXPECT_TRUE(zkraceny.endsWith(".rbf (1536)")) << zkraceny.toStdString();
+    okno->close();
+}
+
 // Files the card must never see, and a name that is missing: refused before any
 // backup or block, with the card's microcontroller not asked anything.
 TEST_F(OknoFirmware, RefusedFilesNeverReachTheCard) {
@@ -257,6 +332,69 @@ TEST_F(OknoFirmware, NothingInterleavesWithAWriteAndTheWindowStaysOpen) {
     okno->close();
     EXPECT_FALSE(okno->isVisible());
     EXPECT_EQ(okno->Karta.Otevrena, 0);
+}
+
+// A refused close stays in view beside panel 0 while the write's next blocks replace
+// panel 0, and goes when the write has ended; the window's history keeps the texts the
+// next ones replaced, the write's count as one entry, and opens from the status bar.
+TEST_F(OknoFirmware, TheRefusalStaysInViewAndTheHistoryKeepsWhatPanel0Lost) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const std::string fw = Soubor("novy.rbf", sim::SestavObrazFpga("FPGA 3.00", 2000));
+    ASSERT_EQ((fs::file_size(fw) + 255) / 256, 8u);
+    auto* upozorneni = Najdi<QLabel>(*okno, "PanelUpozorneni");
+    std::vector<std::pair<QString, QString>> videno;  // panel 0 and the notice, block by block
+    vPumpe = [&](const QString& t) {
+        if (t == "Probíhá zápis firmware (6)") okno->close();
+        if (t.startsWith("Probíhá zápis firmware (") && (videno.empty() || videno.back().first != t)) {
+            videno.emplace_back(t, upozorneni->isHidden() ? QString() : upozorneni->text());
+        }
+    };
+    Programuj(*okno, fw, false);
+    vPumpe = nullptr;
+    ASSERT_EQ(Panel(*okno), "Karta naprogramována");
+    ASSERT_EQ(videno.size(), 8u);
+    for (size_t k = 0; k < videno.size(); ++k) {
+        SCOPED_TRACE(videno[k].first.toStdString());
+        EXPECT_EQ(videno[k].second, k < 2 ? QString() : QString(kNelzeZavrit));
+    }
+    EXPECT_TRUE(upozorneni->isHidden());
+    EXPECT_TRUE(okno->isVisible());
+
+    // A tab change puts "Ok" into panel 0; the history still has what came before.
+    Najdi<QTabWidget>(*okno, "PageControl1")->setCurrentIndex(2);
+    EXPECT_EQ(Panel(*okno), "Ok");
+    std::vector<std::string> texty;
+    for (const auto& z : okno->findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) texty.push_back(z.Text);
+    const std::vector<std::string> konec(texty.end() - 8, texty.end());
+    EXPECT_EQ(konec, (std::vector<std::string>{"Probíhá zápis firmware ...", "Probíhá zápis firmware (8 … 6)",
+                                               kNelzeZavrit, "Probíhá zápis firmware (5 … 1)",
+                                               "Probíhá reboot FPGA ...", "Reboot FPGA proveden",
+                                               "Karta naprogramována", "Ok"}))
+        << ::testing::PrintToString(texty);
+
+    // The "Historie" button opens the history in a window of its own, not modal; its
+    // texts carry their times and can be copied whole.
+    Najdi<QToolButton>(*okno, "TlacitkoHistorie")->click();
+    auto* oknoHistorie = okno->findChild<QDialog*>("OknoHistorie");
+    ASSERT_NE(oknoHistorie, nullptr);
+    EXPECT_TRUE(oknoHistorie->isVisible());
+    EXPECT_FALSE(oknoHistorie->isModal());
+    const QString historie = oknoHistorie->findChild<QPlainTextEdit*>("TextHistorie")->toPlainText();
+    EXPECT_TRUE(historie.contains(QRegularExpression("\\n14:07:\\d\\d  Karta naprogramována\\n"))) << historie.toStdString();
+    oknoHistorie->findChild<QPushButton*>("TlacitkoKopirovat")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), historie);
+    // New texts reach the open window.
+    Najdi<QPushButton>(*okno, "Button6")->click();
+    EXPECT_TRUE(CekejNa([&] {
+        return oknoHistorie->findChild<QPlainTextEdit*>("TextHistorie")->toPlainText().endsWith(
+            QString("  ") + kVychoziVEditoru + "\n");
+    }));
+    oknoHistorie->findChild<QPushButton*>("TlacitkoZavrit")->click();
+    EXPECT_FALSE(oknoHistorie->isVisible());
+    // A click on panel 0 opens it as well.
+    QTest::mouseClick(Najdi<QLabel>(*okno, "Panel0"), Qt::LeftButton);
+    EXPECT_TRUE(oknoHistorie->isVisible());
+    okno->close();
 }
 
 // A card command clicked while a refresh waits on the card (the refresh lets messages
@@ -417,6 +555,28 @@ TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
     okno->close();
 }
 
+// An image that is written and accepted but from which the FPGA does not come up: the
+// window says so, and names the backup of this run to write back when there is one.
+TEST_F(OknoFirmware, AnImageTheFpgaDoesNotBootFromIsNotReportedAsProgrammed) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    auto obraz = sim::SestavObrazFpga("FPGA 9.00", 1000);
+    obraz.back() ^= 0xFF;  // the check no longer matches
+    const std::string fw = Soubor("rozbity.rbf", obraz);
+    const std::string nenabehlo = "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error)";
+    for (const bool zaloha : {false, true}) {
+        SCOPED_TRACE(zaloha);
+        Programuj(*okno, fw, zaloha);
+        ASSERT_EQ(zaloha, !okno->PosledniZaloha().empty());
+        EXPECT_EQ(Panel(*okno).toStdString(),
+                  nenabehlo + (zaloha ? " – zapište zpět zálohu " + okno->PosledniZaloha()
+                                      : " – záložní kopie nebyla pořízena; zapište platný firmware"));
+        EXPECT_EQ(Info(*okno, 9), "FPGA Boot Error");
+        EXPECT_EQ(Info(*okno, 8), "boot error");
+        EXPECT_FALSE(sim::BootujFpga(ObrazNaKarte()).nabehlo);
+    }
+    okno->close();
+}
+
 // "Procházet" offers firmware files or all files and puts the chosen file's full name
 // into Edit1.
 TEST_F(OknoFirmware, BrowsingPutsTheChosenFileIntoEdit1) {
@@ -439,10 +599,60 @@ TEST_F(OknoFirmware, BrowsingPutsTheChosenFileIntoEdit1) {
     okno->close();
 }
 
+// Within one run the dialog opens in the folder it showed when it was last closed,
+// chosen from or left, in this window or the next.
+TEST_F(OknoFirmware, TheFileDialogReopensInTheFolderLastUsed) {
+    const std::string fw = Soubor("vybrany.rbf", {1});
+    fs::create_directories(slozka / "jina");
+    const QString jina = QString::fromStdString((slozka / "jina").string());
+    std::vector<QString> otevreno;
+    auto prochazej = [&](QWidget& okno, const std::function<void(QFileDialog*)>& krok) {
+        QTimer::singleShot(0, &okno, [&, krok] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            otevreno.push_back(d->directory().absolutePath());
+            krok(d);
+        });
+        Najdi<QPushButton>(okno, "Button2")->click();
+    };
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    prochazej(*okno, [&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(fw));
+        static_cast<QDialog*>(d)->accept();
+    });
+    prochazej(*okno, [&](QFileDialog* d) {
+        d->setDirectory(jina);
+        d->reject();
+    });
+    okno->close();
+    auto dalsi = OtevriSledovane<TFormMFX5380KNR>();
+    prochazej(*dalsi, [](QFileDialog* d) { d->reject(); });
+    ASSERT_EQ(otevreno.size(), 3u);
+    EXPECT_EQ(otevreno[1], QString::fromStdString(slozka.string()));
+    EXPECT_EQ(otevreno[2], jina);
+    dalsi->close();
+}
+
 class OknoFirmwareBezRebootu : public OknoFirmware {
 protected:
     std::string Mcu() const override { return R"({"fault": {"kind": "silent", "commands": ["0x02"]}})"; }
 };
+
+// The image is written but the reboot gets no answer: the old image still runs, so the
+// window does not claim the card programmed; it says when the new image will load.
+TEST_F(OknoFirmwareBezRebootu, AWriteWhoseRebootGetsNoAnswerSaysWhenTheNewImageLoads) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const std::string fw = Soubor("novy.rbf", sim::SestavObrazFpga("FPGA 2.00", 1000));
+    const uint64_t pred = cas.Ns();
+    Programuj(*okno, fw, false);
+    EXPECT_EQ(Panel(*okno), "Chyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím restartu "
+                            "karty nebo zapnutí počítače");
+    EXPECT_GE(cas.Ns() - pred, 3'000'000'000u);  // 2 s more after the unanswered reboot, then 1 s
+    EXPECT_EQ(Info(*okno, 8), "SIM-FPGA 1.00");
+    EXPECT_EQ(sim::BootujFpga(ObrazNaKarte()).verze, "FPGA 2.00       ");
+    EXPECT_NE(okno->Karta.VlaknoIRQ, nullptr);  // the test machinery runs on the old image
+    okno->close();
+}
 
 TEST_F(OknoFirmwareBezRebootu, RestartWithoutAReplyStopsWithTheTestStopped) {
     auto okno = OtevriSledovane<TFormMFX5380KNR>();

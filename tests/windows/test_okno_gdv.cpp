@@ -1,6 +1,7 @@
 // The GDV-5830S and GDV-5930S window driven through its real widgets on the in-process
 // simulator, with every register access of the program recorded on the way.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -8,11 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 #include "access/U_Kx.h"
+#include "platform/Pumpa.h"
 #include "sim/Simulator.h"
 #include "tests/windows/OknoNaSimulatoru.h"
 #include "windows/GDV_Okno.h"
 #include "windows/Mrizka.h"
+#include "windows/NezapsaneHodnoty.h"
 
 namespace {
 
@@ -241,6 +246,91 @@ TEST_F(OknoGDV, ConfigurationTabIsIndependentOfTheTestTab) {
         for (int k = 0; k < 8; ++k) EXPECT_FALSE(Pole(*okno, kPolePocatecni[p] + k)->isChecked());
     }
     EXPECT_TRUE(Pole(*okno, 97)->isChecked());
+}
+
+// "Přečíst konfiguraci" and "Zapsat konfiguraci" run to their end before any other
+// handler of the window: a "Zapsat konfiguraci" and a "Cancel" clicked while the read
+// reports its progress, or a "Přečíst konfiguraci" and a "Cancel" while the write does,
+// neither run inside it nor close the connection under it.
+TEST_F(OknoGDV, Zone5ReadAndWriteLetNoOtherHandlerIn) {
+    auto okno = OtevriKartu<TFormGDV5830S>(0);
+    const char* uprostred = nullptr;  // the command clicked from inside the running one
+    platform::NastavPumpu([&] {
+        if (const char* t = std::exchange(uprostred, nullptr)) {
+            Klik(*okno, t);
+            Klik(*okno, "Button1");
+        }
+        QCoreApplication::processEvents();
+    });
+    const struct {
+        const char* tlacitko;
+        const char* uprostred;
+        const char* vysledek;
+    } pripady[] = {
+        {"Button4", "Button5", "Konfigurační paměť načtena"},
+        {"Button5", "Button4", "Konfigurační paměť zapsána  (nové nastavení se projeví po restartu PC)"},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.tlacitko);
+        // Editor values that a write slipped into the read would store: port 5 OUT,
+        // DIO47 on, pull-ups on (Zone5 holds IN, 0 and off).
+        Radio(*okno, 24)->setChecked(true);
+        Pole(*okno, kPolePocatecni[5] + 7)->setChecked(true);
+        Pole(*okno, 97)->setChecked(true);
+        uprostred = p.uprostred;
+        Klik(*okno, p.tlacitko);
+        uprostred = nullptr;
+        EXPECT_EQ(Panel(*okno), p.vysledek);
+        EXPECT_TRUE(okno->isVisible());
+        EXPECT_EQ(okno->Karta.Otevrena, 1);
+    }
+    // The read left Zone5 as it was; the write then stored the editor's values in full.
+    const uint16_t obraz[17] = {0x8900, 0x8081, 0x8901, 0x8042, 0x8902, 0x803C, 0x8903, 0x8000, 0x8904,
+                                0x8000, 0x8905, 0x8080, 0x8920, 0x8025, 0x8921, 0x0080, 0x0000};
+    for (uint32_t k = 0; k < 17; ++k) EXPECT_EQ(Slovo(0, 2 + k), obraz[k]) << k;
+    platform::NastavPumpu([] { QCoreApplication::processEvents(); });
+}
+
+// "Nastavit směr" says which ports it made outputs and which inputs. A direction button
+// clicked but not yet set, an output box not yet queued and a "Počáteční stav" value
+// not yet written are marked, until their button takes them; "Výchozí nastavení" says
+// that only the editor changed.
+TEST_F(OknoGDV, DirectionsAndDefaultsSayWhatHappenedAndUnwrittenValuesAreMarked) {
+    auto okno = OtevriKartu<TFormGDV5830S>(0);
+    const auto oznacen = [](QWidget* w) { return w->accessibleDescription() == kNezapsano; };
+    // The card's directions 0x05: the test tab shows them, nothing is marked.
+    for (int r = 1; r <= 12; ++r) EXPECT_FALSE(oznacen(Radio(*okno, r))) << r;
+    Radio(*okno, 12)->setChecked(true);  // port 5 OUT, not set yet
+    EXPECT_TRUE(oznacen(Radio(*okno, 12)));
+    EXPECT_TRUE(oznacen(Radio(*okno, 11)));
+    EXPECT_FALSE(oznacen(Radio(*okno, 2)));
+    Klik(*okno, "Button2");
+    EXPECT_EQ(Panel(*okno), "Směr portů nastaven – výstupy: 0, 2, 5; vstupy: 1, 3, 4");
+    EXPECT_FALSE(oznacen(Radio(*okno, 12)));
+    Pole(*okno, kPoleTest[5] + 3)->setChecked(true);
+    EXPECT_TRUE(oznacen(Pole(*okno, kPoleTest[5] + 3)));
+    Klik(*okno, "Button7");
+    EXPECT_FALSE(oznacen(Pole(*okno, kPoleTest[5] + 3)));
+    for (int r : {2, 6, 12}) Radio(*okno, r - 1)->setChecked(true);
+    Klik(*okno, "Button2");
+    EXPECT_EQ(Panel(*okno), "Směr portů nastaven – výstupy: žádné; vstupy: 0, 1, 2, 3, 4, 5");
+
+    // "Počáteční stav": read, one box changed, the defaults, the write.
+    Klik(*okno, "Button4");
+    for (int k = 0; k < 8; ++k) EXPECT_FALSE(oznacen(Pole(*okno, kPolePocatecni[2] + k)));
+    Pole(*okno, kPolePocatecni[4])->setChecked(true);
+    EXPECT_TRUE(oznacen(Pole(*okno, kPolePocatecni[4])));
+    Klik(*okno, "Button6");
+    EXPECT_EQ(Panel(*okno), kVychoziVEditoru);
+    EXPECT_FALSE(oznacen(Pole(*okno, kPolePocatecni[4])));  // back to what the card holds
+    EXPECT_TRUE(oznacen(Pole(*okno, kPolePocatecni[2] + 2)));  // 0x3C on the card, cleared here
+    EXPECT_TRUE(oznacen(Radio(*okno, 17)));  // port 2 IN here, OUT on the card
+    EXPECT_TRUE(oznacen(Pole(*okno, 97)));  // pull-ups on here, off on the card
+    EXPECT_FALSE(oznacen(Pole(*okno, kPolePocatecni[3])));
+    Klik(*okno, "Button5");
+    EXPECT_EQ(Panel(*okno), "Konfigurační paměť zapsána  (nové nastavení se projeví po restartu PC)");
+    for (int c : {kPolePocatecni[2] + 2, 97}) EXPECT_FALSE(oznacen(Pole(*okno, c))) << c;
+    EXPECT_FALSE(oznacen(Radio(*okno, 17)));
 }
 
 TEST_F(OknoGDV, DifferencesOfTheGDV5930S) {

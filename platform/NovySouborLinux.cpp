@@ -1,3 +1,4 @@
+// New files on Linux: O_EXCL|O_NOFOLLOW, renameat2 with RENAME_NOREPLACE.
 #include "platform/NovySoubor.h"
 
 #include <fcntl.h>
@@ -17,15 +18,15 @@ std::string Duvod(int chyba) { return std::strerror(chyba); }
 }  // namespace
 
 NovySoubor::~NovySoubor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (soubor_ >= 0) ::close(static_cast<int>(soubor_));
 }
 
 bool NovySoubor::Vytvor(const std::string& cesta, std::string& duvod) {
     Zahod();
     // O_EXCL refuses any existing entry, a link (dangling or not) included, and with
     // O_CREAT never follows one.
-    fd_ = ::open(cesta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
+    soubor_ = ::open(cesta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (soubor_ < 0) {
         duvod = Duvod(errno);
         return false;
     }
@@ -36,7 +37,7 @@ bool NovySoubor::Vytvor(const std::string& cesta, std::string& duvod) {
 bool NovySoubor::Zapis(const void* data, size_t delka, std::string& duvod) {
     const char* p = static_cast<const char*>(data);
     while (delka > 0) {
-        const ssize_t n = ::write(fd_, p, delka);
+        const ssize_t n = ::write(static_cast<int>(soubor_), p, delka);
         if (n < 0) {
             if (errno == EINTR) continue;
             duvod = Duvod(errno);
@@ -51,12 +52,12 @@ bool NovySoubor::Zapis(const void* data, size_t delka, std::string& duvod) {
 bool NovySoubor::Dokonci(std::string& duvod) {
     // A file that is renamed into place before its data is on the disk can come back
     // empty after a power cut, under a name that says it is complete.
-    if (::fsync(fd_) != 0) {
+    if (::fsync(static_cast<int>(soubor_)) != 0) {
         duvod = Duvod(errno);
         return false;
     }
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = static_cast<int>(soubor_);
+    soubor_ = -1;
     if (::close(fd) != 0) {
         duvod = Duvod(errno);
         return false;
@@ -66,9 +67,9 @@ bool NovySoubor::Dokonci(std::string& duvod) {
 }
 
 void NovySoubor::Zahod() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (soubor_ >= 0) {
+        ::close(static_cast<int>(soubor_));
+        soubor_ = -1;
     }
     // Removes the entry itself: had someone put a link there meanwhile, its target stays.
     if (!cesta_.empty()) ::unlink(cesta_.c_str());

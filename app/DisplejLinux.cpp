@@ -1,3 +1,4 @@
+// Linux: whether Qt's window system plugin starts, tried in a forked child.
 #include "app/Displej.h"
 
 #include <QGuiApplication>

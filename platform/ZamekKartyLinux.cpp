@@ -1,3 +1,4 @@
+// The per-card lock on Linux: flock on a file in the user's private runtime folder.
 #include "platform/ZamekKarty.h"
 
 #include <fcntl.h>
@@ -6,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -94,16 +97,25 @@ bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava) {
         zprava = "Zámek karty nelze vytvořit: " + soubor + ": " + Duvod(errno);
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Another program's hold may be a short one (its start-up walk opens every card for
+    // a moment): it is waited out for up to half a second before the card counts as
+    // taken, and by then the holder has written its ID.
+    const auto mez = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
-        if (e == EWOULDBLOCK) {
+        if (e == EINTR) continue;
+        if (e != EWOULDBLOCK) {
+            zprava = "Zámek karty nelze vytvořit: " + soubor + ": " + Duvod(e);
+            ::close(fd);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= mez) {
             const long pid = PidDrzitele(fd);
             zprava = "Kartu používá jiný program" + (pid > 0 ? " (PID " + std::to_string(pid) + ")" : std::string());
-        } else {
-            zprava = "Zámek karty nelze vytvořit: " + soubor + ": " + Duvod(e);
+            ::close(fd);
+            return false;
         }
-        ::close(fd);
-        return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
     // Should this fail, the lock holds all the same; a second program just cannot name us.

@@ -1,0 +1,23 @@
+// The system's clock on Linux: sleeping and the local time.
+#include "platform/Cas.h"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace platform {
+
+void SystemoveSpani(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+DatumCas SkutecnyMistniCas() {
+    const std::time_t ted = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&ted, &t);
+    return DatumCas{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+// Linux timers already have a resolution far below a millisecond.
+PresneCasovani::PresneCasovani() = default;
+PresneCasovani::~PresneCasovani() = default;
+
+}  // namespace platform

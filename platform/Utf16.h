@@ -1,0 +1,52 @@
+// UTF-8 <-> UTF-16 for the Windows sources of the platform layer: the program keeps
+// texts and paths in UTF-8 and hands Windows the wide forms of its W functions.
+// Invalid sequences become U+FFFD instead of failing.
+#pragma once
+
+#ifdef _WIN32
+
+#include <string>
+#include <string_view>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace platform {
+
+inline std::wstring Utf16(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    return w;
+}
+
+inline std::string Utf8(std::wstring_view utf16) {
+    if (utf16.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// The system's text for an error code (GetLastError), in UTF-8, without the line end.
+inline std::string TextChyby(DWORD kod) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, kod, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string s = n > 0 ? Utf8(std::wstring_view(text, n)) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s.empty() ? "chyba " + std::to_string(kod) : s;
+}
+
+}  // namespace platform
+
+#endif

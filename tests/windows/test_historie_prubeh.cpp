@@ -1,0 +1,115 @@
+// The history of panel 0 and the firmware job's progress, without widgets.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "windows/HistoriePanelu.h"
+#include "windows/PrubehBloku.h"
+
+namespace {
+
+platform::DatumCas Cas(int h, int m, int s) { return {2009, 3, 5, h, m, s}; }
+
+// A running count is one entry from its first value to its last, and a text repeated
+// right after itself one entry; any other text, a count of another text included,
+// starts a new one.
+TEST(HistoriePanelu, ACountIsOneEntryFromItsFirstToItsLastValue) {
+    HistoriePanelu h;
+    h.Pridej(Cas(14, 7, 9), "Probíhá zápis firmware ...");
+    h.Pridej(Cas(14, 7, 9), "Probíhá zápis firmware (5)");
+    h.Pridej(Cas(14, 7, 10), "Probíhá zápis firmware (4)");
+    h.Pridej(Cas(14, 7, 11), "Probíhá zápis firmware (1)");
+    h.Pridej(Cas(14, 7, 12), "Chyba verifikace firmware");
+    h.Pridej(Cas(14, 7, 13), "Probíhá ukládání záložní kopie firmware /tmp/a (b) (1536)");
+    h.Pridej(Cas(14, 7, 14), "Probíhá ukládání záložní kopie firmware /tmp/a (b) (1535)");
+    h.Pridej(Cas(14, 7, 15), "Probíhá zápis firmware (2)");
+    h.Pridej(Cas(14, 7, 16), "Ok");
+    h.Pridej(Cas(14, 7, 17), "Ok");
+    h.Pridej(Cas(14, 7, 18), "Data zapsána");
+    h.Pridej(Cas(14, 7, 19), "Ok");
+    EXPECT_EQ(h.Text(),
+              "14:07:09  Probíhá zápis firmware ...\n"
+              "14:07:09  Probíhá zápis firmware (5 … 1)\n"
+              "14:07:12  Chyba verifikace firmware\n"
+              "14:07:13  Probíhá ukládání záložní kopie firmware /tmp/a (b) (1536 … 1535)\n"
+              "14:07:15  Probíhá zápis firmware (2)\n"
+              "14:07:16  Ok\n"
+              "14:07:18  Data zapsána\n"
+              "14:07:19  Ok\n");
+}
+
+TEST(HistoriePanelu, KeepsTheLastHundred) {
+    HistoriePanelu h;
+    for (int i = 0; i < 130; ++i) h.Pridej(Cas(9, i / 60, i % 60), "text " + std::to_string(i));
+    ASSERT_EQ(h.Zaznamy().size(), 100u);
+    EXPECT_EQ(h.Zaznamy().front().Text, "text 30");
+    EXPECT_EQ(h.Zaznamy().back().Text, "text 129");
+    EXPECT_EQ(h.Zaznamy().front().Kdy, Cas(9, 0, 30));
+}
+
+TEST(HistoriePanelu, WhatCountsAsACount) {
+    const struct {
+        const char* text;
+        bool pocet;
+        const char* predpona;
+        uint32_t n;
+    } pripady[] = {
+        {"Probíhá zápis firmware (1536)", true, "Probíhá zápis firmware", 1536},
+        {"a (b) (7)", true, "a (b)", 7},
+        {"x (0)", true, "x", 0},
+        {"Probíhá zápis firmware ...", false, "", 0},
+        {"x ()", false, "", 0},
+        {"x (1a)", false, "", 0},
+        {"x(1)", false, "", 0},
+        {"x (99999999999)", false, "", 0},
+        {"", false, "", 0},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.text);
+        std::string predpona;
+        uint32_t n = 0;
+        EXPECT_EQ(RozeberPocet(p.text, predpona, n), p.pocet);
+        if (p.pocet) {
+            EXPECT_EQ(predpona, p.predpona);
+            EXPECT_EQ(n, p.n);
+        }
+    }
+}
+
+// A backup of 1536 blocks and a write of 4: blocks done of the running phase, and the
+// time left for every block still to come at the pace measured in the running phase.
+// The ticks start just below the 32-bit wrap.
+TEST(PrubehBloku, BlocksDoneAndTimeLeftAcrossPhasesAndTheTickWrap) {
+    const uint32_t t0 = 0xFFFFFF00u;
+    PrubehBloku p({1536, 4});
+    p.ZacniFazi(0, t0);
+    p.Pocet(1536, t0 + 10);  // the first block is about to go: the clock starts here
+    EXPECT_EQ(p.Hotovo(), 0u);
+    EXPECT_EQ(p.Celkem(), 1536u);
+    EXPECT_EQ(p.ZbyvaMs(), std::nullopt);
+    p.Pocet(1536 - 7, t0 + 10 + 7 * 20);
+    EXPECT_EQ(p.ZbyvaMs(), std::nullopt);  // too few blocks timed to say
+    p.Pocet(1536 - 100, t0 + 10 + 100 * 20);  // 20 ms a block, past the wrap
+    EXPECT_EQ(p.Hotovo(), 100u);
+    EXPECT_EQ(p.ZbyvaMs(), std::optional<uint64_t>((1536 - 100 + 4) * 20));
+    p.DokonciFazi(t0 + 10 + 1536 * 20);
+    EXPECT_EQ(p.Hotovo(), 1536u);
+    p.ZacniFazi(1, 40000);
+    EXPECT_EQ(p.Faze(), 1u);
+    EXPECT_EQ(p.Hotovo(), 0u);
+    EXPECT_EQ(p.Celkem(), 4u);
+    p.Pocet(1, 40030);
+    EXPECT_EQ(p.Hotovo(), 3u);
+}
+
+TEST(PrubehBloku, TimeLeftInWords) {
+    EXPECT_EQ(TextZbyva(0), "přibližně 0 s");
+    EXPECT_EQ(TextZbyva(42'400), "přibližně 42 s");
+    EXPECT_EQ(TextZbyva(59'600), "přibližně 1 min 00 s");
+    EXPECT_EQ(TextZbyva(65'000), "přibližně 1 min 05 s");
+    EXPECT_EQ(TextZbyva(3'725'000), "přibližně 62 min 05 s");
+}
+
+}  // namespace
