@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/PrikazSamotest.h"
 #include "app/Prikazy.h"
+#include "kontroly/TestKarty.h"
 #include "app/PrikazyDIO.h"
 
 namespace {
@@ -155,6 +157,14 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
           {"out", "P=0xNN", "počáteční stav výstupů portu P (lze zadat vícekrát)", true}},
          "zapíše počáteční stav karty GDV; co není zadáno, zůstane podle Zone5",
          PrikazZone5Set},
+        {{"selftest"},
+         {"INDEX..."},
+         true,
+         {{"all", nullptr, "všechny karty přehledu místo INDEX...", false},
+          {"report", "DIR", "protokol každé karty (JSON a HTML) do složky DIR", false},
+          {"plug", "FILE", "propojka výstupů na vstupy popsaná v souboru FILE (JSON)", false}},
+         "test karet na řádcích INDEX přehledu: kontroly s hodnotou, mezí a výsledkem",
+         PrikazSamotest},
     };
     return tabulka;
 }
@@ -228,7 +238,10 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
     if (nalezeny == nullptr) return Chyba("neznámý příkaz '" + pozicni.front() + "'");
     const std::string jmeno = SlovaPrikazu(*nalezeny);
     r.volby.argumenty.assign(pozicni.begin() + static_cast<std::ptrdiff_t>(nalezeny->slova.size()), pozicni.end());
-    if (r.volby.argumenty.size() != nalezeny->argumenty.size()) {
+    // A last argument named "NAME..." takes any number of values, none included.
+    const bool vice = !nalezeny->argumenty.empty() && nalezeny->argumenty.back().ends_with("...");
+    if (vice ? r.volby.argumenty.size() + 1 < nalezeny->argumenty.size()
+             : r.volby.argumenty.size() != nalezeny->argumenty.size()) {
         std::string ocekava;
         for (const auto& a : nalezeny->argumenty) ocekava += " " + a;
         return Chyba("příkaz '" + jmeno + "' se zadává jako: trivalo " + jmeno + ocekava);
@@ -296,4 +309,4 @@ std::string TextNapovedy() {
     return t;
 }
 
-std::string TextVerzeProgramu() { return "Trivalo 1.00\n"; }
+std::string TextVerzeProgramu() { return std::string("Trivalo ") + kVerzeProgramu + "\n"; }

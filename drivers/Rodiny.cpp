@@ -1,5 +1,6 @@
 #include "drivers/Rodiny.h"
 
+#include "drivers/TestRodiny.h"
 #include "drivers/U_GDV5830S.h"
 #include "drivers/U_GDV5930S.h"
 #include "drivers/U_LXR5120ST.h"
@@ -16,10 +17,14 @@ constexpr PopisRodiny kRodiny[] = {
         // Started by its window with the window's input gains (U_MFX5380K::SpustIRQ).
         .SpustIRQ = nullptr,
         .ZastavIRQ = U_MFX5380K::ZastavIRQ,
+        .ZmerIRQ = U_MFX5380K::ZmerIRQ,
         .ZnakuZalohy = ZALOHA_ZNAKU_MFX,
         .Mikropocitac = true,
         .ObrazFpga = true,
         .KonfiguracniBlok = true,
+        .AnalogoveVstupy = true,
+        .Citace = &kCitaceTestuMFX5380K,
+        .DigitalniVystupy = &kVystupyTestuMFX5380K,
     },
     {
         .Rodina = RodinaKaret::GDV5830S,
@@ -27,6 +32,7 @@ constexpr PopisRodiny kRodiny[] = {
         .InfoKarty = U_GDV5830S::InfoKarty,
         .SpustIRQ = U_GDV5830S::SpustIRQ,
         .ZastavIRQ = U_GDV5830S::ZastavIRQ,
+        .ZmerIRQ = U_GDV5830S::ZmerIRQ,
         .Zone5 = true,
         .DigitalniIO = &U_GDV5830S::kModel,
     },
@@ -36,6 +42,7 @@ constexpr PopisRodiny kRodiny[] = {
         .InfoKarty = U_GDV5930S::InfoKarty,
         .SpustIRQ = U_GDV5930S::SpustIRQ,
         .ZastavIRQ = U_GDV5930S::ZastavIRQ,
+        .ZmerIRQ = U_GDV5930S::ZmerIRQ,
         .Zone5 = true,
         .DigitalniIO = &U_GDV5930S::kModel,
     },
@@ -45,9 +52,12 @@ constexpr PopisRodiny kRodiny[] = {
         .InfoKarty = U_LXR5120ST::InfoKarty,
         .SpustIRQ = U_LXR5120ST::SpustIRQ,
         .ZastavIRQ = U_LXR5120ST::ZastavIRQ,
+        .ZmerIRQ = U_LXR5120ST::ZmerIRQ,
         .ZnakuZalohy = ZALOHA_ZNAKU_LXR,
         .Mikropocitac = true,
         .ObrazFpga = true,
+        .Citace = &kCitaceTestuLXR5120ST,
+        .DigitalniVystupy = &kVystupyTestuLXR,
     },
     {
         .Rodina = RodinaKaret::LXR5260ST,
@@ -55,9 +65,12 @@ constexpr PopisRodiny kRodiny[] = {
         .InfoKarty = U_LXR5260ST::InfoKarty,
         .SpustIRQ = U_LXR5260ST::SpustIRQ,
         .ZastavIRQ = U_LXR5260ST::ZastavIRQ,
+        .ZmerIRQ = U_LXR5260ST::ZmerIRQ,
         .ZnakuZalohy = ZALOHA_ZNAKU_LXR,
         .Mikropocitac = true,
         .ObrazFpga = true,
+        .Citace = &kCitaceTestuLXR5260ST,
+        .DigitalniVystupy = &kVystupyTestuLXR,
     },
 };
 

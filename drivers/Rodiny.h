@@ -16,6 +16,9 @@
 namespace U_GDV {
 struct ModelDIO;
 }
+struct CitaceTestu;
+struct DigitalniVystupyTestu;
+struct MereniIRQ;
 
 // Characters of the type designation in a firmware backup's name: the multifunction
 // family takes 10, the counter families 9.
@@ -37,6 +40,8 @@ struct PopisRodiny {
     // own typed start.
     bool (*SpustIRQ)(TKarta& karta, std::string& zprava) = nullptr;
     bool (*ZastavIRQ)(TKarta& karta, std::string& zprava) = nullptr;
+    // The interrupt test measured for `ms` ms without its thread, for the card test.
+    bool (*ZmerIRQ)(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) = nullptr;
 
     // Characters of the type designation in a firmware backup's name (with ObrazFpga).
     size_t ZnakuZalohy = 0;
@@ -46,9 +51,15 @@ struct PopisRodiny {
     bool ObrazFpga = false;         // the FPGA image the microcontroller keeps and reboots from
     bool KonfiguracniBlok = false;  // the outputs' power-up state in the microcontroller's memory
     bool Zone5 = false;             // the power-up configuration in the bridge EEPROM's Zone5
+    bool AnalogoveVstupy = false;   // AIN0-7 with programmable gain
     // The digital I/O model (type designation, fixed directions, default direction) of
     // a digital I/O family; nullptr in the others.
     const U_GDV::ModelDIO* DigitalniIO = nullptr;
+
+    // How the card test (drivers/TestRodiny) drives the family's counters and its
+    // digital outputs and inputs; nullptr in a family without them.
+    const CitaceTestu* Citace = nullptr;
+    const DigitalniVystupyTestu* DigitalniVystupy = nullptr;
 };
 
 // The record of a family; nullptr for RodinaKaret::Zadna.

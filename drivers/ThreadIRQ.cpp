@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "drivers/IdentitaKarty.h"
+#include "platform/Cas.h"
 #include "platform/Pumpa.h"
 
 namespace {
@@ -145,6 +147,74 @@ bool SpustIRQRodiny(TKarta& karta, const RodinaIRQ& rodina,
 bool ZastavIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, std::string& zprava) {
     UkonciVlakno(karta);
     // A handler run while waiting may have closed the card; its windows are gone then.
+    if (karta.Otevrena != 0) Zapis(karta.BAR11, rodina.Zastaveni);
+    zprava = "Ok";
+    return true;
+}
+
+bool ZmerIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, const std::function<bool(std::string&)>& nastaveni,
+                   uint32_t ms, MereniIRQ& mereni, std::string& zprava) {
+    mereni = MereniIRQ{};
+    if (karta.VlaknoIRQ) UkonciVlakno(karta);
+    if (karta.Otevrena == 0) {
+        zprava = kZpravaKartaNeotevrena;
+        return false;
+    }
+    const size_t predNastavenim = std::min(rodina.KrokuPredNastavenim, rodina.Spusteni.size());
+    Zapis(karta.BAR11, rodina.Spusteni.first(predNastavenim));
+    if (nastaveni && !nastaveni(zprava)) return false;
+    Zapis(karta.BAR11, rodina.Spusteni.subspan(predNastavenim));
+
+    // The driver's count before the test is switched on; every interrupt after it
+    // belongs to the test.
+    auto pocet = [&](uint32_t& hodnota) {
+        if (karta.FnIRQ_Count == nullptr) return false;
+        try {
+            hodnota = karta.FnIRQ_Count(karta.Index);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+    bool pocetOk = pocet(mereni.PocetPred);
+    mereni.PocetPo = mereni.PocetPred;
+
+    bool prvni = true;
+    const uint32_t zacatek = platform::GetTickCount();
+    while (platform::GetTickCount() - zacatek < ms && karta.Otevrena != 0) {
+        ZapisBajt(karta.BAR11, rodina.RegRizeni, IRQ_CTRL_WAIT);
+        uint32_t r = 1;
+        if (karta.FnIRQ_Wait != nullptr) {
+            try {
+                uint32_t nepouzito = 0;
+                r = karta.FnIRQ_Wait(karta.Index, &nepouzito);
+            } catch (...) {
+                r = 1;
+            }
+        }
+        uint8_t t = CtiBajt(karta.BAR11, rodina.RegZnacky);
+        if (rodina.ZnackaF9JeNula && t == 0xF9) t = 0;
+        ++mereni.Cekani;
+        if (r == 0) {
+            ++mereni.Preruseni;
+            if (prvni) {
+                prvni = false;
+            } else if (t > mereni.TimerRegMax) {
+                mereni.TimerRegMax = t;
+            }
+            uint32_t po = 0;
+            if (pocet(po)) {
+                mereni.PocetPo = po;
+            } else {
+                pocetOk = false;
+            }
+        }
+        ZapisBajt(karta.BAR11, rodina.RegPotvrzeni, IRQ_ACK_ALL);
+        // A wait that fails at once must not spin; the window breathes between rounds.
+        if (r != 0) platform::Sleep(kPauzaPoNeuspechuMs);
+        platform::ZpracujZpravy();
+    }
+    mereni.PocetPrecten = pocetOk;
     if (karta.Otevrena != 0) Zapis(karta.BAR11, rodina.Zastaveni);
     zprava = "Ok";
     return true;

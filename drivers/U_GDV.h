@@ -84,5 +84,7 @@ void NastavSmery(const TKarta& karta, TStavDIO& stav, uint8_t smer);
 bool SpustIRQ(TKarta& karta, std::string& zprava);
 // Ends the thread, then quiets the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
+// The interrupt test measured for `ms` ms without its thread (ZmerIRQRodiny).
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava);
 
 }  // namespace U_GDV

@@ -21,5 +21,6 @@ inline bool InfoKarty(TKarta& karta, std::string& zprava) { return U_GDV::InfoKa
 
 using U_GDV::SpustIRQ;
 using U_GDV::ZastavIRQ;
+using U_GDV::ZmerIRQ;
 
 }  // namespace U_GDV5830S

@@ -47,6 +47,8 @@ struct TStavLXR {
 
 inline uint8_t CtiDIN(const TKarta& karta) { return CtiBajt(karta.BAR11, LXR_DIN_REG); }
 inline uint8_t CtiDOUT(const TKarta& karta) { return CtiBajt(karta.BAR11, LXR_DOUT_REG); }
+// The DOUT byte alone (the RTDOUT outputs keep what they drive).
+inline void ZapisDOUT(const TKarta& karta, uint8_t dout) { ZapisBajt(karta.BAR11, LXR_DOUT_REG, dout); }
 // The DOUT byte, then the RTDOUT byte.
 inline void ZapisVystupy(const TKarta& karta, uint8_t dout, uint8_t rtdout) {
     ZapisBajt(karta.BAR11, LXR_DOUT_REG, dout);

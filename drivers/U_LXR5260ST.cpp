@@ -70,4 +70,8 @@ bool SpustIRQ(TKarta& karta, std::string& zprava) { return SpustIRQRodiny(karta,
 
 bool ZastavIRQ(TKarta& karta, std::string& zprava) { return ZastavIRQRodiny(karta, kRodinaIRQ, zprava); }
 
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) {
+    return ZmerIRQRodiny(karta, kRodinaIRQ, nullptr, ms, mereni, zprava);
+}
+
 }  // namespace U_LXR5260ST

@@ -72,6 +72,9 @@ using ::TThreadIRQ;
 // Stops counting, sets the interrupt registers up and starts the thread with the
 // switch off.
 bool SpustIRQ(TKarta& karta, std::string& zprava);
+// The interrupt test measured for `ms` ms without its thread (ZmerIRQRodiny); counting
+// stops and the card is left as ZastavIRQ leaves it.
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava);
 // Ends the thread, then stops counting and quiets the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
 

@@ -91,6 +91,8 @@ private:
     ZaznamNeznamych nezname_[POCET_OKEN];
     uint32_t mimoOkno_[POCET_OKEN] = {};
     uint32_t zastale_ = 0;
+    // Writes per BAR11 offset, for bits that stick after some of them.
+    std::map<uint32_t, uint32_t> zapisuNaOffset_;
     EepromMostu eeprom_;
     LiniePreruseni preruseni_;
     std::atomic<uint64_t> casovyLimitNs_{JEDNOTKA_LIMITU_NS};

@@ -1,8 +1,11 @@
 #include "windows/OknoKarty.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,7 +20,11 @@
 #include "access/U_Kx.h"
 #include "drivers/IdentitaKarty.h"
 #include "drivers/ThreadIRQ.h"
+#include "kontroly/Protokol.h"
+#include "kontroly/TestKarty.h"
+#include "platform/Cas.h"
 #include "windows/Mrizka.h"
+#include "windows/SpolecneZalozky.h"
 #include "windows/StavovyRadek.h"
 #include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
@@ -75,6 +82,12 @@ OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, in
     Button1 = VytvorTlacitko(this, "Button1", "Cancel", sirka - 83, vyska - 50);
     NastavMnemoniku(Button1, 'C');
     connect(Button1, &QPushButton::clicked, this, &OknoKarty::Button1Click);
+    ButtonProtokol = VytvorTlacitko(this, "ButtonProtokol", "Protokol", sirka - 83 - 81, vyska - 50);
+    NastavMnemoniku(ButtonProtokol, 'o');
+    ButtonProtokol->setAccessibleName("Protokol: test karty a uložení protokolu");
+    ButtonProtokol->setToolTip("Otestuje kartu a uloží protokol o testu (HTML a JSON)");
+    connect(ButtonProtokol, &QPushButton::clicked, this, &OknoKarty::ProtokolClick);
+    PrvkyOperaci.push_back(ButtonProtokol);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -283,6 +296,45 @@ void OknoKarty::SkonciOperaci() {
 }
 
 void OknoKarty::Button1Click() { reject(); }
+
+void OknoKarty::ProtokolClick() {
+    if (Karta.Otevrena == 0) return;
+    if (!ZacniOperaci([this] { ProtokolClick(); })) return;
+    ProbihaOperace operace(*this);
+    // The window's own test machinery rests while the card test drives the card.
+    const bool casovacBezel = Timer1->isActive();
+    Timer1->stop();
+    TestIRQVypnut();
+    ZastavTestIRQ();
+    CitaceDoKlidu();
+    ProtokolKarty protokol = TestujKartu(Karta, nullptr, kVerzeProgramu, [this](const std::string& t) {
+        Panel0(QString::fromStdString(t));
+        StatusBar1->repaint();
+    });
+    VyplnInfo();
+    std::string zprava;
+    const bool obnoveno = Karta.Otevrena != 0 && SpustTestIRQ(zprava);
+    if (casovacBezel && !zavreno_ && obnoveno) Timer1->start();
+    const QString souhrn = QString::fromStdString(SouhrnTestu(protokol));
+    Panel0(souhrn);
+
+    std::unique_ptr<QFileDialog> dialog(VytvorSaveDialogProtokolu(this, QString::fromStdString(ZakladJmenaProtokolu(protokol))));
+    const int vysledek = dialog->exec();
+    ZapamatujSlozkuDialogu(dialog.get());
+    const QStringList vybrane = dialog->selectedFiles();
+    if (vysledek == QDialog::Accepted && !vybrane.isEmpty() && !vybrane.front().isEmpty()) {
+        QString html = vybrane.front();
+        if (!html.endsWith(".html", Qt::CaseInsensitive)) html += ".html";
+        const QString json = html.left(html.size() - 5) + ".json";
+        std::string chyba;
+        const bool ok = ZapisNovySoubor(json.toStdString(), ProtokolJson(protokol).dump(2, ' ', false,
+                                        nlohmann::json::error_handler_t::replace) + "\n", chyba) &&
+                        ZapisNovySoubor(html.toStdString(), ProtokolHtml(protokol), chyba);
+        Panel0(ok ? souhrn : souhrn + " – protokol neuložen: " + QString::fromStdString(chyba),
+               ok ? souhrn + " – protokol: " + QDir::toNativeSeparators(html) : QString());
+    }
+    if (!obnoveno) Panel0(souhrn + " – " + QString::fromStdString(zprava));
+}
 
 void OknoKarty::Button12Click() {
     irqBezi_ = !irqBezi_;

@@ -39,6 +39,10 @@ public slots:
     void FormClose();
     void Button1Click();
     void Button12Click();
+    // "Protokol": the card test on the window's open card, its own test machinery
+    // paused meanwhile and restored after; the report saved through the file dialog,
+    // the summary in panel 0.
+    void ProtokolClick();
     void PageControl1Change();
     // One refresh of all test tabs, whichever is visible: nothing while the connection
     // is closed; otherwise Timer1 stops, the family's refresh body runs (it may let the
@@ -66,6 +70,9 @@ protected:
     // SpustTestIRQ with its unit's typed start.
     virtual bool SpustTestIRQ(std::string& zprava);
     virtual void ZastavTestIRQ();
+    // The counter tab in its idle state (the card's counters have been stopped); a
+    // family without counters has nothing to do.
+    virtual void CitaceDoKlidu() {}
 
     // Card commands that run long or let the window process messages (firmware backup
     // and write, configuration read and write, restart) run one at a time. ZacniOperaci
@@ -126,6 +133,7 @@ protected:
     QLabel* Label6;
     QStatusBar* StatusBar1;
     QPushButton* Button1;
+    QPushButton* ButtonProtokol;
     QTimer* Timer1;
     QTableWidget* StringGrid11 = nullptr;
     QPushButton* Button12 = nullptr;

@@ -55,6 +55,19 @@ QFileDialog* VytvorOpenDialog1(QWidget* rodic) {
     return d;
 }
 
+QFileDialog* VytvorSaveDialogProtokolu(QWidget* rodic, const QString& jmeno) {
+    auto* d = new QFileDialog(rodic);
+    d->setObjectName("SaveDialogProtokolu");
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setDefaultSuffix("html");
+    d->setNameFilters({"Protokol testu karty (*.html)"});
+    // An existing file is never replaced: the write refuses it and says so.
+    d->setOption(QFileDialog::DontConfirmOverwrite);
+    if (!slozkaDialogu.isEmpty() && QDir(slozkaDialogu).exists()) d->setDirectory(slozkaDialogu);
+    d->selectFile(jmeno + ".html");
+    return d;
+}
+
 void ZapamatujSlozkuDialogu(const QFileDialog* dialog) { slozkaDialogu = dialog->directory().absolutePath(); }
 
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
+class QString;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -37,6 +38,9 @@ ZalozkaFirmware VytvorZalozkuFirmware(QWidget* stranka);
 // a file dialog starts worker threads of its own. It opens in the folder the dialog
 // showed when it was last closed in this run (nothing is kept between runs).
 QFileDialog* VytvorOpenDialog1(QWidget* rodic);
+// The save dialog of a card test's report: an HTML page (its JSON beside it) under
+// `jmeno`, in the folder the file dialogs of this run last showed.
+QFileDialog* VytvorSaveDialogProtokolu(QWidget* rodic, const QString& jmeno);
 // Remembers the folder the dialog shows, for the next VytvorOpenDialog1 of this run.
 void ZapamatujSlozkuDialogu(const QFileDialog* dialog);
 

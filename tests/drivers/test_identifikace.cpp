@@ -247,6 +247,7 @@ TEST(RodinyKaret, EveryConfigurableModelReachesItsFamilysRecord) {
         EXPECT_NE(r->IdentifikaceKarty, nullptr);
         EXPECT_NE(r->InfoKarty, nullptr);
         EXPECT_NE(r->ZastavIRQ, nullptr);
+        EXPECT_NE(r->ZmerIRQ, nullptr);  // the card test refuses a family without it
         EXPECT_EQ(r->ObrazFpga, r->ZnakuZalohy > 0);
         EXPECT_EQ(r->Zone5, r->DigitalniIO != nullptr);
         if (r->DigitalniIO != nullptr) {
