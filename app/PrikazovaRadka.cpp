@@ -125,8 +125,7 @@ std::string SlovaPrikazu(const PopisPrikazu& p) {
 
 const std::vector<PopisPrikazu>& TabulkaPrikazu() {
     static const std::vector<PopisPrikazu> tabulka = {
-        {{"list"}, {}, true, {}, "přehled karet jako text, s --json jako JSON",
-         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) { return PrikazList(v.json, out); }},
+        {{"list"}, {}, true, {}, "přehled karet jako text, s --json jako JSON", PrikazList},
         {{"firmware", "backup"}, {"INDEX", "FILE"}, false, {}, "uloží obraz FPGA karty do souboru FILE",
          PrikazZalohaFirmware},
         {{"firmware", "write"},
@@ -148,14 +147,8 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
          "zapíše počáteční stav výstupů do konfigurační paměti",
          PrikazKonfiguraceZapis},
         // Digital I/O cards: ports and the power-up configuration in Zone5.
-        {{"dio"}, {"INDEX"}, true, {}, "směry a stavy 48 linek karty GDV na řádku INDEX přehledu",
-         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
-             return PrikazDio(v.argumenty[0], v.json, out);
-         }},
-        {{"zone5", "show"}, {"INDEX"}, true, {}, "počáteční stav karty GDV z EEPROM (Zone5)",
-         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
-             return PrikazZone5Show(v.argumenty[0], v.json, out);
-         }},
+        {{"dio"}, {"INDEX"}, true, {}, "směry a stavy 48 linek karty GDV na řádku INDEX přehledu", PrikazDio},
+        {{"zone5", "show"}, {"INDEX"}, true, {}, "počáteční stav karty GDV z EEPROM (Zone5)", PrikazZone5Show},
         {{"zone5", "set"},
          {"INDEX"},
          false,
@@ -163,9 +156,7 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
           {"pullup", "on|off", "pull-up rezistory", false},
           {"out", "P=0xNN", "počáteční stav výstupů portu P (lze zadat vícekrát)", true}},
          "zapíše počáteční stav karty GDV; co není zadáno, zůstane podle Zone5",
-         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
-             return PrikazZone5Set(v.argumenty[0], v.volby, out);
-         }},
+         PrikazZone5Set},
         {{"selftest"},
          {"INDEX..."},
          true,

@@ -1,8 +1,5 @@
 #include "drivers/TestRodiny.h"
 
-#include "access/RodinyKaret.h"
-#include "drivers/U_GDV5830S.h"
-#include "drivers/U_GDV5930S.h"
 #include "drivers/U_LXR5120ST.h"
 #include "drivers/U_LXR5260ST.h"
 #include "drivers/U_MFX5380K.h"
@@ -30,13 +27,9 @@ std::optional<uint16_t> DinMFX(const TKarta& karta) {
     if (!blok) return std::nullopt;
     return static_cast<uint16_t>((*blok)[16] | ((*blok)[17] << 8));
 }
-constexpr CitaceTestu kCitaceMFX{2, "předvolba 0 nahraná do zastavených čítačů", SpustMFX, U_MFX5380K::ZastavCitace,
-                                 U_MFX5380K::NulujCitace, CtiMFX};
-constexpr DigitalniVystupyTestu kVystupyMFX{U_MFX5380K::CtiDOUT, U_MFX5380K::ZapisDOUT, 16, DinMFX};
 
 // ---- counter cards
 std::optional<uint16_t> DinLXR(const TKarta& karta) { return U_LXR::CtiDIN(karta); }
-constexpr DigitalniVystupyTestu kVystupyLXR{U_LXR::CtiDOUT, U_LXR::ZapisDOUT, 8, DinLXR};
 
 void Spust5120(const TKarta& karta) {
     std::array<U_LXR5120ST::NastaveniCitace, LXR5120_POCET_CITACU> n{};
@@ -52,8 +45,6 @@ std::vector<uint32_t> Cti5120(const TKarta& karta) {
     U_LXR5120ST::CtiCitace(karta, h, s);
     return {h.begin(), h.end()};
 }
-constexpr CitaceTestu kCitace5120{LXR5120_POCET_CITACU, "předvolba 0 nahraná do zastavených čítačů", Spust5120,
-                                  U_LXR5120ST::ZastavCitace, U_LXR5120ST::NulujCitace, Cti5120};
 
 std::vector<uint32_t> Cti5260(const TKarta& karta) {
     std::array<uint32_t, LXR5260_POCET_CITACU> h{};
@@ -61,28 +52,15 @@ std::vector<uint32_t> Cti5260(const TKarta& karta) {
     U_LXR5260ST::CtiCitace(karta, h, v);
     return {h.begin(), h.end()};
 }
-constexpr CitaceTestu kCitace5260{LXR5260_POCET_CITACU, "nulování všech čítačů", U_LXR5260ST::SpustCitace,
-                                  U_LXR5260ST::ZastavCitace, U_LXR5260ST::NulujCitace, Cti5260};
-
-// ---- the families
-const TestRodiny kMFX{U_MFX5380K::ZmerIRQ, &kCitaceMFX, &kVystupyMFX, true, true, nullptr};
-const TestRodiny kGDV5830S{U_GDV::ZmerIRQ, nullptr, nullptr, false, false, &U_GDV::kGDV5830S};
-const TestRodiny kGDV5930S{U_GDV::ZmerIRQ, nullptr, nullptr, false, false, &U_GDV::kGDV5930S};
-const TestRodiny kLXR5120{U_LXR5120ST::ZmerIRQ, &kCitace5120, &kVystupyLXR, false, false, nullptr};
-const TestRodiny kLXR5260{U_LXR5260ST::ZmerIRQ, &kCitace5260, &kVystupyLXR, false, false, nullptr};
 
 }  // namespace
 
-const TestRodiny* TestRodinyKarty(uint32_t kodModelu) {
-    const ModelKarty* m = NajdiModel(kodModelu);
-    if (m == nullptr) return nullptr;
-    switch (m->Rodina) {
-    case RodinaKaret::MFX5380K: return &kMFX;
-    case RodinaKaret::GDV5830S: return &kGDV5830S;
-    case RodinaKaret::GDV5930S: return &kGDV5930S;
-    case RodinaKaret::LXR5120ST: return &kLXR5120;
-    case RodinaKaret::LXR5260ST: return &kLXR5260;
-    case RodinaKaret::Zadna: return nullptr;
-    }
-    return nullptr;
-}
+const CitaceTestu kCitaceTestuMFX5380K{2, "předvolba 0 nahraná do zastavených čítačů", SpustMFX,
+                                       U_MFX5380K::ZastavCitace, U_MFX5380K::NulujCitace, CtiMFX};
+const DigitalniVystupyTestu kVystupyTestuMFX5380K{U_MFX5380K::CtiDOUT, U_MFX5380K::ZapisDOUT, 16, DinMFX};
+
+const DigitalniVystupyTestu kVystupyTestuLXR{U_LXR::CtiDOUT, U_LXR::ZapisDOUT, 8, DinLXR};
+const CitaceTestu kCitaceTestuLXR5120ST{LXR5120_POCET_CITACU, "předvolba 0 nahraná do zastavených čítačů", Spust5120,
+                                        U_LXR5120ST::ZastavCitace, U_LXR5120ST::NulujCitace, Cti5120};
+const CitaceTestu kCitaceTestuLXR5260ST{LXR5260_POCET_CITACU, "nulování všech čítačů", U_LXR5260ST::SpustCitace,
+                                        U_LXR5260ST::ZastavCitace, U_LXR5260ST::NulujCitace, Cti5260};

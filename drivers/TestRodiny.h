@@ -1,8 +1,8 @@
-// What the card test asks of a family unit beside identification: its interrupt test
-// measured without the thread, its counters started, stopped, cleared and read (each
-// family its own way), its digital outputs read back and its digital inputs read, and
-// its digital I/O model. A family that lacks one of them has nullptr there. The card
-// test (kontroly/) chooses its checks from this record and never asks for the family.
+// What the card test asks of a family unit beside identification and its interrupt test:
+// its counters started, stopped, cleared and read (each family its own way), its
+// digital outputs read back and its digital inputs read. The family's record
+// (drivers/Rodiny) points at them, or has nullptr where the family lacks them; the card
+// test (kontroly/) chooses its checks from that record and never asks for the family.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,6 @@
 #include <vector>
 
 #include "access/U_KxType.h"
-#include "drivers/ThreadIRQ.h"
-
-namespace U_GDV {
-struct ModelDIO;
-}
 
 // The counters as the card test drives them: counting from 0 in a mode in which any
 // source (an encoder or a pulse train) moves them.
@@ -37,18 +32,15 @@ struct DigitalniVystupyTestu {
     std::optional<uint16_t> (*CtiDIN)(const TKarta& karta);
 };
 
-struct TestRodiny {
-    bool (*ZmerIRQ)(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) = nullptr;
-    const CitaceTestu* Citace = nullptr;
-    const DigitalniVystupyTestu* DigitalniVystupy = nullptr;
-    bool AnalogoveVstupy = false;          // AIN0-7 with programmable gain
-    bool KonfiguracniBlok = false;         // the outputs' power-up state in the microcontroller
-    const U_GDV::ModelDIO* DigitalniIO = nullptr;
-};
+// What the families give the card test; the family records (drivers/Rodiny) point at
+// them.
+extern const CitaceTestu kCitaceTestuMFX5380K;
+extern const CitaceTestu kCitaceTestuLXR5120ST;
+extern const CitaceTestu kCitaceTestuLXR5260ST;
+extern const DigitalniVystupyTestu kVystupyTestuMFX5380K;
+extern const DigitalniVystupyTestu kVystupyTestuLXR;
 
 // Longest wait for one acquisition of the analog inputs in the card test; a card still
 // busy after it fails the check instead of holding the test forever.
 inline constexpr uint32_t kLimitAkviziceMs = 500;
 
-// The record of the family that drives a model; nullptr for a model no family drives.
-const TestRodiny* TestRodinyKarty(uint32_t kodModelu);

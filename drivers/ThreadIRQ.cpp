@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "drivers/IdentitaKarty.h"
 #include "platform/Cas.h"
 #include "platform/Pumpa.h"
 
@@ -10,12 +11,14 @@ namespace {
 
 constexpr auto kVolne = std::memory_order_relaxed;
 
-// Quiet time between the looks at a stopping thread; ten of them at least.
+// Longest wait for a stopping thread between two passes of the window's messages.
 constexpr uint32_t kKrokZastaveniMs = 16;
-constexpr int kMinimumKrokuZastaveni = 10;
 
-// Longest block of a thread switched off before it writes its quiet registers again.
-constexpr uint32_t kKoloVypnutoMs = 50;
+// Longest block of a thread switched off before it writes its quiet registers again:
+// the card's interrupt period. Each wake-up of an idle thread costs the machine about as
+// much as the window's refresh of an unchanged tab, so a shorter round would make the
+// idle thread the largest cost of a window at rest.
+constexpr uint32_t kKoloVypnutoMs = 250;
 // A wait without an interrupt that returns sooner than the driver's time-out (1 ms, set
 // when the card is opened) is a failing driver, not a time-out: the thread pauses
 // before it tries again. An interrupt that comes meanwhile stays pending (it is
@@ -30,15 +33,17 @@ void Zapis(const OknoRegistru& okno, std::span<const ZapisRegistru> zapisy) {
 // Asks the record's thread to end and keeps the window responsive until it has: the
 // thread may still be inside the driver's wait or about to read the time-mark
 // register, so nothing may touch the interrupt registers or close the card before.
+// The end request wakes a thread that blocks switched off at once, and one inside the
+// driver's wait returns from it within the driver's time-out (1 ms), so the window
+// waits for the thread's end itself, not for a number of fixed steps; it processes
+// its pending messages once, and again after every step the thread takes longer.
 void UkonciVlakno(TKarta& karta) {
     // A local reference keeps the object alive whatever a handler run by the pump does
     // to the record.
     const std::shared_ptr<platform::Vlakno> vlakno = karta.VlaknoIRQ;
     if (vlakno) vlakno->Terminate();
-    for (int krok = 0; krok < kMinimumKrokuZastaveni || (vlakno && !vlakno->Skoncilo()); ++krok) {
-        platform::Sleep(kKrokZastaveniMs);
-        platform::ZpracujZpravy();
-    }
+    platform::ZpracujZpravy();
+    while (vlakno && !vlakno->CekejNaKonec(kKrokZastaveniMs)) platform::ZpracujZpravy();
     // A handler run by the pump may have started a new thread meanwhile; that one stays.
     if (karta.VlaknoIRQ == vlakno) karta.VlaknoIRQ.reset();
 }
@@ -152,7 +157,7 @@ bool ZmerIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, const std::function<b
     mereni = MereniIRQ{};
     if (karta.VlaknoIRQ) UkonciVlakno(karta);
     if (karta.Otevrena == 0) {
-        zprava = "Karta není otevřena";
+        zprava = kZpravaKartaNeotevrena;
         return false;
     }
     const size_t predNastavenim = std::min(rodina.KrokuPredNastavenim, rodina.Spusteni.size());

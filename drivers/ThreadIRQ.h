@@ -158,7 +158,8 @@ struct MereniIRQ {
 bool ZmerIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, const std::function<bool(std::string&)>& nastaveni,
                    uint32_t ms, MereniIRQ& mereni, std::string& zprava);
 
-// ZastavIRQ of a family: asks the thread to end, lets the window breathe in 16 ms
-// steps (at least ten) until it has ended, clears VlaknoIRQ and writes the family's
-// quieting sequence, unless the connection was closed meanwhile.
+// ZastavIRQ of a family: asks the thread to end (which wakes it), lets the window
+// process its messages once and then after every 16 ms the thread still runs, until
+// it has ended; clears VlaknoIRQ and writes the family's quieting sequence, unless the
+// connection was closed meanwhile.
 bool ZastavIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, std::string& zprava);

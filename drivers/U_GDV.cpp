@@ -1,19 +1,8 @@
 #include "drivers/U_GDV.h"
 
-#include "access/RodinyKaret.h"
 #include "drivers/IdentitaKarty.h"
 
 namespace U_GDV {
-
-const ModelDIO* ModelDIOKarty(uint32_t kodModelu) {
-    const ModelKarty* m = NajdiModel(kodModelu);
-    if (m == nullptr) return nullptr;
-    switch (m->Rodina) {
-    case RodinaKaret::GDV5830S: return &kGDV5830S;
-    case RodinaKaret::GDV5930S: return &kGDV5930S;
-    default: return nullptr;
-    }
-}
 
 bool IdentifikaceKarty(const ModelDIO& model, TKarta& karta, std::string& zprava) {
     return IdentifikaceKartyDIO(karta, model.TypoveOznaceni, zprava);

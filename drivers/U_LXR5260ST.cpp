@@ -66,9 +66,7 @@ constexpr RodinaIRQ kRodinaIRQ{
 
 }  // namespace
 
-bool SpustIRQ(TKarta& karta, const void* /*stav*/, std::string& zprava) {
-    return SpustIRQRodiny(karta, kRodinaIRQ, nullptr, zprava);
-}
+bool SpustIRQ(TKarta& karta, std::string& zprava) { return SpustIRQRodiny(karta, kRodinaIRQ, nullptr, zprava); }
 
 bool ZastavIRQ(TKarta& karta, std::string& zprava) { return ZastavIRQRodiny(karta, kRodinaIRQ, zprava); }
 

@@ -13,7 +13,9 @@
 #include "access/Ox952Api.h"
 #include "access/RodinyKaret.h"
 #include "drivers/Identifikace.h"
+#include "drivers/Rodiny.h"
 #include "drivers/TestRodiny.h"
+#include "drivers/ThreadIRQ.h"
 #include "drivers/U_GDV.h"
 #include "drivers/U_MFX5380K.h"
 #include "memory/KonfiguraceMCU.h"
@@ -93,11 +95,11 @@ std::string VerzeFunkci(platform::HKnihovna knihovna, bool driver) {
 // begin with one of them.
 std::vector<std::string> NazvyRodiny(uint32_t kodModelu) {
     std::vector<std::string> nazvy;
-    const ModelKarty* m = NajdiModel(kodModelu);
-    if (m == nullptr) return nazvy;
+    const PopisRodiny* rodina = RodinaKarty(kodModelu);
+    if (rodina == nullptr) return nazvy;
     for (uint32_t kod = 0; kod < 0x800; ++kod) {
         const ModelKarty* x = NajdiModel(kod);
-        if (x != nullptr && x->Rodina == m->Rodina &&
+        if (x != nullptr && RodinaKarty(kod) == rodina &&
             std::find(nazvy.begin(), nazvy.end(), x->Nazev) == nazvy.end())
             nazvy.push_back(x->Nazev);
     }
@@ -153,7 +155,7 @@ void KontrolaIdentity(TKarta& karta, ProtokolKarty& p, bool mikropocitac) {
 
 // ---- interrupts
 
-void KontrolaIRQ(TKarta& karta, const TestRodiny& t, Vysledky& v) {
+void KontrolaIRQ(TKarta& karta, const PopisRodiny& t, Vysledky& v) {
     MereniIRQ m;
     std::string zprava;
     const bool ok = t.ZmerIRQ(karta, kDobaTestuIRQMs, m, zprava);
@@ -499,8 +501,8 @@ ProtokolKarty TestujKartu(TKarta& karta, const Propojka* propojka, const std::st
     auto& v = p.Kontroly;
 
     const ModelKarty* model = NajdiModel(karta.KodModelu);
-    const TestRodiny* t = TestRodinyKarty(karta.KodModelu);
-    if (model == nullptr || t == nullptr || karta.Otevrena == 0) {
+    const PopisRodiny* t = RodinaKarty(karta.KodModelu);
+    if (model == nullptr || t == nullptr || t->ZmerIRQ == nullptr || karta.Otevrena == 0) {
         Pridej(v, "card", "Karta", p.Model, "podporovaná, otevřená karta", false,
                karta.Otevrena == 0 ? "karta není otevřena" : kZpravaNepodporovana);
         p.Konec = platform::MistniCas();
@@ -510,7 +512,7 @@ ProtokolKarty TestujKartu(TKarta& karta, const Propojka* propojka, const std::st
     p.SPropojkou = sPropojkou;
 
     ukaz("Test karty: identifikace ...");
-    KontrolaIdentity(karta, p, model->Mikropocitac);
+    KontrolaIdentity(karta, p, t->Mikropocitac);
 
     // The outputs as the test finds them, to be put back and compared at the end.
     const DigitalniVystupyTestu* dv = t->DigitalniVystupy;

@@ -62,8 +62,8 @@ ModelMFX::ModelMFX(KartaSim& karta)
            uint64_t{karta.Konfigurace().latencePreruseniUs} * NS_ZA_US),
       maAOUT_(NajdiModel(karta.Konfigurace().model)->analogoveVystupy),
       rozsahyAOUT_(karta.Konfigurace().mfx.rozsahyAOUT),
-      citace_({MFX_CNT_VALUE_REG(0, 0), MFX_CNT_VALUE_REG(1, 0) - MFX_CNT_VALUE_REG(0, 0),
-               MFX_CNT_MODE_REG(0, 0) - MFX_CNT_VALUE_REG(0, 0), MFX_CNT_RESET_EN_REG, MFX_CNT_RUN_REG,
+      citace_({MFX_CNT_VALUE_BYTE_REG(0, 0), MFX_CNT_VALUE_BYTE_REG(1, 0) - MFX_CNT_VALUE_BYTE_REG(0, 0),
+               MFX_CNT_MODE_BYTE_REG(0, 0) - MFX_CNT_VALUE_BYTE_REG(0, 0), MFX_CNT_RESET_EN_REG, MFX_CNT_RUN_REG,
                MFX_CNT_LOAD_REG, MFX_CNT_CAPTURE_REG, MFX_CNT_BANK_REG},
               vstupy_.citace, pocatekNs_) {
     posledniKody_.fill(MFX_KOD_NULA);

@@ -21,6 +21,7 @@ public slots:
     void Button10Click();
 
 protected:
+    U_LXR::TStavLXR& StavLXR() override { return Stav; }
     void ObnovCitace() override;
     void CitaceDoKlidu() override;
 

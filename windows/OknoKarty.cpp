@@ -34,8 +34,8 @@ QString TextKarty(const std::string& s) {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni, int sirkaHodnot)
-    : QDialog(vlastnik), rozlozeni_(rozlozeni), sirkaHodnot_(sirkaHodnot) {
+OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int vyska, int sirkaHodnot)
+    : QDialog(vlastnik), Rodina(rodina), sirkaHodnot_(sirkaHodnot) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(sirka, vyska);
@@ -52,16 +52,14 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
     Label6 = VytvorPopisek(info, "Label6", "Přehled", 8, 6);
     NastaveniMrizky n;
     n.sloupcu = 2;
-    n.radku = rozlozeni == RozlozeniInfo::Mikropocitac ? 10 : 7;
+    n.radku = Rodina.Mikropocitac ? 10 : 7;
     n.pevnychSloupcu = 1;
     n.vyskaRadku = 17;
     n.posuvnikSvisly = true;
+    n.pozadi = info->palette().color(QPalette::ToolTipBase);
     StringGrid1 = VytvorMrizku(info, "StringGrid1", n, {217, sirkaHodnot});
     StringGrid1->setGeometry(8, 24, 217 + sirkaHodnot + 22, n.radku * 17 + 4);
     info->installEventFilter(this);  // the grid follows the page's size (UmistiInfo)
-    StringGrid1->setStyleSheet(StringGrid1->styleSheet() +
-                               QString(" QTableWidget { background-color: %1; }")
-                                   .arg(StringGrid1->palette().color(QPalette::ToolTipBase).name()));
     StringGrid1->setEnabled(false);
     StringGrid1->setAccessibleName("Přehled karty");
     StringGrid1->installEventFilter(this);
@@ -74,7 +72,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
                               "Typové označení", "Firmware CPLD"};
     for (int r = 0; r < n.radku; ++r) {
         NastavBunku(StringGrid1, 0, r,
-                    rozlozeni == RozlozeniInfo::Mikropocitac ? popisky10[r] : popisky7[r]);
+                    Rodina.Mikropocitac ? popisky10[r] : popisky7[r]);
     }
     ZrusViditelnyVyber(StringGrid1);
 
@@ -111,7 +109,7 @@ void OknoKarty::PridejZalozkuIRQ() {
     QWidget* z = PridejZalozku("TabSheet9", "Test - IRQ");
     VytvorPopisek(z, "Label12", "Obvody přerušení", 8, 6);
     StringGrid11 = VytvorMrizku(z, "StringGrid11", MrizkaKarty(3, 2), {150, 150, 150});
-    StringGrid11->setGeometry(8, 24, 3 * 150 + 4, 2 * 17 + 4);
+    UmistiMrizku(StringGrid11, 8, 24);
     StringGrid11->setEnabled(false);
     StringGrid11->setAccessibleName("Obvody přerušení");
     NastavBunku(StringGrid11, 1, 0, "Počet IRQ (perioda 250ms)");
@@ -125,6 +123,13 @@ void OknoKarty::PridejZalozkuIRQ() {
     connect(Button12, &QPushButton::clicked, this, &OknoKarty::Button12Click);
 }
 
+bool OknoKarty::SpustTestIRQ(std::string& zprava) { return Rodina.SpustIRQ(Karta, zprava); }
+
+void OknoKarty::ZastavTestIRQ() {
+    std::string zprava;
+    Rodina.ZastavIRQ(Karta, zprava);
+}
+
 TThreadIRQ* OknoKarty::VlaknoIRQ() const { return ThreadIRQKarty(Karta).get(); }
 
 void OknoKarty::Panel0(const QString& text, const QString& doHistorie) {
@@ -132,9 +137,9 @@ void OknoKarty::Panel0(const QString& text, const QString& doHistorie) {
 }
 
 void OknoKarty::ChybaHodnoty(const QString& pole, const QString& zadano, const QString& povoleno) {
-    Panel0("Chyba zadaných hodnot", QString("Chyba zadaných hodnot – %1: %2 (povoleno: %3)")
-                                        .arg(pole, zadano.isEmpty() ? QString("nic nezadáno") : "„" + zadano + "“",
-                                             povoleno));
+    const QString co = zadano.isEmpty() ? QString("nic nezadáno") : "„" + zadano + "“";
+    Panel0(kChybaZadanychHodnot,
+           QString("%1 – %2: %3 (povoleno: %4)").arg(QString(kChybaZadanychHodnot), pole, co, povoleno));
 }
 
 bool OknoKarty::CtiCeleCisloPole(const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max,
@@ -161,7 +166,7 @@ void OknoKarty::VyplnInfo() {
     NastavBunku(StringGrid1, 1, 1, QString::fromStdString(TextPciDid(k.KodModelu)));
     NastavBunku(StringGrid1, 1, 2, QString::number(k.Bus));
     NastavBunku(StringGrid1, 1, 3, QString::number(k.Slot));
-    if (rozlozeni_ == RozlozeniInfo::Mikropocitac) {
+    if (Rodina.Mikropocitac) {
         NastavBunku(StringGrid1, 1, 4, TextKarty(k.CardIDText));
         NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));
         NastavBunku(StringGrid1, 1, 6, TextKarty(k.VyrobniCislo));
@@ -233,7 +238,9 @@ void OknoKarty::FormClose() {
     if (zavreno_) return;
     zavreno_ = true;
     Timer1->stop();
-    platform::Sleep(100);
+    // Nothing waits here for a refresh: refreshes run on this thread, and one that let
+    // this close happen while it waited on the card finds the connection closed when
+    // it resumes.
     if (Karta.Otevrena != 0) {
         ZastavTestIRQ();
         std::string zprava;
