@@ -320,7 +320,7 @@ void OknoKarty::ProtokolClick() {
 
     std::unique_ptr<QFileDialog> dialog(VytvorSaveDialogProtokolu(this, QString::fromStdString(ZakladJmenaProtokolu(protokol))));
     const int vysledek = dialog->exec();
-    ZapamatujSlozkuDialogu(dialog.get());
+    ZapamatujSlozkuDialogu(dialog.get(), vysledek);
     const QStringList vybrane = dialog->selectedFiles();
     if (vysledek == QDialog::Accepted && !vybrane.isEmpty() && !vybrane.front().isEmpty()) {
         QString html = vybrane.front();

@@ -121,7 +121,7 @@ void OknoKartySFirmwarem::Button2Click() {
     }
     std::unique_ptr<QFileDialog> dialog(VytvorOpenDialog1(this));
     const int vysledek = dialog->exec();
-    ZapamatujSlozkuDialogu(dialog.get());
+    ZapamatujSlozkuDialogu(dialog.get(), vysledek);
     if (vysledek != QDialog::Accepted) return;
     const QStringList soubory = dialog->selectedFiles();
     if (!soubory.isEmpty() && !soubory.front().isEmpty()) {

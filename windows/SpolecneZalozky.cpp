@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -68,7 +69,13 @@ QFileDialog* VytvorSaveDialogProtokolu(QWidget* rodic, const QString& jmeno) {
     return d;
 }
 
-void ZapamatujSlozkuDialogu(const QFileDialog* dialog) { slozkaDialogu = dialog->directory().absolutePath(); }
+void ZapamatujSlozkuDialogu(const QFileDialog* dialog, int vysledek) {
+    const QStringList vybrane = dialog->selectedFiles();
+    if (vysledek == QDialog::Accepted && !vybrane.isEmpty() && !vybrane.front().isEmpty())
+        slozkaDialogu = QFileInfo(vybrane.front()).absolutePath();
+    else
+        slozkaDialogu = dialog->directory().absolutePath();
+}
 
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     ZalozkaPocatecniStavMF z;

@@ -41,8 +41,9 @@ QFileDialog* VytvorOpenDialog1(QWidget* rodic);
 // The save dialog of a card test's report: an HTML page (its JSON beside it) under
 // `jmeno`, in the folder the file dialogs of this run last showed.
 QFileDialog* VytvorSaveDialogProtokolu(QWidget* rodic, const QString& jmeno);
-// Remembers the folder the dialog shows, for the next VytvorOpenDialog1 of this run.
-void ZapamatujSlozkuDialogu(const QFileDialog* dialog);
+// Remembers, for the next file dialog of this run, the folder of the file chosen in
+// `dialog` (typed with a full path too), or the folder it showed when it was left.
+void ZapamatujSlozkuDialogu(const QFileDialog* dialog, int vysledek);
 
 struct ZalozkaPocatecniStavMF {
     QLabel* Label2;

@@ -1,5 +1,7 @@
 #include "tests/windows/OknoNaSimulatoru.h"
 
+#include <QLineEdit>
+
 #include <QApplication>
 #include <QTest>
 
@@ -81,6 +83,13 @@ int OknoNaSimulatoru::PosledniZapis(uint32_t offset) {
 }
 
 QString OknoNaSimulatoru::Panel(QWidget& okno) { return Panel0Text(okno.findChild<QStatusBar*>("StatusBar1")); }
+
+void OknoNaSimulatoru::ZvolSoubor(QFileDialog* dialog, const QString& cesta) {
+    auto* pole = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(pole, nullptr);
+    pole->setText(cesta);
+    static_cast<QDialog*>(dialog)->accept();
+}
 
 std::vector<Pristup> OknoNaSimulatoru::Zaznam() {
     std::lock_guard<std::mutex> l(zamek);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QStatusBar>
 #include <QString>
 #include <QWidget>
@@ -58,6 +59,12 @@ protected:
         return w;
     }
     static QString Panel(QWidget& okno);
+
+    // Types `cesta` into a shown file dialog's name field and accepts it, as a user does.
+    // (QFileDialog::selectFile leaves the field alone while it has the focus, so a test
+    // using it would save under the proposed name whenever the dialog got the focus in
+    // time.)
+    static void ZvolSoubor(QFileDialog* dialog, const QString& cesta);
 
     // Every register access of the program since SetUp, in order.
     static std::vector<Pristup> Zaznam();

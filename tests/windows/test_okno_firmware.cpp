@@ -589,8 +589,7 @@ TEST_F(OknoFirmware, BrowsingPutsTheChosenFileIntoEdit1) {
         ASSERT_NE(d, nullptr);
         filtry = d->nameFilters();
         pripona = d->defaultSuffix();
-        d->selectFile(QString::fromStdString(fw));
-        static_cast<QDialog*>(d)->accept();
+        ZvolSoubor(d, QString::fromStdString(fw));
     });
     Najdi<QPushButton>(*okno, "Button2")->click();
     EXPECT_EQ(filtry, QStringList({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"}));
@@ -617,8 +616,7 @@ TEST_F(OknoFirmware, TheFileDialogReopensInTheFolderLastUsed) {
     };
     auto okno = OtevriSledovane<TFormMFX5380KNR>();
     prochazej(*okno, [&](QFileDialog* d) {
-        d->selectFile(QString::fromStdString(fw));
-        static_cast<QDialog*>(d)->accept();
+        ZvolSoubor(d, QString::fromStdString(fw));
     });
     prochazej(*okno, [&](QFileDialog* d) {
         d->setDirectory(jina);

@@ -46,8 +46,7 @@ protected:
                 d->reject();
                 return;
             }
-            d->selectFile(QString::fromStdString((slozka.Cesta() / jmeno).string()));
-            static_cast<QDialog*>(d)->accept();
+            ZvolSoubor(d, QString::fromStdString((slozka.Cesta() / jmeno).string()));
         });
         hlidac.start();
         Najdi<QPushButton>(okno, "ButtonProtokol")->click();
