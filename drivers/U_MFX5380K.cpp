@@ -131,19 +131,31 @@ bool NastavAIN(const TKarta& karta, const TStavMF& stav, std::string& zprava) {
     return true;
 }
 
-std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta) {
+namespace {
+
+std::optional<BlokAIN> Akvizice(const TKarta& karta, std::optional<uint32_t> limitMs) {
     ZapisBajt(karta.BAR11, MFX_AIN_CTRL_REG, MFX_AIN_CTRL_START);
+    const uint32_t zacatek = platform::GetTickCount();
     do {
         platform::Sleep(1);
         platform::ZpracujZpravy();
         // A handler run by the pump may have closed the card: its window is gone.
         if (karta.Otevrena == 0) return std::nullopt;
+        if (limitMs && platform::GetTickCount() - zacatek > *limitMs) return std::nullopt;
     } while ((CtiBajt(karta.BAR11, MFX_AIN_CTRL_REG) & MFX_AIN_STATUS_BUSY) != 0);
 
     BlokAIN blok;
     for (uint8_t& bajt : blok) bajt = CtiBajt(karta.BAR11, MFX_AIN_FIFO_REG);
     return blok;
 }
+
+}  // namespace
+
+std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta) { return Akvizice(karta, std::nullopt); }
+
+std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta, uint32_t limitMs) { return Akvizice(karta, limitMs); }
+
+void ZastavAIN(const TKarta& karta) { ZapisBajt(karta.BAR11, MFX_AIN_SCAN_REG, MFX_AIN_SCAN_STOP); }
 
 void UlozBlokAIN(const BlokAIN& blok, TStavMF& stav) {
     for (size_t k = 0; k < stav.AIN.size(); ++k) {

@@ -149,6 +149,11 @@ bool NastavAIN(const TKarta& karta, const TStavMF& stav, std::string& zprava);
 // Takes one acquisition, letting the window process its messages while the card is
 // busy. There is no time-out: nothing is returned once the connection has closed.
 std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta);
+// The same with a limit, for a caller without a window to close: nothing also when
+// the card is still busy after `limitMs` (a card that is gone reads busy for ever).
+std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta, uint32_t limitMs);
+// Stops the input scan (the start of ZastavIRQ's writes).
+void ZastavAIN(const TKarta& karta);
 // Stores a block's sample codes, their values with the channels' gains and the DIN
 // bytes and bits in `stav`.
 void UlozBlokAIN(const BlokAIN& blok, TStavMF& stav);
