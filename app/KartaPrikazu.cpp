@@ -7,6 +7,7 @@
 #include "access/RodinyKaret.h"
 #include "access/U_Kx.h"
 #include "app/Pruchod.h"
+#include "drivers/VzorkovaniKarty.h"
 
 bool CtiIndex(const std::string& text, int& index, std::ostream& err) {
     int n = -1;
@@ -42,6 +43,7 @@ bool Slouzi(const ModelKarty& m, Potreba potreba) {
         case Potreba::Mikropocitac: return m.Mikropocitac;
         case Potreba::KonfiguracniPamet: return m.Rodina == RodinaKaret::MFX5380K;
         case Potreba::DigitalniIO: return m.Rodina == RodinaKaret::GDV5830S || m.Rodina == RodinaKaret::GDV5930S;
+        case Potreba::Zaznam: return ZaznamRodiny(m.Rodina) != nullptr;
     }
     return false;
 }
@@ -51,6 +53,7 @@ const char* CoChybi(Potreba potreba) {
         case Potreba::Mikropocitac: return "nemá firmware FPGA v paměti mikropočítače";
         case Potreba::KonfiguracniPamet: return "nemá konfigurační paměť mikropočítače";
         case Potreba::DigitalniIO: return "není karta digitálních vstupů a výstupů";
+        case Potreba::Zaznam: return "nemá záznam měření";
     }
     return "";
 }

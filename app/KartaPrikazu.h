@@ -21,7 +21,7 @@ std::optional<unsigned> CisloZRadky(const std::string& text, unsigned max);
 std::string TextHex2(unsigned bajt);
 
 // What a command needs the card to carry.
-enum class Potreba { Mikropocitac, KonfiguracniPamet, DigitalniIO };
+enum class Potreba { Mikropocitac, KonfiguracniPamet, DigitalniIO, Zaznam };
 
 // The card in row `index` of the overview, found by the start-up walk (which leaves
 // every card closed and identified), when it is a card the command serves; false with

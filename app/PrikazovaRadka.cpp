@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/Prikazy.h"
+#include "app/PrikazZaznam.h"
 #include "app/PrikazyDIO.h"
 
 namespace {
@@ -164,6 +165,18 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
          [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
              return PrikazZone5Set(v.argumenty[0], v.volby, out);
          }},
+        // Every family: what the test tabs read, recorded.
+        {{"log"},
+         {"INDEX"},
+         false,
+         {{"interval", "MS", "interval mezi řádky v ms (výchozí 100; nejkratší je jedno měření karty)", false},
+          {"duration", "S", "délka záznamu v sekundách (jinak do Ctrl+C)", false},
+          {"samples", "N", "počet řádků (místo --duration)", false},
+          {"out", "FILE", "nový soubor záznamu (jinak standardní výstup)", false},
+          {"format", "csv|jsonl", "CSV (výchozí) nebo řádky JSON", false},
+          {"excel", nullptr, "CSV se středníky a desetinnou čárkou", false}},
+         "zaznamenává, co čtou testovací záložky karty, řádek po řádku",
+         PrikazZaznam},
     };
     return tabulka;
 }
