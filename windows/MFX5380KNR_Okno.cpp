@@ -11,6 +11,7 @@
 
 #include "memory/FirmwareFPGA.h"
 #include "platform/Cas.h"
+#include "windows/GrafAIN.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
@@ -74,6 +75,9 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
         connect(c, &QComboBox::currentIndexChanged, this, [this, k] { ComboBoxZesileniChange(k - 1); });
     }
     ZrusViditelnyVyber(StringGrid4);
+#ifdef TRIVALO_GRAF
+    Graf = new GrafAIN(TabSheet4, StringGrid4->geometry().bottom() + 6);
+#endif
 
     if (sAOUT) TabSheet5 = PridejZalozku("TabSheet5", "Test - AOUT");
 
@@ -261,6 +265,15 @@ void TFormMFX5380KNR::ObnovZalozky() {
     // Nothing between here and the counters lets the window process events, so the
     // connection cannot close while the block is being stored and shown.
     U_MFX5380K::UlozBlokAIN(*blok, StavMF);
+    if (Graf != nullptr) {
+        std::array<double, 8> volty{};
+        std::array<int, 8> zesileni{};
+        for (size_t k = 0; k < 8; ++k) {
+            volty[k] = StavMF.AIN[k].Hodnota;
+            zesileni[k] = StavMF.AIN[k].Zesileni;
+        }
+        Graf->Pridej(platform::Mikrosekundy(), volty, zesileni);
+    }
     for (int k = 0; k < 8; ++k) {
         NastavBunku(StringGrid4, k + 1, 3,
                     QString::fromStdString(TextDesetinny(StavMF.AIN[static_cast<size_t>(k)].Hodnota, 4)));

@@ -12,6 +12,7 @@
 #include "windows/OknoKartySFirmwarem.h"
 #include "windows/SpolecneZalozky.h"
 
+class GrafAIN;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -70,6 +71,8 @@ protected:
     QWidget* TabSheet5 = nullptr;  // "Test - AOUT", in the window with analog outputs
     QTableWidget* StringGrid4;
     std::array<QComboBox*, 8> ComboBoxZesileni{};  // ComboBox1 .. ComboBox8
+    // The inputs' plot below StringGrid4; nullptr in a build without Qt Charts.
+    GrafAIN* Graf = nullptr;
     QTableWidget* StringGrid9;
     QTableWidget* StringGrid5;
     QTableWidget* StringGrid10;
