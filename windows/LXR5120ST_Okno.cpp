@@ -7,6 +7,9 @@
 #include <QTableWidget>
 
 #include "memory/FirmwareFPGA.h"
+#include "drivers/VzorkovaniKarty.h"
+#include "platform/Cas.h"
+#include "windows/BunkaRychlosti.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
@@ -25,6 +28,7 @@ constexpr uint32_t kMax24 = 0xFFFFFF;
 TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
     : OknoLXR(vlastnik, 729, 485, kRodina, StavVstupuVystupuLXR::Z(Stav)), Stav(U_LXR5120ST::VychoziStav()) {
     setObjectName("FormLXR5120ST");
+    PovolZaznam(U_LXR5120ST::SloupceZaznamu());
 
     QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");
     Label7 = VytvorPopisek(cnt, "Label7", "Nastavení čítačů", 8, 6);
@@ -81,6 +85,7 @@ TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
     for (int c = 0; c < LXR5120_POCET_CITACU; ++c) NastavBunku(StringGrid6, c + 1, 0, QString("CNT%1").arg(c));
     ZrusViditelnyVyber(StringGrid6);
 
+    StringGridRychlosti = VytvorPasRychlosti(cnt, StringGrid6, "StringGridRychlosti");
     Button8 = VytvorTlacitko(cnt, "Button8", "Nastavit", 8, 170);
     connect(Button8, &QPushButton::clicked, this, &TFormLXR5120ST::Button8Click);
     Button10 = VytvorTlacitko(cnt, "Button10", "Start", 432, 170);
@@ -120,6 +125,7 @@ void TFormLXR5120ST::Button8Click() {
 void TFormLXR5120ST::Button10Click() {
     if (Karta.Otevrena == 0) return;
     if (!Stav.CitaceBezi) {
+        for (int c = 0; c < LXR5120_POCET_CITACU; ++c) ZrusRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[size_t(c)]);
         std::array<U_LXR5120ST::NastaveniCitace, LXR5120_POCET_CITACU> nastaveni;
         for (size_t c = 0; c < nastaveni.size(); ++c) nastaveni[c] = Stav.Citace[c].Nastaveni;
         U_LXR5120ST::SpustCitace(Karta, nastaveni);
@@ -137,17 +143,24 @@ void TFormLXR5120ST::ObnovCitace() {
     std::array<uint32_t, LXR5120_POCET_CITACU> hodnoty{};
     std::array<uint8_t, LXR5120_POCET_CITACU> stavy{};
     U_LXR5120ST::CtiCitace(Karta, hodnoty, stavy);
+    const uint64_t ted = platform::Mikrosekundy();
     for (int c = 0; c < LXR5120_POCET_CITACU; ++c) {
         auto& cit = Stav.Citace[static_cast<size_t>(c)];
         cit.Hodnota = hodnoty[static_cast<size_t>(c)];
         cit.Stav = stavy[static_cast<size_t>(c)];
         NastavBunku(StringGrid6, c + 1, 1, QString::number(cit.Hodnota));
+        // The card counts within the low 24 bits of the range set.
+        UkazRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[size_t(c)], ted, cit.Hodnota,
+                     cit.Nastaveni.Rozsah & 0xFFFFFFu);
         for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(cit.Stav, bit));
     }
 }
 
 void TFormLXR5120ST::CitaceDoKlidu() {
+    for (int c = 0; c < LXR5120_POCET_CITACU; ++c) ZrusRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[size_t(c)]);
     Button10->setText("Start");
     Button8->setEnabled(true);
     Stav.CitaceBezi = false;
 }
+
+std::vector<double> TFormLXR5120ST::RadekZaznamu() const { return U_LXR5120ST::RadekZaznamu(Stav, Stav.CitaceBezi); }

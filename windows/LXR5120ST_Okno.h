@@ -7,6 +7,7 @@
 
 #include "drivers/U_LXR5120ST.h"
 #include "windows/OknoLXR.h"
+#include "windows/RychlostCitace.h"
 
 class QComboBox;
 class QLineEdit;
@@ -26,6 +27,8 @@ public slots:
 protected:
     void ObnovCitace() override;
     void CitaceDoKlidu() override;
+    // What the refresh has just read: the inputs, and the counters when they run.
+    std::vector<double> RadekZaznamu() const override;
 
     QLabel* Label7;
     QLabel* Label11;
@@ -38,4 +41,7 @@ protected:
     std::array<QLineEdit*, LXR5120_POCET_CITACU> EditPredvolba{};  // Edit6, Edit7, Edit5
     QPushButton* Button8;   // "Nastavit"
     QPushButton* Button10;  // "Start" / "Stop"
+    // Each counter's rate while they run, in a strip under StringGrid6.
+    QTableWidget* StringGridRychlosti;
+    std::array<RychlostCitace, LXR5120_POCET_CITACU> Rychlosti{};
 };

@@ -9,8 +9,10 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "drivers/VzorkovaniKarty.h"
 #include "memory/FirmwareFPGA.h"
 #include "platform/Cas.h"
+#include "windows/BunkaRychlosti.h"
 #include "windows/GrafAIN.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
@@ -45,7 +47,12 @@ TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
     for (QCheckBox* c : PocatecniStav.CheckBox) NezapsanePocatecni->Pridej(c);
     NezapsaneDOUT = new NezapsaneHodnoty(this);
     for (QCheckBox* c : CheckBoxDOUT) NezapsaneDOUT->Pridej(c);
+    PovolZaznam(U_MFX5380K::SloupceZaznamu());
     Panel0("Ok");
+}
+
+std::vector<double> TFormMFX5380KNR::RadekZaznamu() const {
+    return U_MFX5380K::RadekZaznamu(StavMF, StavMF.CitaceBezi != 0);
 }
 
 void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
@@ -171,6 +178,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     NastavBunku(StringGrid6, 1, 0, "CNT0");
     NastavBunku(StringGrid6, 2, 0, "CNT1");
     ZrusViditelnyVyber(StringGrid6);
+    StringGridRychlosti = VytvorPasRychlosti(cnt, StringGrid6, "StringGridRychlosti");
 
     Button8 = VytvorTlacitko(cnt, "Button8", "Nastavit", 8, 170);
     connect(Button8, &QPushButton::clicked, this, &TFormMFX5380KNR::Button8Click);
@@ -244,6 +252,7 @@ void TFormMFX5380KNR::Button8Click() {
 void TFormMFX5380KNR::Button10Click() {
     if (Karta.Otevrena == 0) return;
     if (StavMF.CitaceBezi == 0) {
+        for (int c = 0; c < 2; ++c) ZrusRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[size_t(c)]);
         U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
         Button10->setText("Stop");
         Button8->setEnabled(false);
@@ -285,9 +294,11 @@ void TFormMFX5380KNR::ObnovZalozky() {
     if (StavMF.CitaceBezi != 0) {
         if (Karta.Otevrena == 0) return;
         U_MFX5380K::CtiCitace(Karta, StavMF.CNT);
+        const uint64_t ted = platform::Mikrosekundy();
         for (int c = 0; c < 2; ++c) {
             const auto& cit = StavMF.CNT[static_cast<size_t>(c)];
             NastavBunku(StringGrid6, c + 1, 1, QString::number(cit.Hodnota));
+            UkazRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[size_t(c)], ted, cit.Hodnota, cit.Rozsah);
             for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(cit.Stav, bit));
         }
     }
@@ -300,6 +311,7 @@ void TFormMFX5380KNR::ObnovZalozky() {
 }
 
 void TFormMFX5380KNR::CitaceDoKlidu() {
+    for (int c = 0; c < 2; ++c) ZrusRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[size_t(c)]);
     Button10->setText("Start");
     Button8->setEnabled(true);
     StavMF.CitaceBezi = 0;

@@ -10,6 +10,7 @@
 #include "memory/KonfiguraceMCU.h"
 #include "windows/NezapsaneHodnoty.h"
 #include "windows/OknoKartySFirmwarem.h"
+#include "windows/RychlostCitace.h"
 #include "windows/SpolecneZalozky.h"
 
 class GrafAIN;
@@ -48,6 +49,9 @@ protected:
     void ObnovZalozky() override;
     void CitaceDoKlidu() override;
     void ObnovTestovaciPrvky() override;
+    // What the refresh has just read: the inputs with their gains, and the counters
+    // when they run.
+    std::vector<double> RadekZaznamu() const override;
 
     // Extra work of a derived window inside the refresh (the analog outputs), after
     // the DOUT write and before the IRQ cells.
@@ -87,6 +91,9 @@ protected:
     std::array<QLineEdit*, 2> EditPredvolba{};      // Edit6, Edit7
     QPushButton* Button8;
     QPushButton* Button10;
+    // Each counter's rate while they run, in a strip under StringGrid6.
+    QTableWidget* StringGridRychlosti;
+    std::array<RychlostCitace, 2> Rychlosti{};
 
 private:
     void VytvorTestovaciZalozky(bool sAOUT);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include "drivers/ThreadIRQ.h"
 #include "platform/Cas.h"
 #include "windows/Mrizka.h"
+#include "windows/SpolecneZalozky.h"
 #include "windows/StavovyRadek.h"
 #include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
@@ -221,6 +224,9 @@ void OknoKarty::FormClose() {
     if (zavreno_) return;
     zavreno_ = true;
     Timer1->stop();
+    // The window is going away: the recording's file is closed, nothing is shown.
+    QString duvod;
+    zaznam_.Ukonci(duvod);
     platform::Sleep(100);
     if (Karta.Otevrena != 0) {
         ZastavTestIRQ();
@@ -300,9 +306,96 @@ void OknoKarty::Timer1Timer() {
     if (Karta.Otevrena == 0) return;
     Timer1->stop();
     obnovaBezi_ = true;
+    // A row's time is when its refresh began to read.
+    const platform::ZnackaCasu znacka = platform::SkutecnaZnackaCasu();
+    const uint64_t casUs = platform::Mikrosekundy();
     ObnovZalozky();
     obnovaBezi_ = false;
+    if (zaznam_.Bezi() && Karta.Otevrena != 0 && !zavreno_) ZapisRadekZaznamu(platform::TextIso8601(znacka), casUs);
     if (!zavreno_) Timer1->start();
+}
+
+// ---------------------------------------------------------------------------------
+// Recording.
+
+void OknoKarty::PovolZaznam(const std::vector<SloupecZaznamu>& sloupce) {
+    sloupceZaznamu_ = sloupce;
+    ButtonZaznam = VytvorTlacitko(this, "ButtonZaznam", "Záznam", width() - 83 - 83, height() - 50);
+    ButtonZaznam->setCheckable(true);
+    NastavMnemoniku(ButtonZaznam, 'm');
+    ButtonZaznam->setAccessibleDescription("Hodnoty z každé obnovy testovacích záložek do souboru CSV");
+    connect(ButtonZaznam, &QPushButton::clicked, this, &OknoKarty::ButtonZaznamClick);
+}
+
+void OknoKarty::ButtonZaznamClick() {
+    if (zaznam_.Bezi()) {
+        UkonciZaznam();
+        return;
+    }
+    ButtonZaznam->setChecked(false);
+    std::unique_ptr<QFileDialog> dialog(VytvorDialogZaznamu(this));
+    const int vysledek = dialog->exec();
+    ZapamatujSlozkuDialogu(dialog.get());
+    if (vysledek != QDialog::Accepted) return;
+    const QStringList soubory = dialog->selectedFiles();
+    if (soubory.isEmpty() || soubory.front().isEmpty()) return;
+    ZacniZaznam(soubory.front(), FormatZDialogu(dialog.get()));
+}
+
+bool OknoKarty::ZacniZaznam(const QString& soubor, FormatZaznamu format) {
+    QString duvod;
+    if (zaznam_.Bezi()) zaznam_.Ukonci(duvod);
+    if (!zaznam_.Zacni(soubor, format, sloupceZaznamu_, duvod)) {
+        Panel0(QString("Soubor záznamu %1 nelze vytvořit: %2").arg(QDir::toNativeSeparators(soubor), duvod));
+        if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+        return false;
+    }
+    if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(true);
+    UkazZaznam(true);
+    return true;
+}
+
+void OknoKarty::UkonciZaznam() {
+    if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+    if (!zaznam_.Bezi()) return;
+    const QString soubor = QDir::toNativeSeparators(zaznam_.Soubor());
+    QString duvod;
+    if (zaznam_.Ukonci(duvod)) {
+        Panel0(QString("Záznam ukončen: %1, zaznamenáno řádků: %2").arg(soubor).arg(zaznam_.Radku()));
+    } else {
+        Panel0(QString("Chyba zápisu záznamu do souboru %1: %2; zaznamenáno řádků: %3")
+                   .arg(soubor, duvod)
+                   .arg(zaznam_.Radku()));
+    }
+}
+
+void OknoKarty::ZapisRadekZaznamu(const std::string& cas, uint64_t casUs) {
+    QString duvod;
+    if (!zaznam_.Zapis(cas, casUs, RadekZaznamu(), duvod)) {
+        if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+        Panel0(QString("Chyba zápisu záznamu do souboru %1: %2; zaznamenáno řádků: %3")
+                   .arg(QDir::toNativeSeparators(zaznam_.Soubor()), duvod)
+                   .arg(zaznam_.Radku()));
+        return;
+    }
+    UkazZaznam(false);
+}
+
+void OknoKarty::UkazZaznam(bool hned) {
+    const uint64_t ted = platform::Mikrosekundy();
+    if (!hned) {
+        if (Panel0Text() != textZaznamu_) {
+            if (jinyTextOdUs_ == 0) jinyTextOdUs_ = ted;
+            if (ted - jinyTextOdUs_ < 3'000'000) return;
+        } else if (ted - ukazanoUs_ < 1'000'000) {
+            return;
+        }
+    }
+    jinyTextOdUs_ = 0;
+    ukazanoUs_ = ted;
+    // A count in parentheses: the window's history keeps it as one entry.
+    textZaznamu_ = QString("Záznam do souboru %1 (%2)").arg(QDir::toNativeSeparators(zaznam_.Soubor())).arg(zaznam_.Radku());
+    Panel0(textZaznamu_);
 }
 
 void OknoKarty::ObnovIRQ() {

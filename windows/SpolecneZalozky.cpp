@@ -55,6 +55,8 @@ QFileDialog* VytvorOpenDialog1(QWidget* rodic) {
 
 void ZapamatujSlozkuDialogu(const QFileDialog* dialog) { slozkaDialogu = dialog->directory().absolutePath(); }
 
+QString SlozkaDialogu() { return slozkaDialogu; }
+
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     ZalozkaPocatecniStavMF z;
     z.Label2 = VytvorPopisek(s, "Label2", "Konfigurace DOUT", 8, 6);

@@ -2,6 +2,8 @@
 // windows) and the digital-output part of "Počáteční stav" (multifunction windows).
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 class QCheckBox;
@@ -33,6 +35,8 @@ ZalozkaFirmware VytvorZalozkuFirmware(QWidget* stranka);
 QFileDialog* VytvorOpenDialog1(QWidget* rodic);
 // Remembers the folder the dialog shows, for the next VytvorOpenDialog1 of this run.
 void ZapamatujSlozkuDialogu(const QFileDialog* dialog);
+// That folder; empty before any file dialog of this run was closed.
+QString SlozkaDialogu();
 
 struct ZalozkaPocatecniStavMF {
     QLabel* Label2;
