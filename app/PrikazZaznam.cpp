@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -135,10 +136,18 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
     platform::NovySoubor soubor;
     std::string duvod;
     const std::string jmeno = platform::NativniCesta(z.soubor);
-    if (!z.soubor.empty() && !soubor.Vytvor(z.soubor, duvod, true)) {
-        err << "Soubor záznamu " << jmeno << " nelze vytvořit: " << duvod
-            << (duvod == std::strerror(EEXIST) ? " (záznam nikdy nepřepisuje soubor)" : "") << '\n';
-        return kSelhani;
+    if (!z.soubor.empty()) {
+        // Any entry of the name, a dangling link too: an earlier recording there may be
+        // the only one there is.
+        std::error_code chyba;
+        if (std::filesystem::exists(std::filesystem::symlink_status(platform::CestaZUtf8(z.soubor), chyba))) {
+            err << "Soubor záznamu " << jmeno << " už existuje; záznam nikdy nepřepisuje soubor\n";
+            return kSelhani;
+        }
+        if (!soubor.Vytvor(z.soubor, duvod, true)) {
+            err << "Soubor záznamu " << jmeno << " nelze vytvořit: " << duvod << '\n';
+            return kSelhani;
+        }
     }
     if (z.soubor.empty() && &out == &std::cout) platform::StandardniVystupBinarne();
 
