@@ -1,8 +1,9 @@
-// The one table of card models: per PCI model code its name, the family unit that
-// drives it, the card window that shows it, and what the card carries. Every place
-// that needs to know something about a model reads it here; nothing else compares
-// model codes. Layers above key their own tables (the family units' operations, the
-// window classes) by the enums below.
+// The one table of card models: per PCI model code its name, the family that drives
+// it, the card window that shows it, and what the model carries beyond its family.
+// Every place that needs to know something about a model reads it here; nothing else
+// compares model codes. What a family's cards carry and how the program drives them is
+// the family's description record (drivers/Rodiny), reached by the family enum below;
+// the windows key their classes by the window enum.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +30,14 @@ enum class TypOkna : uint8_t {
     LXR5260ST,
 };
 
+// One row of the table; rows name their fields, and a field left out keeps its default.
 struct ModelKarty {
-    uint32_t Kod;
-    const char* Nazev;
-    RodinaKaret Rodina;
-    TypOkna Okno;
-    bool Mikropocitac;      // reached through the bridge UART; keeps the FPGA image
-    bool Fpga;
-    bool AnalogoveVystupy;
+    uint32_t Kod = 0;
+    const char* Nazev = "";
+    RodinaKaret Rodina = RodinaKaret::Zadna;
+    TypOkna Okno = TypOkna::Zadne;
+    // AOUT0 and AOUT1 with their range jumpers: one model of the multifunction family.
+    bool AnalogoveVystupy = false;
 };
 
 // The catalogue entry of a model code; nullptr for a code the catalogue does not know.

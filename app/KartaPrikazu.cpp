@@ -7,7 +7,7 @@
 #include "access/RodinyKaret.h"
 #include "access/U_Kx.h"
 #include "app/Pruchod.h"
-#include "drivers/VzorkovaniKarty.h"
+#include "drivers/Rodiny.h"
 
 bool CtiIndex(const std::string& text, int& index, std::ostream& err) {
     int n = -1;
@@ -38,21 +38,25 @@ std::string TextHex2(unsigned bajt) {
 
 namespace {
 
-bool Slouzi(const ModelKarty& m, Potreba potreba) {
+bool Slouzi(const TKarta& k, Potreba potreba) {
+    const PopisRodiny* r = RodinaKarty(k.KodModelu);
+    if (r == nullptr) return false;
     switch (potreba) {
-        case Potreba::Mikropocitac: return m.Mikropocitac;
-        case Potreba::KonfiguracniPamet: return m.Rodina == RodinaKaret::MFX5380K;
-        case Potreba::DigitalniIO: return m.Rodina == RodinaKaret::GDV5830S || m.Rodina == RodinaKaret::GDV5930S;
-        case Potreba::Zaznam: return ZaznamRodiny(m.Rodina) != nullptr;
+        case Potreba::ObrazFpga: return r->ObrazFpga;
+        case Potreba::KonfiguracniPamet: return r->KonfiguracniBlok;
+        case Potreba::DigitalniIO: return r->DigitalniIO != nullptr;
+        case Potreba::AnalogoveVystupy: return NajdiModel(k.KodModelu)->AnalogoveVystupy;
+        case Potreba::Zaznam: return r->Zaznam != nullptr;
     }
     return false;
 }
 
 const char* CoChybi(Potreba potreba) {
     switch (potreba) {
-        case Potreba::Mikropocitac: return "nemá firmware FPGA v paměti mikropočítače";
+        case Potreba::ObrazFpga: return "nemá firmware FPGA v paměti mikropočítače";
         case Potreba::KonfiguracniPamet: return "nemá konfigurační paměť mikropočítače";
         case Potreba::DigitalniIO: return "není karta digitálních vstupů a výstupů";
+        case Potreba::AnalogoveVystupy: return "nemá analogové výstupy";
         case Potreba::Zaznam: return "nemá záznam měření";
     }
     return "";
@@ -60,7 +64,7 @@ const char* CoChybi(Potreba potreba) {
 
 }  // namespace
 
-bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err) {
+bool NajdiKartu(int index, std::initializer_list<Potreba> potreby, TKarta& karta, std::ostream& err) {
     TPrehled prehled;
     std::string stav;
     const bool dokoncen = ProvedPruchod(prehled, [&](const std::string& t) { stav = t; });
@@ -73,10 +77,11 @@ bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err) {
         err << "V přehledu karet není karta s indexem " << index << '\n';
         return false;
     }
-    const ModelKarty* m = NajdiModel(k.KodModelu);
-    if (m == nullptr || !Slouzi(*m, potreba)) {
-        err << "Karta " << k.Model << " (index " << index << ") " << CoChybi(potreba) << '\n';
-        return false;
+    for (const Potreba potreba : potreby) {
+        if (!Slouzi(k, potreba)) {
+            err << "Karta " << k.Model << " (index " << index << ") " << CoChybi(potreba) << '\n';
+            return false;
+        }
     }
     karta = k;
     return true;
@@ -109,4 +114,11 @@ int SOtevrenouKartou(TKarta& karta, std::ostream& err, const std::function<int()
     zavreni.Zavri();
     if (!zavreni.ok && navrat == 0) navrat = 1;
     return navrat;
+}
+
+int SOtevrenouKartou(int index, std::initializer_list<Potreba> potreby, std::ostream& err,
+                     const std::function<int(TKarta& karta)>& prace) {
+    TKarta karta;
+    if (!NajdiKartu(index, potreby, karta, err)) return 1;
+    return SOtevrenouKartou(karta, err, [&] { return prace(karta); });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -20,16 +21,22 @@ std::optional<unsigned> CisloZRadky(const std::string& text, unsigned max);
 // A byte as "0xNN".
 std::string TextHex2(unsigned bajt);
 
-// What a command needs the card to carry.
-enum class Potreba { Mikropocitac, KonfiguracniPamet, DigitalniIO, Zaznam };
+// What a command needs the card to carry; its family's record (or, for the analog
+// outputs, its model's row) says whether it does.
+enum class Potreba { ObrazFpga, KonfiguracniPamet, DigitalniIO, AnalogoveVystupy, Zaznam };
 
 // The card in row `index` of the overview, found by the start-up walk (which leaves
-// every card closed and identified), when it is a card the command serves; false with
-// the reason on `err` otherwise.
-bool NajdiKartu(int index, Potreba potreba, TKarta& karta, std::ostream& err);
+// every card closed and identified), when it serves each of `potreby` (checked in
+// order); false with the reason on `err` otherwise.
+bool NajdiKartu(int index, std::initializer_list<Potreba> potreby, TKarta& karta, std::ostream& err);
 
 // Runs `prace` with the card's connection open for it and closes the connection after
 // it, whatever happened. The command's exit status: 1 when the card cannot be opened
 // (the reason on `err`), otherwise what `prace` returned, made 1 when closing the card
 // fails (a failure on `err` is never followed by a status of success).
 int SOtevrenouKartou(TKarta& karta, std::ostream& err, const std::function<int()>& prace);
+
+// The card commands' way to their card: NajdiKartu, then SOtevrenouKartou with the
+// card found. 1 when the card is not found or does not serve the command.
+int SOtevrenouKartou(int index, std::initializer_list<Potreba> potreby, std::ostream& err,
+                     const std::function<int(TKarta& karta)>& prace);

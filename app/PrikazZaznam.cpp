@@ -9,7 +9,7 @@
 #include <optional>
 #include <ostream>
 
-#include "access/RodinyKaret.h"
+#include "drivers/Rodiny.h"
 #include "app/KartaPrikazu.h"
 #include "app/PrikazovaRadka.h"
 #include "app/Zaznamnik.h"
@@ -125,9 +125,9 @@ bool CtiVolby(const VolbyPrikazu& v, VolbyZaznamu& z, std::ostream& err) {
 
 // The recording on the opened card.
 int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::ostream& err) {
-    const ModelKarty* model = NajdiModel(karta.KodModelu);
-    const PopisZaznamu* popis = model != nullptr ? ZaznamRodiny(model->Rodina) : nullptr;
-    if (popis == nullptr) return kSelhani;  // NajdiKartu let only recordable cards through
+    const PopisRodiny* rodina = RodinaKarty(karta.KodModelu);
+    const PopisZaznamu* popis = rodina != nullptr ? rodina->Zaznam : nullptr;
+    if (popis == nullptr) return kSelhani;  // only recordable cards were let through
 
     // From before the file exists: an end asked for from here on still leaves a
     // closed file with its header.
@@ -215,7 +215,6 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
 int PrikazZaznam(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     VolbyZaznamu z;
     if (!CtiVolby(volby, z, err)) return kChybaRadky;
-    TKarta karta;
-    if (!NajdiKartu(z.index, Potreba::Zaznam, karta, err)) return kSelhani;
-    return SOtevrenouKartou(karta, err, [&] { return ZaznamNaKarte(karta, z, out, err); });
+    return SOtevrenouKartou(z.index, {Potreba::Zaznam}, err,
+                            [&](TKarta& karta) { return ZaznamNaKarte(karta, z, out, err); });
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/PrikazSamotest.h"
 #include "app/Prikazy.h"
 #include "app/PrikazZaznam.h"
+#include "kontroly/TestKarty.h"
 #include "app/PrikazyDIO.h"
 
 namespace {
@@ -124,8 +126,7 @@ std::string SlovaPrikazu(const PopisPrikazu& p) {
 
 const std::vector<PopisPrikazu>& TabulkaPrikazu() {
     static const std::vector<PopisPrikazu> tabulka = {
-        {{"list"}, {}, true, {}, "přehled karet jako text, s --json jako JSON",
-         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) { return PrikazList(v.json, out); }},
+        {{"list"}, {}, true, {}, "přehled karet jako text, s --json jako JSON", PrikazList},
         {{"firmware", "backup"}, {"INDEX", "FILE"}, false, {}, "uloží obraz FPGA karty do souboru FILE",
          PrikazZalohaFirmware},
         {{"firmware", "write"},
@@ -147,14 +148,8 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
          "zapíše počáteční stav výstupů do konfigurační paměti",
          PrikazKonfiguraceZapis},
         // Digital I/O cards: ports and the power-up configuration in Zone5.
-        {{"dio"}, {"INDEX"}, true, {}, "směry a stavy 48 linek karty GDV na řádku INDEX přehledu",
-         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
-             return PrikazDio(v.argumenty[0], v.json, out);
-         }},
-        {{"zone5", "show"}, {"INDEX"}, true, {}, "počáteční stav karty GDV z EEPROM (Zone5)",
-         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
-             return PrikazZone5Show(v.argumenty[0], v.json, out);
-         }},
+        {{"dio"}, {"INDEX"}, true, {}, "směry a stavy 48 linek karty GDV na řádku INDEX přehledu", PrikazDio},
+        {{"zone5", "show"}, {"INDEX"}, true, {}, "počáteční stav karty GDV z EEPROM (Zone5)", PrikazZone5Show},
         {{"zone5", "set"},
          {"INDEX"},
          false,
@@ -162,9 +157,15 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
           {"pullup", "on|off", "pull-up rezistory", false},
           {"out", "P=0xNN", "počáteční stav výstupů portu P (lze zadat vícekrát)", true}},
          "zapíše počáteční stav karty GDV; co není zadáno, zůstane podle Zone5",
-         [](const VolbyPrikazu& v, std::ostream& out, std::ostream&) {
-             return PrikazZone5Set(v.argumenty[0], v.volby, out);
-         }},
+         PrikazZone5Set},
+        {{"selftest"},
+         {"INDEX..."},
+         true,
+         {{"all", nullptr, "všechny karty přehledu místo INDEX...", false},
+          {"report", "DIR", "protokol každé karty (JSON a HTML) do složky DIR", false},
+          {"plug", "FILE", "propojka výstupů na vstupy popsaná v souboru FILE (JSON)", false}},
+         "test karet na řádcích INDEX přehledu: kontroly s hodnotou, mezí a výsledkem",
+         PrikazSamotest},
         // Every family: what the test tabs read, recorded.
         {{"log"},
          {"INDEX"},
@@ -250,7 +251,10 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
     if (nalezeny == nullptr) return Chyba("neznámý příkaz '" + pozicni.front() + "'");
     const std::string jmeno = SlovaPrikazu(*nalezeny);
     r.volby.argumenty.assign(pozicni.begin() + static_cast<std::ptrdiff_t>(nalezeny->slova.size()), pozicni.end());
-    if (r.volby.argumenty.size() != nalezeny->argumenty.size()) {
+    // A last argument named "NAME..." takes any number of values, none included.
+    const bool vice = !nalezeny->argumenty.empty() && nalezeny->argumenty.back().ends_with("...");
+    if (vice ? r.volby.argumenty.size() + 1 < nalezeny->argumenty.size()
+             : r.volby.argumenty.size() != nalezeny->argumenty.size()) {
         std::string ocekava;
         for (const auto& a : nalezeny->argumenty) ocekava += " " + a;
         return Chyba("příkaz '" + jmeno + "' se zadává jako: trivalo " + jmeno + ocekava);
@@ -318,4 +322,4 @@ std::string TextNapovedy() {
     return t;
 }
 
-std::string TextVerzeProgramu() { return "Trivalo 1.00\n"; }
+std::string TextVerzeProgramu() { return std::string("Trivalo ") + kVerzeProgramu + "\n"; }

@@ -15,10 +15,12 @@
 #include "app/PrikazovaRadka.h"
 #include "app/Pruchod.h"
 #include "drivers/Identifikace.h"
+#include "drivers/Rodiny.h"
 #include "drivers/IdentitaKarty.h"
 #include "drivers/U_MFX5380K.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
+#include "memory/Texty.h"
 #include "platform/Cas.h"
 #include "platform/Program.h"
 #include "platform/Soubory.h"
@@ -133,6 +135,10 @@ int PrikazList(bool json, std::ostream& out) {
     return stav == "Ok" ? 0 : 1;
 }
 
+int PrikazList(const VolbyPrikazu& volby, std::ostream& out, std::ostream& /*err*/) {
+    return PrikazList(volby.json, out);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,12 +213,6 @@ private:
     std::string cekajici_;
 };
 
-// Characters of the type designation in a backup's name, by family.
-size_t ZnakuZalohy(uint32_t kodModelu) {
-    const ModelKarty* m = NajdiModel(kodModelu);
-    return m != nullptr && m->Rodina == RodinaKaret::MFX5380K ? ZALOHA_ZNAKU_MFX : ZALOHA_ZNAKU_LXR;
-}
-
 void VypisIdentitu(const TKarta& k, std::ostream& out) {
     out << "Typové označení: " << Orizni(k.TypoveOznaceni) << '\n'
         << "Výrobní číslo: " << Orizni(k.VyrobniCislo) << '\n'
@@ -231,11 +231,13 @@ bool ZnovuIdentifikuj(TKarta& karta, std::ostream& err) {
     return true;
 }
 
-// The outputs of a multifunction card as it runs: the DOUT register and, with analog
-// outputs, both AOUT registers in the range their jumpers select.
+// The outputs a card came up with from its configuration block (the multifunction
+// cards): the DOUT register and, with analog outputs, both AOUT registers in the range
+// their jumpers select.
 void VypisVystupy(const TKarta& karta, std::ostream& out) {
+    const PopisRodiny* r = RodinaKarty(karta.KodModelu);
+    if (r == nullptr || !r->KonfiguracniBlok) return;
     const ModelKarty* m = NajdiModel(karta.KodModelu);
-    if (m == nullptr || m->Rodina != RodinaKaret::MFX5380K) return;
     char dout[8];
     std::snprintf(dout, sizeof dout, "0x%02X", U_MFX5380K::CtiDOUT(karta));
     out << "DOUT: " << dout << '\n';
@@ -286,24 +288,34 @@ bool CtiBajt(const std::string& text, uint8_t& hodnota) {
 
 std::string Hex2(uint8_t b) { return TextHex2(b); }
 
+// The configuration block read as the window reads it, its texts on `err`.
+bool CtiBlokKonfigurace(TKarta& karta, BlokKonfigurace& blok, std::ostream& err) {
+    err << kProbihaCteniKonfigurace << '\n';
+    std::string zprava;
+    if (CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) return true;
+    err << zprava << '\n';
+    return false;
+}
+
+// A backup never replaces a file: an older backup under that name may be the only good
+// image there is. False with the reason on `err` when an entry of that name exists.
+bool SouborProZalohuVolny(const std::string& soubor, std::ostream& err) {
+    std::error_code chyba;
+    if (!fs::exists(fs::symlink_status(platform::CestaZUtf8(soubor), chyba))) return true;
+    err << "Soubor " << platform::NativniCesta(soubor) << " už existuje; záloha nikdy nepřepisuje soubor\n";
+    return false;
+}
+
 }  // namespace
 
 int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     const std::string soubor = volby.argumenty[1];
-    std::error_code chyba;
-    // A backup never replaces a file: an older backup under that name may be the only
-    // good image there is.
-    if (fs::exists(fs::symlink_status(platform::CestaZUtf8(soubor), chyba))) {
-        err << "Soubor " << platform::NativniCesta(soubor) << " už existuje; záloha nikdy nepřepisuje soubor\n";
-        return kSelhani;
-    }
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
-    return SOtevrenouKartou(karta, err, [&] {
+    if (!SouborProZalohuVolny(soubor, err)) return kSelhani;
+    return SOtevrenouKartou(index, {Potreba::ObrazFpga}, err, [&](TKarta& karta) {
         Prubeh prubeh(err);
-        prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
+        prubeh.Ukaz(kProbihaUkladaniZalohy);
         std::string zprava;
         const bool ok = ZalohujFirmware(karta, prubeh.Panel(), soubor, zprava);
         prubeh.Ukonci();
@@ -327,9 +339,9 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
 
     std::string zaloha;
     if (zalohovat) {
-        zaloha = CestaZalohy(slozka, JmenoZalohy(karta.TypoveOznaceni, ZnakuZalohy(karta.KodModelu),
+        zaloha = CestaZalohy(slozka, JmenoZalohy(karta.TypoveOznaceni, RodinaKarty(karta.KodModelu)->ZnakuZalohy,
                                                  platform::MistniCas()));
-        prubeh.Ukaz("Probíhá ukládání záložní kopie firmware  ...");
+        prubeh.Ukaz(kProbihaUkladaniZalohy);
         const bool ok = ZalohujFirmware(karta, prubeh.Panel(), zaloha, zprava);
         prubeh.Ukonci();
         if (!ok) {
@@ -339,7 +351,7 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
         out << "Záložní kopie firmware: " << platform::NativniCesta(zaloha) << '\n';
     }
 
-    prubeh.Ukaz("Probíhá zápis firmware ...");
+    prubeh.Ukaz(kProbihaZapisFirmware);
     uint32_t zapsano = 0;
     if (!ZapisFirmware(karta, prubeh.Panel(), soubor, zprava, &zapsano)) {
         prubeh.Ukonci();
@@ -389,7 +401,7 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
         VypisIdentitu(karta, out);
         return kSelhani;
     }
-    out << "Karta naprogramována\n";
+    out << kKartaNaprogramovana << '\n';
     VypisIdentitu(karta, out);
     if (!FpgaNabehlo(karta)) {
         err << "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: " << Orizni(karta.StavFPGA) << ")\n";
@@ -426,21 +438,18 @@ int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostre
         err << "Složka " << platform::NativniCesta(slozka) << " pro záložní kopii nenalezena\n";
         return kSelhani;
     }
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
-    return SOtevrenouKartou(karta, err,
-                            [&] { return ZapisNaOtevrenouKartu(karta, index, soubor, slozka, obnovit, out, err); });
+    return SOtevrenouKartou(index, {Potreba::ObrazFpga}, err, [&](TKarta& karta) {
+        return ZapisNaOtevrenouKartu(karta, index, soubor, slozka, obnovit, out, err);
+    });
 }
 
 
 int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::Mikropocitac, karta, err)) return kSelhani;
-    return SOtevrenouKartou(karta, err, [&] {
+    return SOtevrenouKartou(index, {Potreba::ObrazFpga}, err, [&](TKarta& karta) {
         Prubeh prubeh(err);
-        prubeh.Ukaz("Probíhá restart karty ...");
+        prubeh.Ukaz(kProbihaRestartKarty);
         std::string zprava;
         if (!RebootFPGA(karta, prubeh.Panel(), zprava)) {
             err << zprava << '\n';
@@ -448,7 +457,7 @@ int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err
         }
         platform::Sleep(1000);
         if (!ZnovuIdentifikuj(karta, err)) return kSelhani;
-        out << "Karty restartována\n";
+        out << kKartaRestartovana << '\n';
         VypisIdentitu(karta, out);
         // A card whose FPGA did not come up has no outputs to show; it is a failure.
         if (!FpgaNabehlo(karta)) {
@@ -463,17 +472,10 @@ int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err
 int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::KonfiguracniPamet, karta, err)) return kSelhani;
-    return SOtevrenouKartou(karta, err, [&] {
-        err << "Probíhá čtení konfigurační paměti ...\n";
+    return SOtevrenouKartou(index, {Potreba::KonfiguracniPamet}, err, [&](TKarta& karta) {
         BlokKonfigurace blok{};
-        std::string zprava;
-        if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
-            err << zprava << '\n';
-            return kSelhani;
-        }
-        err << "Konfigurační paměť načtena\n";
+        if (!CtiBlokKonfigurace(karta, blok, err)) return kSelhani;
+        err << kKonfiguraceNactena << '\n';
         const PocatecniStav stav = CtiPocatecniStav(blok);
         const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
         if (volby.json) {
@@ -530,7 +532,7 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
     if (volby.Ma("dout")) {
         uint8_t b = 0;
         if (!CtiBajt(volby.Hodnota("dout"), b)) {
-            err << "Chyba zadaných hodnot\n";
+            err << kChybaZadanychHodnot << '\n';
             return kSelhani;
         }
         dout = b;
@@ -540,39 +542,33 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
         if (!volby.Ma(jmeno)) continue;
         std::array<uint16_t, 3> kody{};
         if (!CtiNapetiAOUT(volby.Hodnota(jmeno), kody)) {
-            err << "Chyba zadaných hodnot\n";
+            err << kChybaZadanychHodnot << '\n';
             return kSelhani;
         }
         aout[v] = kody;
     }
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::KonfiguracniPamet, karta, err)) return kSelhani;
-    const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
-    if ((aout[0] || aout[1]) && !sAOUT) {
-        err << "Karta " << karta.Model << " (index " << index << ") nemá analogové výstupy\n";
-        return kSelhani;
-    }
-    return SOtevrenouKartou(karta, err, [&] {
-
-        err << "Probíhá čtení konfigurační paměti ...\n";
+    const auto zapis = [&](TKarta& karta) {
         BlokKonfigurace blok{};
-        std::string zprava;
-        if (!CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
-            err << zprava << '\n';
-            return kSelhani;
-        }
+        if (!CtiBlokKonfigurace(karta, blok, err)) return kSelhani;
+        const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
         PocatecniStav stav = CtiPocatecniStav(blok);
         if (dout) stav.DOUT = *dout;
         for (size_t v = 0; v < 2; ++v) {
             if (aout[v]) stav.AOUT[v] = *aout[v];
         }
         VlozPocatecniStav(blok, stav, sAOUT);
-        err << "Probíhá zápis konfigurační paměti ...\n";
+        err << kProbihaZapisKonfigurace << '\n';
+        std::string zprava;
         if (!ZapisKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
             err << zprava << '\n';
             return kSelhani;
         }
-        out << "Konfigurační paměť zapsána\n";
+        out << kKonfiguraceZapsana << '\n';
         return kUspech;
-    });
+    };
+    // Analog output values need a card that has analog outputs.
+    if (aout[0] || aout[1]) {
+        return SOtevrenouKartou(index, {Potreba::KonfiguracniPamet, Potreba::AnalogoveVystupy}, err, zapis);
+    }
+    return SOtevrenouKartou(index, {Potreba::KonfiguracniPamet}, err, zapis);
 }

@@ -1,7 +1,9 @@
 // Headless commands of the program, for scripts and for machines without a display.
-// Each returns the process exit status: 0 only on success, 1 when the operation or the
-// card failed, 2 for arguments it does not understand. Results go to `out`, progress,
-// the operations' status texts and errors to `err`.
+// Every row of the command table (app/PrikazovaRadka) runs one of these with the same
+// signature: the command line's values, `out` for results, `err` for progress, the
+// operations' status texts and errors. Each returns the process exit status: 0 only on
+// success, 1 when the operation or the card failed, 2 for arguments it does not
+// understand.
 #pragma once
 
 #include <iosfwd>
@@ -11,6 +13,7 @@ struct VolbyPrikazu;
 // `trivalo list [--json]`: runs the start-up walk and prints the overview. Returns
 // the process exit status: 0 when the final status text is "Ok", 1 otherwise.
 int PrikazList(bool json, std::ostream& out);
+int PrikazList(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
 
 // The card commands. INDEX is the card's row in the overview, found by the same walk
 // as `list`; the card is opened for the command and closed at its end whatever happens.

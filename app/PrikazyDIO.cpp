@@ -4,31 +4,33 @@
 
 #include <array>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "access/U_Kx.h"
 #include "app/KartaPrikazu.h"
+#include "app/PrikazovaRadka.h"
 #include "app/Pruchod.h"
+#include "drivers/Rodiny.h"
 #include "drivers/U_GDV.h"
+#include "memory/Texty.h"
 #include "memory/Zone5.h"
 
 namespace {
 
 constexpr int kChybaRadky = 2;
 
-void Panel(const std::string& t) { std::cerr << t << '\n'; }
+// The window's panel 0 texts, one a line on `err`.
+platform::Panel0 Panel(std::ostream& err) {
+    return [&err](const std::string& t) { err << t << '\n'; };
+}
 
-// Runs `prace` on the digital I/O card of overview row `indexText`, opened for it and
-// closed after it; the command's exit status.
-int SKartouDIO(const std::string& indexText, const std::function<int(TKarta&, const U_GDV::ModelDIO&)>& prace) {
-    int index = 0;
-    if (!CtiIndex(indexText, index, std::cerr)) return kChybaRadky;
-    TKarta karta;
-    if (!NajdiKartu(index, Potreba::DigitalniIO, karta, std::cerr)) return 1;
-    const U_GDV::ModelDIO& model = *U_GDV::ModelDIOKarty(karta.KodModelu);
-    return SOtevrenouKartou(karta, std::cerr, [&] { return prace(karta, model); });
+// Runs `prace` on the digital I/O card of overview row INDEX, opened for it and closed
+// after it; the command's exit status.
+int SKartouDIO(int index, std::ostream& err, const std::function<int(TKarta&, const U_GDV::ModelDIO&)>& prace) {
+    return SOtevrenouKartou(index, {Potreba::DigitalniIO}, err,
+                            [&](TKarta& karta) { return prace(karta, *RodinaKarty(karta.KodModelu)->DigitalniIO); });
 }
 
 std::string Nazev(const U_GDV::ModelDIO& m) {
@@ -36,37 +38,50 @@ std::string Nazev(const U_GDV::ModelDIO& m) {
     return t.substr(0, t.find(' '));
 }
 
+// What the JSON of `dio` and `zone5 show` begin with.
+nlohmann::ordered_json ZacatekJson(const U_GDV::ModelDIO& model, const U_GDV::TStavDIO& s) {
+    nlohmann::ordered_json j;
+    j["model"] = Nazev(model);
+    j["direction"] = s.Smer;
+    j["pullup"] = (s.PullUp & GDV_PULLUP_ON) != 0;
+    return j;
+}
+
+// A port's direction as the text lines show it: "OUT" or "IN ".
+const char* Smer(const U_GDV::TStavDIO& s, int p) { return (s.Smer >> p) & 1 ? "OUT" : "IN "; }
+
+// What the text of `dio` and `zone5 show` begins with.
+void VypisZacatek(const U_GDV::TStavDIO& s, std::ostream& out) {
+    out << "Směr: " << TextHex2(s.Smer) << '\n';
+    out << "Pull-up: " << ((s.PullUp & GDV_PULLUP_ON) ? "on" : "off") << '\n';
+}
+
 void VypisZone5(const U_GDV::ModelDIO& model, const U_GDV::TStavDIO& s, bool json, std::ostream& out) {
     if (json) {
-        nlohmann::ordered_json j;
-        j["model"] = Nazev(model);
-        j["direction"] = s.Smer;
-        j["pullup"] = (s.PullUp & GDV_PULLUP_ON) != 0;
+        nlohmann::ordered_json j = ZacatekJson(model, s);
         nlohmann::ordered_json o = nlohmann::ordered_json::array();
         for (const auto& v : s.Vystupy) o.push_back(v.PocatecniDOUT);
         j["outputs"] = o;
         out << j.dump() << '\n';
         return;
     }
-    out << "Směr: " << TextHex2(s.Smer) << '\n';
-    out << "Pull-up: " << ((s.PullUp & GDV_PULLUP_ON) ? "on" : "off") << '\n';
-    for (int p = 0; p < GDV_POCET_PORTU; ++p)
-        out << "Port " << p << ": " << ((s.Smer >> p) & 1 ? "OUT" : "IN ") << ' ' << TextHex2(s.Vystupy[p].PocatecniDOUT)
-            << '\n';
+    VypisZacatek(s, out);
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) {
+        out << "Port " << p << ": " << Smer(s, p) << ' ' << TextHex2(s.Vystupy[p].PocatecniDOUT) << '\n';
+    }
 }
 
 }  // namespace
 
-int PrikazDio(const std::string& index, bool json, std::ostream& out) {
-    return SKartouDIO(index, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
+int PrikazDio(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    return SKartouDIO(index, err, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
         U_GDV::TStavDIO s = U_GDV::VychoziStav(model);
         U_GDV::CteniPriOtevreni(model, karta, s);
         U_GDV::Vzorkovani(model, karta, s);
-        if (json) {
-            nlohmann::ordered_json j;
-            j["model"] = Nazev(model);
-            j["direction"] = s.Smer;
-            j["pullup"] = (s.PullUp & GDV_PULLUP_ON) != 0;
+        if (volby.json) {
+            nlohmann::ordered_json j = ZacatekJson(model, s);
             nlohmann::ordered_json porty = nlohmann::ordered_json::array();
             for (int p = 0; p < GDV_POCET_PORTU; ++p) {
                 nlohmann::ordered_json q;
@@ -80,12 +95,11 @@ int PrikazDio(const std::string& index, bool json, std::ostream& out) {
             out << j.dump() << '\n';
             return 0;
         }
-        out << "Směr: " << TextHex2(s.Smer) << '\n';
-        out << "Pull-up: " << ((s.PullUp & GDV_PULLUP_ON) ? "on" : "off") << '\n';
+        VypisZacatek(s, out);
         for (int p = 0; p < GDV_POCET_PORTU; ++p) {
             unsigned v = 0;
             for (int b = 0; b < 8; ++b) v |= unsigned{s.Bity[p][b]} << b;
-            out << "Port " << p << ": " << ((s.Smer >> p) & 1 ? "OUT" : "IN ") << " DIO" << 8 * p << "-DIO" << 8 * p + 7
+            out << "Port " << p << ": " << Smer(s, p) << " DIO" << 8 * p << "-DIO" << 8 * p + 7
                 << ":";
             for (int b = 0; b < 8; ++b) out << ' ' << int{s.Bity[p][b]};
             out << "  (" << TextHex2(v) << ")\n";
@@ -94,20 +108,24 @@ int PrikazDio(const std::string& index, bool json, std::ostream& out) {
     });
 }
 
-int PrikazZone5Show(const std::string& index, bool json, std::ostream& out) {
-    return SKartouDIO(index, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
+int PrikazZone5Show(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    return SKartouDIO(index, err, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
         U_GDV::TStavDIO s = U_GDV::VychoziStav(model);
-        if (!CtiZone5(karta, model, s, Panel)) return 1;
-        Panel("Konfigurační paměť načtena");
-        VypisZone5(model, s, json, out);
+        if (!CtiZone5(karta, model, s, Panel(err))) return 1;
+        err << kKonfiguraceNactena << '\n';
+        VypisZone5(model, s, volby.json, out);
         return 0;
     });
 }
 
-int PrikazZone5Set(const std::string& index, const std::map<std::string, std::vector<std::string>>& volby,
-                   std::ostream& out) {
+int PrikazZone5Set(const VolbyPrikazu& prikaz, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(prikaz.argumenty[0], index, err)) return kChybaRadky;
+    const auto& volby = prikaz.volby;
     if (volby.count("dir") == 0 && volby.count("pullup") == 0 && volby.count("out") == 0) {
-        std::cerr << "trivalo: příkaz 'zone5 set' potřebuje alespoň jednu z voleb --dir, --pullup, --out\n";
+        err << "trivalo: příkaz 'zone5 set' potřebuje alespoň jednu z voleb --dir, --pullup, --out\n";
         return kChybaRadky;
     }
     // The values given, checked before anything touches the card.
@@ -120,14 +138,14 @@ int PrikazZone5Set(const std::string& index, const std::map<std::string, std::ve
     if (const std::string* d = jedna("dir")) {
         const auto v = CisloZRadky(*d, 0x3F);
         if (!v) {
-            std::cerr << "--dir: směr je bajt 0x00 až 0x3F (bit p = port p výstupem), ne '" << *d << "'\n";
+            err << "--dir: směr je bajt 0x00 až 0x3F (bit p = port p výstupem), ne '" << *d << "'\n";
             return kChybaRadky;
         }
         smer = static_cast<uint8_t>(*v);
     }
     if (const std::string* u = jedna("pullup")) {
         if (*u != "on" && *u != "off") {
-            std::cerr << "--pullup: on nebo off, ne '" << *u << "'\n";
+            err << "--pullup: on nebo off, ne '" << *u << "'\n";
             return kChybaRadky;
         }
         pullUp = *u == "on" ? GDV_PULLUP_ON : 0x00;
@@ -138,21 +156,21 @@ int PrikazZone5Set(const std::string& index, const std::map<std::string, std::ve
             const auto port = rovno == std::string::npos ? std::nullopt : CisloZRadky(o.substr(0, rovno), 5);
             const auto hodnota = rovno == std::string::npos ? std::nullopt : CisloZRadky(o.substr(rovno + 1), 0xFF);
             if (!port || !hodnota) {
-                std::cerr << "--out: P=0xNN s portem 0 až 5 a hodnotou 0x00 až 0xFF, ne '" << o << "'\n";
+                err << "--out: P=0xNN s portem 0 až 5 a hodnotou 0x00 až 0xFF, ne '" << o << "'\n";
                 return kChybaRadky;
             }
             vystupy[*port] = static_cast<uint8_t>(*hodnota);
         }
     }
 
-    return SKartouDIO(index, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
+    return SKartouDIO(index, err, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
         U_GDV::TStavDIO s = U_GDV::VychoziStav(model);
         bool vse = smer && pullUp;
         for (const auto& v : vystupy) vse = vse && v.has_value();
         if (!vse) {
             // Values not given keep what Zone5 holds; without a readable Zone5 they are unknown.
-            if (!CtiZone5(karta, model, s, Panel)) {
-                std::cerr << "Zone5 nelze přečíst: zadejte --dir, --pullup a --out pro všech šest portů\n";
+            if (!CtiZone5(karta, model, s, Panel(err))) {
+                err << "Zone5 nelze přečíst: zadejte --dir, --pullup a --out pro všech šest portů\n";
                 return 1;
             }
         }
@@ -161,7 +179,7 @@ int PrikazZone5Set(const std::string& index, const std::map<std::string, std::ve
         // Composed as the window composes it: fixed ports by the model's wiring.
         const uint8_t d = U_GDV::UpravSmer(model, smer.value_or(s.Smer) & GDV_DIR_ALL_OUT);
         const uint8_t u = pullUp.value_or(static_cast<uint8_t>(s.PullUp & GDV_PULLUP_ON));
-        if (!ZapisZone5(karta, o, d, u, Panel)) return 1;
+        if (!ZapisZone5(karta, o, d, u, Panel(err))) return 1;
         U_GDV::TStavDIO zapsano = s;
         for (int p = 0; p < GDV_POCET_PORTU; ++p) zapsano.Vystupy[p].PocatecniDOUT = o[p];
         zapsano.Smer = d;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "access/RodinyKaret.h"
+#include "drivers/Rodiny.h"
 #include "access/U_Kx.h"
 #include "app/Zaznamnik.h"
 #include "bench/Mereni.h"
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     }
     if (!OtevriKartu(karta, z)) Selhani(z);
     platform::ZachytUkonceni zachyt;  // Ctrl+C ends a run early as it ends a recording
-    auto v = ZaznamRodiny(NajdiModel(model)->Rodina)->Vzorkovani(karta);
+    auto v = RodinaKarty(model)->Zaznam->Vzorkovani(karta);
     v->Zacni();
     const auto nejkratsi = NejkratsiIntervalUs(*v, z);
     if (!nejkratsi) Selhani(z);

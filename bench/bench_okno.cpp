@@ -1,7 +1,8 @@
 // What a card window costs while it stands open: the window shown on the in-process
 // simulator (offscreen Qt), left alone for 10 s with its 100 ms refresh and the
 // interrupt test thread idling, then one refresh tick on its own, called directly many
-// times and averaged. The simulator runs in this process: its CPU time counts.
+// times and averaged, and at the end the time the window takes to close. The simulator
+// runs in this process: its CPU time counts.
 // Three windows: the MFX-5380KN (an acquisition of eight inputs per tick), the
 // LXR-5260S with its counting started (24 counters read through the selector per tick),
 // its CNT tab shown and every value changing every tick (the bench hands the window
@@ -193,7 +194,11 @@ void Zmer(const Okno& o, int sekund, int tiku) {
                 cpuVlakna, cpuVlakna);
     std::printf("refresh tick, process CPU (with the idling interrupt thread): %.3f ms\n", cpuProcesu);
 
+    // Closing: the timer stops, the interrupt test thread ends, the registers are quieted
+    // and the card connection is closed.
+    const auto z0 = Hodiny::now();
     okno->close();
+    std::printf("close, wall: %.1f ms (target below 50 ms)\n", Ms(Hodiny::now() - z0));
     okno.reset();
     meniciOd = 1;
     meniciDo = 0;

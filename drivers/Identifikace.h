@@ -1,5 +1,5 @@
 // Identification and Info of any configurable card, dispatched by its model code to
-// the family unit. (They belong to the card access layer by purpose, but live here
+// its family's record (drivers/Rodiny). (They belong to the card access layer by purpose, but live here
 // because that layer sits below the family units.)
 //
 // Both refuse a card whose connection is not open with "Karta není otevřena" without

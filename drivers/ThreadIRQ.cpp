@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "drivers/IdentitaKarty.h"
 #include "platform/Cas.h"
 #include "platform/Pumpa.h"
 
@@ -10,12 +11,14 @@ namespace {
 
 constexpr auto kVolne = std::memory_order_relaxed;
 
-// Quiet time between the looks at a stopping thread; ten of them at least.
+// Longest wait for a stopping thread between two passes of the window's messages.
 constexpr uint32_t kKrokZastaveniMs = 16;
-constexpr int kMinimumKrokuZastaveni = 10;
 
-// Longest block of a thread switched off before it writes its quiet registers again.
-constexpr uint32_t kKoloVypnutoMs = 50;
+// Longest block of a thread switched off before it writes its quiet registers again:
+// the card's interrupt period. Each wake-up of an idle thread costs the machine about as
+// much as the window's refresh of an unchanged tab, so a shorter round would make the
+// idle thread the largest cost of a window at rest.
+constexpr uint32_t kKoloVypnutoMs = 250;
 // A wait without an interrupt that returns sooner than the driver's time-out (1 ms, set
 // when the card is opened) is a failing driver, not a time-out: the thread pauses
 // before it tries again. An interrupt that comes meanwhile stays pending (it is
@@ -30,15 +33,17 @@ void Zapis(const OknoRegistru& okno, std::span<const ZapisRegistru> zapisy) {
 // Asks the record's thread to end and keeps the window responsive until it has: the
 // thread may still be inside the driver's wait or about to read the time-mark
 // register, so nothing may touch the interrupt registers or close the card before.
+// The end request wakes a thread that blocks switched off at once, and one inside the
+// driver's wait returns from it within the driver's time-out (1 ms), so the window
+// waits for the thread's end itself, not for a number of fixed steps; it processes
+// its pending messages once, and again after every step the thread takes longer.
 void UkonciVlakno(TKarta& karta) {
     // A local reference keeps the object alive whatever a handler run by the pump does
     // to the record.
     const std::shared_ptr<platform::Vlakno> vlakno = karta.VlaknoIRQ;
     if (vlakno) vlakno->Terminate();
-    for (int krok = 0; krok < kMinimumKrokuZastaveni || (vlakno && !vlakno->Skoncilo()); ++krok) {
-        platform::Sleep(kKrokZastaveniMs);
-        platform::ZpracujZpravy();
-    }
+    platform::ZpracujZpravy();
+    while (vlakno && !vlakno->CekejNaKonec(kKrokZastaveniMs)) platform::ZpracujZpravy();
     // A handler run by the pump may have started a new thread meanwhile; that one stays.
     if (karta.VlaknoIRQ == vlakno) karta.VlaknoIRQ.reset();
 }
@@ -142,6 +147,74 @@ bool SpustIRQRodiny(TKarta& karta, const RodinaIRQ& rodina,
 bool ZastavIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, std::string& zprava) {
     UkonciVlakno(karta);
     // A handler run while waiting may have closed the card; its windows are gone then.
+    if (karta.Otevrena != 0) Zapis(karta.BAR11, rodina.Zastaveni);
+    zprava = "Ok";
+    return true;
+}
+
+bool ZmerIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, const std::function<bool(std::string&)>& nastaveni,
+                   uint32_t ms, MereniIRQ& mereni, std::string& zprava) {
+    mereni = MereniIRQ{};
+    if (karta.VlaknoIRQ) UkonciVlakno(karta);
+    if (karta.Otevrena == 0) {
+        zprava = kZpravaKartaNeotevrena;
+        return false;
+    }
+    const size_t predNastavenim = std::min(rodina.KrokuPredNastavenim, rodina.Spusteni.size());
+    Zapis(karta.BAR11, rodina.Spusteni.first(predNastavenim));
+    if (nastaveni && !nastaveni(zprava)) return false;
+    Zapis(karta.BAR11, rodina.Spusteni.subspan(predNastavenim));
+
+    // The driver's count before the test is switched on; every interrupt after it
+    // belongs to the test.
+    auto pocet = [&](uint32_t& hodnota) {
+        if (karta.FnIRQ_Count == nullptr) return false;
+        try {
+            hodnota = karta.FnIRQ_Count(karta.Index);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+    bool pocetOk = pocet(mereni.PocetPred);
+    mereni.PocetPo = mereni.PocetPred;
+
+    bool prvni = true;
+    const uint32_t zacatek = platform::GetTickCount();
+    while (platform::GetTickCount() - zacatek < ms && karta.Otevrena != 0) {
+        ZapisBajt(karta.BAR11, rodina.RegRizeni, IRQ_CTRL_WAIT);
+        uint32_t r = 1;
+        if (karta.FnIRQ_Wait != nullptr) {
+            try {
+                uint32_t nepouzito = 0;
+                r = karta.FnIRQ_Wait(karta.Index, &nepouzito);
+            } catch (...) {
+                r = 1;
+            }
+        }
+        uint8_t t = CtiBajt(karta.BAR11, rodina.RegZnacky);
+        if (rodina.ZnackaF9JeNula && t == 0xF9) t = 0;
+        ++mereni.Cekani;
+        if (r == 0) {
+            ++mereni.Preruseni;
+            if (prvni) {
+                prvni = false;
+            } else if (t > mereni.TimerRegMax) {
+                mereni.TimerRegMax = t;
+            }
+            uint32_t po = 0;
+            if (pocet(po)) {
+                mereni.PocetPo = po;
+            } else {
+                pocetOk = false;
+            }
+        }
+        ZapisBajt(karta.BAR11, rodina.RegPotvrzeni, IRQ_ACK_ALL);
+        // A wait that fails at once must not spin; the window breathes between rounds.
+        if (r != 0) platform::Sleep(kPauzaPoNeuspechuMs);
+        platform::ZpracujZpravy();
+    }
+    mereni.PocetPrecten = pocetOk;
     if (karta.Otevrena != 0) Zapis(karta.BAR11, rodina.Zastaveni);
     zprava = "Ok";
     return true;

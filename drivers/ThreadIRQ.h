@@ -139,7 +139,27 @@ std::shared_ptr<TThreadIRQ> ThreadIRQKarty(const TKarta& karta);
 bool SpustIRQRodiny(TKarta& karta, const RodinaIRQ& rodina,
                     const std::function<bool(std::string&)>& nastaveni, std::string& zprava);
 
-// ZastavIRQ of a family: asks the thread to end, lets the window breathe in 16 ms
-// steps (at least ten) until it has ended, clears VlaknoIRQ and writes the family's
-// quieting sequence, unless the connection was closed meanwhile.
+// What the interrupt test saw while it measured (ZmerIRQRodiny).
+struct MereniIRQ {
+    uint32_t Cekani = 0;        // waits made
+    uint32_t Preruseni = 0;     // waits that brought an interrupt
+    uint32_t PocetPred = 0;     // the driver's count before the test was switched on
+    uint32_t PocetPo = 0;       // the driver's count after the last interrupt (as PocetIRQ)
+    bool PocetPrecten = false;  // both counts were read
+    uint8_t TimerRegMax = 0;    // largest time-mark reading, as the tab shows it
+};
+
+// The interrupt test measured for `ms` milliseconds on the calling thread, for the card
+// test: the family's set-up as SpustIRQRodiny writes it (`nastaveni` at its place), the
+// rounds the thread makes while switched on (control on, wait, time-mark read with the
+// family's rule, the first reading not used, acknowledge), then the family's quieting.
+// No thread is started; a thread the record holds is stopped first. Between rounds the
+// window may breathe. False with the reason when the set-up fails or the card is closed.
+bool ZmerIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, const std::function<bool(std::string&)>& nastaveni,
+                   uint32_t ms, MereniIRQ& mereni, std::string& zprava);
+
+// ZastavIRQ of a family: asks the thread to end (which wakes it), lets the window
+// process its messages once and then after every 16 ms the thread still runs, until
+// it has ended; clears VlaknoIRQ and writes the family's quieting sequence, unless the
+// connection was closed meanwhile.
 bool ZastavIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, std::string& zprava);

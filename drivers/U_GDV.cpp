@@ -1,19 +1,8 @@
 #include "drivers/U_GDV.h"
 
-#include "access/RodinyKaret.h"
 #include "drivers/IdentitaKarty.h"
 
 namespace U_GDV {
-
-const ModelDIO* ModelDIOKarty(uint32_t kodModelu) {
-    const ModelKarty* m = NajdiModel(kodModelu);
-    if (m == nullptr) return nullptr;
-    switch (m->Rodina) {
-    case RodinaKaret::GDV5830S: return &kGDV5830S;
-    case RodinaKaret::GDV5930S: return &kGDV5930S;
-    default: return nullptr;
-    }
-}
 
 bool IdentifikaceKarty(const ModelDIO& model, TKarta& karta, std::string& zprava) {
     return IdentifikaceKartyDIO(karta, model.TypoveOznaceni, zprava);
@@ -83,5 +72,9 @@ constexpr RodinaIRQ kRodinaIRQ{
 bool SpustIRQ(TKarta& karta, std::string& zprava) { return SpustIRQRodiny(karta, kRodinaIRQ, nullptr, zprava); }
 
 bool ZastavIRQ(TKarta& karta, std::string& zprava) { return ZastavIRQRodiny(karta, kRodinaIRQ, zprava); }
+
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) {
+    return ZmerIRQRodiny(karta, kRodinaIRQ, nullptr, ms, mereni, zprava);
+}
 
 }  // namespace U_GDV

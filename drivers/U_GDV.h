@@ -38,9 +38,6 @@ struct ModelDIO {
 inline constexpr ModelDIO kGDV5830S{"GDV-5830S       ", false, 0x00};
 inline constexpr ModelDIO kGDV5930S{"GDV-5930S       ", true, 0x01};
 
-// The digital I/O model of a card by its model code; nullptr for a card of another family.
-const ModelDIO* ModelDIOKarty(uint32_t kodModelu);
-
 // A direction byte as the model takes it: unchanged, or with port 0 output and port 1
 // input on a model with fixed directions.
 constexpr uint8_t UpravSmer(const ModelDIO& model, uint8_t smer) {
@@ -87,5 +84,7 @@ void NastavSmery(const TKarta& karta, TStavDIO& stav, uint8_t smer);
 bool SpustIRQ(TKarta& karta, std::string& zprava);
 // Ends the thread, then quiets the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
+// The interrupt test measured for `ms` ms without its thread (ZmerIRQRodiny).
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava);
 
 }  // namespace U_GDV

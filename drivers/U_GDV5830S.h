@@ -19,10 +19,8 @@ inline bool IdentifikaceKarty(TKarta& karta, std::string& zprava) {
 inline U_GDV::TStavDIO VychoziStav() { return U_GDV::VychoziStav(kModel); }
 inline bool InfoKarty(TKarta& karta, std::string& zprava) { return U_GDV::InfoKarty(karta, zprava); }
 
-// The family keeps no test state the interrupt set-up needs; `stav` is not used.
-inline bool SpustIRQ(TKarta& karta, const void* /*stav*/, std::string& zprava) {
-    return U_GDV::SpustIRQ(karta, zprava);
-}
-inline bool ZastavIRQ(TKarta& karta, std::string& zprava) { return U_GDV::ZastavIRQ(karta, zprava); }
+using U_GDV::SpustIRQ;
+using U_GDV::ZastavIRQ;
+using U_GDV::ZmerIRQ;
 
 }  // namespace U_GDV5830S

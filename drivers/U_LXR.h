@@ -2,6 +2,7 @@
 // and outputs, the RTDOUT outputs and the interrupt test's registers, all in BAR11.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "access/U_KxType.h"
@@ -31,8 +32,23 @@ inline constexpr ZapisRegistru LXR_IRQ_ZASTAVENI[] = {
 
 namespace U_LXR {
 
+// What the test state of both counter families holds besides the counters: the inputs,
+// the outputs, the interrupt test's figures and the window's two flags.
+struct TStavLXR {
+    uint8_t DIN = 0;
+    std::array<uint8_t, 8> DINBity{};
+    uint8_t DOUT = 0;
+    uint8_t RTDOUT = 0;
+    uint32_t PocetIRQ = 0;
+    uint8_t TimerRegMax = 0;
+    bool ZapsatVystupy = false;  // DOUT and RTDOUT wait for the next refresh
+    bool CitaceBezi = false;
+};
+
 inline uint8_t CtiDIN(const TKarta& karta) { return CtiBajt(karta.BAR11, LXR_DIN_REG); }
 inline uint8_t CtiDOUT(const TKarta& karta) { return CtiBajt(karta.BAR11, LXR_DOUT_REG); }
+// The DOUT byte alone (the RTDOUT outputs keep what they drive).
+inline void ZapisDOUT(const TKarta& karta, uint8_t dout) { ZapisBajt(karta.BAR11, LXR_DOUT_REG, dout); }
 // The DOUT byte, then the RTDOUT byte.
 inline void ZapisVystupy(const TKarta& karta, uint8_t dout, uint8_t rtdout) {
     ZapisBajt(karta.BAR11, LXR_DOUT_REG, dout);

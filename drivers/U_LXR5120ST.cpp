@@ -61,6 +61,15 @@ void SpustCitace(const TKarta& karta, const std::array<NastaveniCitace, LXR5120_
 
 void ZastavCitace(const TKarta& karta) { ZapisBajt(karta.BAR11, LXR5120_CTRL_REG, LXR5120_CTRL_STOP); }
 
+void NulujCitace(const TKarta& karta) {
+    const OknoRegistru& o = karta.BAR11;
+    ZapisBajt(o, LXR5120_CMD_REG, LXR5120_CMD_NONE);
+    for (int n = 0; n < LXR5120_POCET_CITACU; ++n) {
+        Zapis24(o, LXR5120_CNT_VALUE_REG(n), 0);
+        ZapisBajt(o, LXR5120_CMD_REG, LXR5120_CMD_LOAD(n));
+    }
+}
+
 void CtiCitace(const TKarta& karta, std::array<uint32_t, LXR5120_POCET_CITACU>& hodnoty,
                std::array<uint8_t, LXR5120_POCET_CITACU>& stavy) {
     const OknoRegistru& o = karta.BAR11;
@@ -86,10 +95,12 @@ constexpr RodinaIRQ kRodinaIRQ{
 
 }  // namespace
 
-bool SpustIRQ(TKarta& karta, const void* /*stav*/, std::string& zprava) {
-    return SpustIRQRodiny(karta, kRodinaIRQ, nullptr, zprava);
-}
+bool SpustIRQ(TKarta& karta, std::string& zprava) { return SpustIRQRodiny(karta, kRodinaIRQ, nullptr, zprava); }
 
 bool ZastavIRQ(TKarta& karta, std::string& zprava) { return ZastavIRQRodiny(karta, kRodinaIRQ, zprava); }
+
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) {
+    return ZmerIRQRodiny(karta, kRodinaIRQ, nullptr, ms, mereni, zprava);
+}
 
 }  // namespace U_LXR5120ST

@@ -65,16 +65,8 @@ struct CitacLXR5120 {
 };
 
 // The test state the LXR-5120 window keeps.
-struct TStavLXR5120 {
-    uint8_t DIN = 0;
-    std::array<uint8_t, 8> DINBity{};
-    uint8_t DOUT = 0;
-    uint8_t RTDOUT = 0;
+struct TStavLXR5120 : U_LXR::TStavLXR {
     std::array<CitacLXR5120, LXR5120_POCET_CITACU> Citace{};
-    uint32_t PocetIRQ = 0;
-    uint8_t TimerRegMax = 0;
-    bool ZapsatVystupy = false;
-    bool CitaceBezi = false;
 };
 
 // Everything 0 except each counter's range, which has all bits set.
@@ -92,6 +84,8 @@ using U_LXR::ZapisVystupy;
 // the three together with the reset inputs that are enabled.
 void SpustCitace(const TKarta& karta, const std::array<NastaveniCitace, LXR5120_POCET_CITACU>& nastaveni);
 void ZastavCitace(const TKarta& karta);
+// Clears the three counters without starting them: a preset of 0 loaded into each.
+void NulujCitace(const TKarta& karta);
 // Captures the three values, then reads them and the three status bytes.
 void CtiCitace(const TKarta& karta, std::array<uint32_t, LXR5120_POCET_CITACU>& hodnoty,
                std::array<uint8_t, LXR5120_POCET_CITACU>& stavy);
@@ -102,8 +96,11 @@ void CtiCitace(const TKarta& karta, std::array<uint32_t, LXR5120_POCET_CITACU>& 
 using ::TThreadIRQ;
 
 // Stops the counters, sets the interrupt registers up and starts the thread with the
-// switch off. The set-up needs no test state; `stav` is not used.
-bool SpustIRQ(TKarta& karta, const void* stav, std::string& zprava);
+// switch off.
+bool SpustIRQ(TKarta& karta, std::string& zprava);
+// The interrupt test measured for `ms` ms without its thread (ZmerIRQRodiny); counting
+// stops and the card is left as ZastavIRQ leaves it.
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava);
 // Ends the thread, then stops the counters and quiets the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
 

@@ -66,10 +66,12 @@ constexpr RodinaIRQ kRodinaIRQ{
 
 }  // namespace
 
-bool SpustIRQ(TKarta& karta, const void* /*stav*/, std::string& zprava) {
-    return SpustIRQRodiny(karta, kRodinaIRQ, nullptr, zprava);
-}
+bool SpustIRQ(TKarta& karta, std::string& zprava) { return SpustIRQRodiny(karta, kRodinaIRQ, nullptr, zprava); }
 
 bool ZastavIRQ(TKarta& karta, std::string& zprava) { return ZastavIRQRodiny(karta, kRodinaIRQ, zprava); }
+
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) {
+    return ZmerIRQRodiny(karta, kRodinaIRQ, nullptr, ms, mereni, zprava);
+}
 
 }  // namespace U_LXR5260ST

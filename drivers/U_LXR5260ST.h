@@ -44,16 +44,8 @@ struct CitacLXR5260 {
 };
 
 // The test state the LXR-5260 window keeps.
-struct TStavLXR5260 {
-    uint8_t DIN = 0;
-    std::array<uint8_t, 8> DINBity{};
-    uint8_t DOUT = 0;
-    uint8_t RTDOUT = 0;
+struct TStavLXR5260 : U_LXR::TStavLXR {
     std::array<CitacLXR5260, LXR5260_POCET_CITACU> Citace{};
-    uint32_t PocetIRQ = 0;
-    uint8_t TimerRegMax = 0;
-    bool ZapsatVystupy = false;
-    bool CitaceBezi = false;
 };
 
 // Everything 0.
@@ -78,8 +70,11 @@ void CtiCitace(const TKarta& karta, std::array<uint32_t, LXR5260_POCET_CITACU>& 
 using ::TThreadIRQ;
 
 // Stops counting, sets the interrupt registers up and starts the thread with the
-// switch off. The set-up needs no test state; `stav` is not used.
-bool SpustIRQ(TKarta& karta, const void* stav, std::string& zprava);
+// switch off.
+bool SpustIRQ(TKarta& karta, std::string& zprava);
+// The interrupt test measured for `ms` ms without its thread (ZmerIRQRodiny); counting
+// stops and the card is left as ZastavIRQ leaves it.
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava);
 // Ends the thread, then stops counting and quiets the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
 

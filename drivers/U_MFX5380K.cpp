@@ -134,8 +134,8 @@ bool NastavAIN(const TKarta& karta, const TStavMF& stav, std::string& zprava) {
 namespace {
 
 std::optional<BlokAIN> Akvizice(const TKarta& karta, std::optional<uint32_t> limitMs) {
-    ZapisBajt(karta.BAR11, MFX_AIN_CTRL_REG, MFX_AIN_CTRL_START);
     const uint32_t zacatek = platform::GetTickCount();
+    ZapisBajt(karta.BAR11, MFX_AIN_CTRL_REG, MFX_AIN_CTRL_START);
     do {
         platform::Sleep(1);
         platform::ZpracujZpravy();
@@ -197,6 +197,15 @@ void SpustCitace(const TKarta& karta, const std::array<CitacMF, 2>& citace) {
 void ZastavCitace(const TKarta& karta) {
     ZapisBajt(karta.BAR11, MFX_CNT_RESET_EN_REG, 0x00);
     ZapisBajt(karta.BAR11, MFX_CNT_RUN_REG, MFX_CNT_RUN_NONE);
+}
+
+void NulujCitace(const TKarta& karta) {
+    const OknoRegistru& o = karta.BAR11;
+    for (int c = 0; c < 2; ++c) {
+        Zapis32(o, MFX_CNT_VALUE_REG(c), 0);
+        ZapisBajt(o, MFX_CNT_LOAD_REG, static_cast<uint8_t>(1u << c));
+        ZapisBajt(o, MFX_CNT_CAPTURE_REG, MFX_CNT_CAPTURE_NONE);
+    }
 }
 
 void CtiCitace(const TKarta& karta, std::array<CitacMF, 2>& citace) {
@@ -265,5 +274,12 @@ bool SpustIRQ(TKarta& karta, const TStavMF& stav, std::string& zprava) {
 }
 
 bool ZastavIRQ(TKarta& karta, std::string& zprava) { return ZastavIRQRodiny(karta, kRodinaIRQ, zprava); }
+
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) {
+    TStavMF stav;
+    VychoziStav(stav);
+    return ZmerIRQRodiny(
+        karta, kRodinaIRQ, [&](std::string& z) { return NastavAIN(karta, stav, z); }, ms, mereni, zprava);
+}
 
 }  // namespace U_MFX5380K

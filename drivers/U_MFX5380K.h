@@ -149,8 +149,8 @@ bool NastavAIN(const TKarta& karta, const TStavMF& stav, std::string& zprava);
 // Takes one acquisition, letting the window process its messages while the card is
 // busy. There is no time-out: nothing is returned once the connection has closed.
 std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta);
-// The same with a limit, for a caller without a window to close: nothing also when
-// the card is still busy after `limitMs` (a card that is gone reads busy for ever).
+// The same acquisition with a bound: nothing also when the card is still busy after
+// `limitMs` milliseconds (a card test must end).
 std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta, uint32_t limitMs);
 // Stops the input scan (the start of ZastavIRQ's writes).
 void ZastavAIN(const TKarta& karta);
@@ -165,6 +165,9 @@ void SpustCitace(const TKarta& karta, const std::array<CitacMF, 2>& citace);
 void ZastavCitace(const TKarta& karta);
 // Captures both counters and fills their values and status bytes.
 void CtiCitace(const TKarta& karta, std::array<CitacMF, 2>& citace);
+// Clears both counters without starting them: a preset of 0 loaded into each (the
+// card has no clear of its own).
+void NulujCitace(const TKarta& karta);
 
 std::array<uint16_t, 2> CtiAOUT(const TKarta& karta);
 void ZapisAOUT(const TKarta& karta, uint16_t kod0, uint16_t kod1);
@@ -180,5 +183,8 @@ using ::TThreadIRQ;
 bool SpustIRQ(TKarta& karta, const TStavMF& stav, std::string& zprava);
 // Ends the thread, then stops the scan, the counters and the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
+// The interrupt test measured for `ms` ms without its thread (ZmerIRQRodiny), the input
+// scan programmed with the default gains; the card is left as ZastavIRQ leaves it.
+bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava);
 
 }  // namespace U_MFX5380K

@@ -91,9 +91,9 @@ protected:
         SpustCitace(karta_, stav_.CNT);
     }
     bool CtiVzorek(std::vector<double>& hodnoty, std::string& duvod) override {
-        const auto blok = CtiBlokAIN(karta_, kLimitAkviziceMs);
+        const auto blok = CtiBlokAIN(karta_, kLimitAkviziceZaznamuMs);
         if (!blok) {
-            duvod = "Karta přestala odpovídat: měření vstupů neskončilo do " + std::to_string(kLimitAkviziceMs) +
+            duvod = "Karta přestala odpovídat: měření vstupů neskončilo do " + std::to_string(kLimitAkviziceZaznamuMs) +
                     " ms";
             return false;
         }
@@ -265,22 +265,10 @@ std::unique_ptr<VzorkovaniKarty> Vytvor(const TKarta& karta) {
     return std::make_unique<T>(karta);
 }
 
-const PopisZaznamu kZaznamMFX{U_MFX5380K::SloupceZaznamu, Vytvor<U_MFX5380K::VzorkovaniZaznamu>};
-const PopisZaznamu kZaznamGDV5830S{U_GDV::SloupceZaznamu, Vytvor<U_GDV::VzorkovaniZaznamu<U_GDV::kGDV5830S>>};
-const PopisZaznamu kZaznamGDV5930S{U_GDV::SloupceZaznamu, Vytvor<U_GDV::VzorkovaniZaznamu<U_GDV::kGDV5930S>>};
-const PopisZaznamu kZaznamLXR5120{U_LXR5120ST::SloupceZaznamu, Vytvor<U_LXR5120ST::VzorkovaniZaznamu>};
-const PopisZaznamu kZaznamLXR5260{U_LXR5260ST::SloupceZaznamu, Vytvor<U_LXR5260ST::VzorkovaniZaznamu>};
-
 }  // namespace
 
-const PopisZaznamu* ZaznamRodiny(RodinaKaret rodina) {
-    switch (rodina) {
-    case RodinaKaret::MFX5380K: return &kZaznamMFX;
-    case RodinaKaret::GDV5830S: return &kZaznamGDV5830S;
-    case RodinaKaret::GDV5930S: return &kZaznamGDV5930S;
-    case RodinaKaret::LXR5120ST: return &kZaznamLXR5120;
-    case RodinaKaret::LXR5260ST: return &kZaznamLXR5260;
-    case RodinaKaret::Zadna: break;
-    }
-    return nullptr;
-}
+const PopisZaznamu kZaznamMFX5380K{U_MFX5380K::SloupceZaznamu, Vytvor<U_MFX5380K::VzorkovaniZaznamu>};
+const PopisZaznamu kZaznamGDV5830S{U_GDV::SloupceZaznamu, Vytvor<U_GDV::VzorkovaniZaznamu<U_GDV::kGDV5830S>>};
+const PopisZaznamu kZaznamGDV5930S{U_GDV::SloupceZaznamu, Vytvor<U_GDV::VzorkovaniZaznamu<U_GDV::kGDV5930S>>};
+const PopisZaznamu kZaznamLXR5120ST{U_LXR5120ST::SloupceZaznamu, Vytvor<U_LXR5120ST::VzorkovaniZaznamu>};
+const PopisZaznamu kZaznamLXR5260ST{U_LXR5260ST::SloupceZaznamu, Vytvor<U_LXR5260ST::VzorkovaniZaznamu>};

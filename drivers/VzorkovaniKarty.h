@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "access/RodinyKaret.h"
 #include "access/U_KxType.h"
 #include "drivers/U_GDV.h"
 #include "drivers/U_LXR5120ST.h"
@@ -64,18 +63,22 @@ private:
     uint8_t logikaVerze_ = 0;
 };
 
-// How long a headless acquisition of a multifunction card may take before the card
-// counts as not answering (the window waits without a limit).
-inline constexpr uint32_t kLimitAkviziceMs = 1000;
+// How long an acquisition of a multifunction card may take in a recording before the
+// card counts as not answering (the window waits without a limit).
+inline constexpr uint32_t kLimitAkviziceZaznamuMs = 1000;
 
-// What a family's recording consists of.
+// What a family's recording consists of. The family's record (drivers/Rodiny) points
+// at it.
 struct PopisZaznamu {
     const std::vector<SloupecZaznamu>& (*Sloupce)();
     std::unique_ptr<VzorkovaniKarty> (*Vzorkovani)(const TKarta& karta);
 };
 
-// The recording of a family; nullptr for a family that has none.
-const PopisZaznamu* ZaznamRodiny(RodinaKaret rodina);
+extern const PopisZaznamu kZaznamMFX5380K;
+extern const PopisZaznamu kZaznamGDV5830S;
+extern const PopisZaznamu kZaznamGDV5930S;
+extern const PopisZaznamu kZaznamLXR5120ST;
+extern const PopisZaznamu kZaznamLXR5260ST;
 
 // Each family's columns and the row made from its test state.
 namespace U_MFX5380K {

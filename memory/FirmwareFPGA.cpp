@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "link/VRP.h"
+#include "memory/Texty.h"
 #include "platform/NovySoubor.h"
 #include "platform/Soubory.h"
 
@@ -194,7 +195,7 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
 
 bool RebootFPGA(TKarta& karta, const platform::Panel0& panel0, std::string& zprava) {
     VRP_Init(karta.BAR05);
-    Ukaz(panel0, "Probíhá reboot FPGA ...");
+    Ukaz(panel0, kProbihaRebootFPGA);
     if (!VRP_Povel_2(karta.BAR05)) {
         zprava = "Chyba reboot FPGA";
         return false;

@@ -19,12 +19,7 @@ inline constexpr uint32_t FPGA_POCET_BLOKU = 1536;
 inline constexpr uint32_t FPGA_VELIKOST_BLOKU = 256;
 inline constexpr uint64_t FPGA_VELIKOST_OBRAZU = uint64_t{FPGA_POCET_BLOKU} * FPGA_VELIKOST_BLOKU;
 
-// Characters of the type designation in a backup's name: the multifunction windows
-// take 10, the counter windows 9.
-inline constexpr size_t ZALOHA_ZNAKU_MFX = 10;
-inline constexpr size_t ZALOHA_ZNAKU_LXR = 9;
-
-// "Zaloha_" + the first `znaku` characters of the type designation + "_" + year mod 100,
+// "Zaloha_" + the first `znaku` characters (the family record's ZnakuZalohy) of the type designation + "_" + year mod 100,
 // month, day + "_" + hour, minute, second (each without leading zeros) + ".rbf".
 // 5 March 2009 14:07:09, MFX-5380KN: "Zaloha_MFX-5380KN_935_1479.rbf".
 std::string JmenoZalohy(const std::string& typoveOznaceni, size_t znaku, const platform::DatumCas& kdy);

@@ -1,6 +1,7 @@
 #include "memory/KonfiguraceMCU.h"
 
 #include "link/VRP.h"
+#include "memory/Texty.h"
 
 PocatecniStav CtiPocatecniStav(const BlokKonfigurace& blok) {
     PocatecniStav stav;
@@ -40,7 +41,7 @@ bool CtiKonfiguraci(TKarta& karta, uint16_t cislo, BlokKonfigurace& blok, std::s
         }
     } catch (...) {
     }
-    zprava = "Chyba čtení EEPROM";
+    zprava = kChybaCteniEEPROM;
     return false;
 }
 
@@ -54,6 +55,6 @@ bool ZapisKonfiguraci(TKarta& karta, uint16_t cislo, const BlokKonfigurace& blok
         }
     } catch (...) {
     }
-    zprava = "Chyba zápisu EEPROM";
+    zprava = kChybaZapisuEEPROM;
     return false;
 }

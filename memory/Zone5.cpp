@@ -2,19 +2,16 @@
 #include "memory/Zone5.h"
 #include "access/FunkceOx952.h"
 
+#include "memory/Texty.h"
 #include "platform/Knihovna.h"
 
 namespace {
 
-constexpr const char* kChybaCteni = "Chyba čtení EEPROM";
-constexpr const char* kChybaZapisu = "Chyba zápisu EEPROM";
 constexpr const char* kNenalezena = "Chyba EEPROM (nenalezena Zone5)";
 constexpr const char* kNeplatnaHlavicka = "Chyba EEPROM (neplatná hlavička)";
 constexpr const char* kNeuplna = "Chyba EEPROM (neúplná Zone5)";
 constexpr const char* kChybnaData = "Chyba EEPROM (chybná data)";
 constexpr const char* kMalo = "Chyba programování karty (nedostatečný prostor pro Zone5 v EEPROM)";
-constexpr const char* kCteni = "Probíhá čtení konfigurační paměti ...";
-constexpr const char* kZapis = "Probíhá zápis konfigurační paměti ...";
 constexpr const char* kZapsana = "Konfigurační paměť zapsána  (nové nastavení se projeví po restartu PC)";
 
 // One word through the library; a function that is missing, returns non-zero or
@@ -73,7 +70,7 @@ bool NajdiZone5(TKarta& karta, std::string& zprava) {
     }
     uint16_t slovo = 0;
     if (!CtiSlovo(cti, karta.Index, 0, slovo)) {
-        zprava = kChybaCteni;
+        zprava = kChybaCteniEEPROM;
         return false;
     }
     const uint16_t hlavicka = slovo;
@@ -94,7 +91,7 @@ bool NajdiZone5(TKarta& karta, std::string& zprava) {
                 return false;
             }
             if (!CtiSlovo(cti, karta.Index, a, slovo)) {
-                zprava = kChybaCteni;
+                zprava = kChybaCteniEEPROM;
                 return false;
             }
             ++a;
@@ -115,7 +112,7 @@ bool NajdiZone5(TKarta& karta, std::string& zprava) {
         return false;
     }
     if (!CtiSlovo(cti, karta.Index, a, slovo)) {
-        zprava = kChybaCteni;
+        zprava = kChybaCteniEEPROM;
         return false;
     }
     karta.AdresaZone5 = a;
@@ -129,7 +126,7 @@ bool CtiZone5(TKarta& karta, const U_GDV::ModelDIO& model, U_GDV::TStavDIO& stav
         Ukaz(panel0, zprava);
         return false;
     }
-    Ukaz(panel0, kCteni);
+    Ukaz(panel0, kProbihaCteniKonfigurace);
     U_GDV::TStavDIO novy = stav;
     for (auto& v : novy.Vystupy) v.PocatecniDOUT = 0;
     novy.Smer = 0;
@@ -142,10 +139,10 @@ bool CtiZone5(TKarta& karta, const U_GDV::ModelDIO& model, U_GDV::TStavDIO& stav
     for (;;) {
         uint16_t klic = 0, hodnota = 0;
         if (a >= EEPROM_POCET_SLOV) return chyba(kNeuplna);
-        if (!CtiSlovo(karta.FnEEPROM_RD, karta.Index, a, klic)) return chyba(kChybaCteni);
+        if (!CtiSlovo(karta.FnEEPROM_RD, karta.Index, a, klic)) return chyba(kChybaCteniEEPROM);
         if (klic == ZONE5_KONEC) break;
         if (++a >= EEPROM_POCET_SLOV) return chyba(kNeuplna);
-        if (!CtiSlovo(karta.FnEEPROM_RD, karta.Index, a, hodnota)) return chyba(kChybaCteni);
+        if (!CtiSlovo(karta.FnEEPROM_RD, karta.Index, a, hodnota)) return chyba(kChybaCteniEEPROM);
         ++a;
         if ((klic & 0xFF00) != ZONE5_KLIC || (hodnota & 0x7F00) != 0) return chyba(kChybnaData);
         const uint8_t tag = static_cast<uint8_t>(klic & 0xFF);
@@ -174,13 +171,13 @@ bool ZapisZone5(TKarta& karta, const std::array<uint8_t, 6>& vystupy, uint8_t sm
         return false;
     }
     const ObrazZone5 obraz = SestavObrazZone5(vystupy, smer, pullUp);
-    Ukaz(panel0, kZapis);
+    Ukaz(panel0, kProbihaZapisKonfigurace);
     auto zapis = [&](uint32_t k, uint16_t slovo) { return ZapisSlovo(karta.FnEEPROM_WR, karta.Index, a + k, slovo); };
     // The word read back must be the one written; a read that fails is its own error.
     auto over = [&](uint32_t k, const char*& chyba) {
         uint16_t slovo = 0;
-        if (!CtiSlovo(karta.FnEEPROM_RD, karta.Index, a + k, slovo)) chyba = kChybaCteni;
-        else if (slovo != obraz[k]) chyba = kChybaZapisu;
+        if (!CtiSlovo(karta.FnEEPROM_RD, karta.Index, a + k, slovo)) chyba = kChybaCteniEEPROM;
+        else if (slovo != obraz[k]) chyba = kChybaZapisuEEPROM;
         return chyba == nullptr;
     };
     // While the first word is the end word, the zone reads as empty (the defaults), so
@@ -190,16 +187,16 @@ bool ZapisZone5(TKarta& karta, const std::array<uint8_t, 6>& vystupy, uint8_t sm
     // the old key would put the old list's head in front of half-new entries, which
     // reads as valid. Read back, it stops the write with the old zone still whole.
     const char* chyba = nullptr;
-    if (!zapis(0, ZONE5_KONEC)) chyba = kChybaZapisu;
+    if (!zapis(0, ZONE5_KONEC)) chyba = kChybaZapisuEEPROM;
     if (chyba == nullptr) {
         uint16_t slovo = 0;
-        if (!CtiSlovo(karta.FnEEPROM_RD, karta.Index, a, slovo) || slovo != ZONE5_KONEC) chyba = kChybaZapisu;
+        if (!CtiSlovo(karta.FnEEPROM_RD, karta.Index, a, slovo) || slovo != ZONE5_KONEC) chyba = kChybaZapisuEEPROM;
     }
     for (uint32_t k = 1; chyba == nullptr && k < ZONE5_DELKA_OBRAZU; ++k) {
-        if (!zapis(k, obraz[k])) chyba = kChybaZapisu;
+        if (!zapis(k, obraz[k])) chyba = kChybaZapisuEEPROM;
     }
     for (uint32_t k = 1; chyba == nullptr && k < ZONE5_DELKA_OBRAZU; ++k) over(k, chyba);
-    if (chyba == nullptr && !zapis(0, obraz[0])) chyba = kChybaZapisu;
+    if (chyba == nullptr && !zapis(0, obraz[0])) chyba = kChybaZapisuEEPROM;
     if (chyba == nullptr) over(0, chyba);
     if (chyba != nullptr) {
         Ukaz(panel0, chyba);

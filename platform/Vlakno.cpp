@@ -1,5 +1,7 @@
 #include "platform/Vlakno.h"
 
+#include <chrono>
+
 namespace platform {
 
 Vlakno::~Vlakno() {
@@ -19,9 +21,18 @@ void Vlakno::Start() {
     auto ja = shared_from_this();
     vlakno_ = std::thread([ja]() mutable {
         ja->Execute();
-        ja->skoncilo_.store(true, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> zamek(ja->konecMutex_);
+            ja->skoncilo_.store(true, std::memory_order_release);
+        }
+        ja->konec_.notify_all();
         ja.reset();  // may destroy the object; the destructor detaches then
     });
+}
+
+bool Vlakno::CekejNaKonec(uint32_t ms) {
+    std::unique_lock<std::mutex> zamek(konecMutex_);
+    return konec_.wait_for(zamek, std::chrono::milliseconds(ms), [this] { return Skoncilo(); });
 }
 
 void Vlakno::Cekej() {

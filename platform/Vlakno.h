@@ -6,7 +6,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -28,6 +31,10 @@ public:
     bool Skoncilo() const { return skoncilo_.load(std::memory_order_acquire); }
     // Blocks until Execute() has returned (no-op when it never started).
     void Cekej();
+    // Blocks until Execute() has returned, or for at most `ms` milliseconds; true when
+    // it has returned. Woken as soon as the body returns, so a caller that lets its
+    // window breathe between such waits loses no time to a fixed step.
+    bool CekejNaKonec(uint32_t ms);
 
 protected:
     virtual void Execute() = 0;
@@ -35,6 +42,8 @@ protected:
 private:
     std::atomic<bool> ukoncit_{false};
     std::atomic<bool> skoncilo_{false};
+    std::mutex konecMutex_;
+    std::condition_variable konec_;  // signalled when skoncilo_ becomes true
     std::thread vlakno_;
 };
 

@@ -159,7 +159,14 @@ uint8_t KartaSim::Cti(Okno okno, uint64_t relace, uint32_t offset) {
         ++mimoOkno_[w];
         return 0xFF;
     }
-    return modely_[w]->Cti(offset);
+    uint8_t hodnota = modely_[w]->Cti(offset);
+    if (okno == Okno::BAR11) {
+        // Stuck bits read at their level whatever the logic holds.
+        for (const ZaseknuteBity& z : konfigurace_.zaseknuteBity) {
+            if (z.offset == offset && zapisuNaOffset_[offset] >= z.poZapisech) hodnota = static_cast<uint8_t>((hodnota & ~z.maska) | (z.hodnota & z.maska));
+        }
+    }
+    return hodnota;
 }
 
 void KartaSim::Zapis(Okno okno, uint64_t relace, uint32_t offset, uint8_t hodnota) {
@@ -174,6 +181,7 @@ void KartaSim::Zapis(Okno okno, uint64_t relace, uint32_t offset, uint8_t hodnot
         ++mimoOkno_[w];
         return;
     }
+    if (okno == Okno::BAR11) ++zapisuNaOffset_[offset];
     modely_[w]->Zapis(offset, hodnota);
 }
 

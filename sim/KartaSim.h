@@ -95,6 +95,8 @@ private:
     ZaznamNeznamych nezname_[POCET_OKEN];
     uint32_t mimoOkno_[POCET_OKEN] = {};
     uint32_t zastale_ = 0;
+    // Writes per BAR11 offset, for bits that stick after some of them.
+    std::map<uint32_t, uint32_t> zapisuNaOffset_;
     uint64_t vyjmutiNs_ = UINT64_MAX;  // clock reading from which the card is out
     uint32_t poVyjmuti_ = 0;
     EepromMostu eeprom_;

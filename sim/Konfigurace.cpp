@@ -319,7 +319,7 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
                   {"model", "bus", "slot", "cardId", "logicId", "logicVersion", "typeDesignation", "serialNumber",
                    "firmwareMcu", "firmwareFpga", "fpgaBooted", "uartClock", "stateDir", "eeprom", "faults",
                    "irqLatencyUs", "ain", "din", "counters", "conversionTimeUs", "aoutRanges", "mcu", "ports",
-                   "removedAfterMs"});
+                   "stuckBits", "removedAfterMs"});
     KonfiguraceKarty k;
     if (!j.contains("model")) Chyba(cesta, "missing key \"model\"");
     k.model = static_cast<uint32_t>(Cislo(j["model"], Pod(cesta, "model"), 0xFFFFFFFFu));
@@ -361,6 +361,26 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     k.lxr = KonfiguraceLXR::Vychozi(m->rodina);
     CtiVstupyLXR(j, cesta, *m, k.lxr);
     CtiPortyGDV(j, cesta, *m, k.gdv);
+    if (j.contains("stuckBits")) {
+        const json& a = j["stuckBits"];
+        const std::string c = Pod(cesta, "stuckBits");
+        if (!a.is_array()) Chyba(c, std::string("expected an array, found ") + Typ(a));
+        for (size_t i = 0; i < a.size(); ++i) {
+            const std::string ci = Pod(c, i);
+            if (!a[i].is_object()) Chyba(ci, std::string("expected an object, found ") + Typ(a[i]));
+            JenZnameKlice(a[i], ci, {"offset", "mask", "value", "afterWrites"});
+            for (const char* klic : {"offset", "mask", "value"}) {
+                if (!a[i].contains(klic)) Chyba(ci, std::string("missing key \"") + klic + "\"");
+            }
+            ZaseknuteBity z;
+            z.offset = static_cast<uint32_t>(Cislo(a[i]["offset"], Pod(ci, "offset"), 0x3FF));
+            z.maska = static_cast<uint8_t>(Cislo(a[i]["mask"], Pod(ci, "mask"), 0xFF));
+            z.hodnota = static_cast<uint8_t>(Cislo(a[i]["value"], Pod(ci, "value"), 0xFF));
+            if (a[i].contains("afterWrites"))
+                z.poZapisech = static_cast<uint32_t>(Cislo(a[i]["afterWrites"], Pod(ci, "afterWrites"), 0xFFFFFFFFu));
+            k.zaseknuteBity.push_back(z);
+        }
+    }
     if (j.contains("faults")) {
         const json& f = j["faults"];
         const std::string c = Pod(cesta, "faults");

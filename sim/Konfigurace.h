@@ -67,6 +67,17 @@ struct KonfiguraceEeprom {
     std::set<uint32_t> ztraceneZapisy;           // writes that report success and store nothing
 };
 
+// Bits of a card register that no longer follow the logic (a broken driver stage, a
+// shorted line): every read of BAR11 at `offset` has the bits of `maska` at `hodnota`.
+// With `poZapisech` above 0 the bits stick only after that many writes to the offset
+// (a stage that gives up while it is being driven).
+struct ZaseknuteBity {
+    uint32_t offset = 0;
+    uint8_t maska = 0;
+    uint8_t hodnota = 0;
+    uint32_t poZapisech = 0;
+};
+
 struct KonfiguraceKarty {
     uint32_t model = 0;           // PCI device ID (OX952_Card_DID)
     uint32_t bus = 0;
@@ -98,6 +109,8 @@ struct KonfiguraceKarty {
     // The card's microcontroller (multifunction and counter families): its identity
     // follows the card's keys above unless the "mcu" object sets it.
     MikropocitacKonfigurace mcu;
+    // Register bits stuck at a level ("stuckBits").
+    std::vector<ZaseknuteBity> zaseknuteBity;
 };
 
 struct KonfiguraceSimulatoru {

@@ -42,7 +42,7 @@ constexpr uint32_t MAX_PERIODA_DIN_MS = 3'600'000;
 
 ZdrojSignalu CtiSignal(const json& j, const std::string& cesta) {
     if (!j.is_object()) Chyba(cesta, std::string("expected an object, found ") + Typ(j));
-    if (!j.contains("signal")) Chyba(cesta, "missing key \"signal\" (constant, sine, ramp or noise)");
+    if (!j.contains("signal")) Chyba(cesta, "missing key \"signal\" (constant, sine, ramp, noise or aout)");
     const std::string druh = Text(j["signal"], Pod(cesta, "signal"));
     ZdrojSignalu z;
     auto volty = [&](const char* klic) {
@@ -63,8 +63,12 @@ ZdrojSignalu CtiSignal(const json& j, const std::string& cesta) {
         z.druh = ZdrojSignalu::Druh::Sum;
         z.amplituda = volty("amplitude");
         z.offset = volty("offset");
+    } else if (druh == "aout") {
+        JenZnameKlice(j, cesta, {"signal", "output"});
+        z.druh = ZdrojSignalu::Druh::VystupAOUT;
+        if (j.contains("output")) z.vystup = static_cast<int>(Cislo(j["output"], Pod(cesta, "output"), 1));
     } else {
-        Chyba(Pod(cesta, "signal"), "unknown signal \"" + druh + "\" (constant, sine, ramp or noise)");
+        Chyba(Pod(cesta, "signal"), "unknown signal \"" + druh + "\" (constant, sine, ramp, noise or aout)");
     }
     return z;
 }
@@ -74,13 +78,16 @@ ZdrojSignalu CtiSignal(const json& j, const std::string& cesta) {
 VzorDIN CtiDIN(const json& j, const std::string& cesta) {
     JenZnameKlice(j, cesta, {"pattern", "periodMs", "value"});
     VzorDIN v;
-    if (!j.contains("pattern")) Chyba(cesta, "missing key \"pattern\" (walking, counter or constant)");
+    if (!j.contains("pattern")) Chyba(cesta, "missing key \"pattern\" (walking, counter, constant or loopback)");
     const std::string vzor = Text(j["pattern"], Pod(cesta, "pattern"));
     if (vzor == "walking") v.druh = VzorDIN::Druh::Chodici;
     else if (vzor == "counter") v.druh = VzorDIN::Druh::Citac;
     else if (vzor == "constant") v.druh = VzorDIN::Druh::Konstanta;
-    else Chyba(Pod(cesta, "pattern"), "unknown pattern \"" + vzor + "\" (walking, counter or constant)");
-    if (v.druh == VzorDIN::Druh::Konstanta) {
+    else if (vzor == "loopback") v.druh = VzorDIN::Druh::Smycka;
+    else Chyba(Pod(cesta, "pattern"), "unknown pattern \"" + vzor + "\" (walking, counter, constant or loopback)");
+    if (v.druh == VzorDIN::Druh::Smycka) {
+        if (j.contains("periodMs") || j.contains("value")) Chyba(cesta, "a loopback pattern has no other keys");
+    } else if (v.druh == VzorDIN::Druh::Konstanta) {
         if (j.contains("periodMs")) Chyba(cesta, "a constant pattern has no \"periodMs\"");
         if (j.contains("value")) v.hodnota = static_cast<uint16_t>(Cislo(j["value"], Pod(cesta, "value"), 0xFFFF));
     } else {
@@ -94,7 +101,7 @@ VzorDIN CtiDIN(const json& j, const std::string& cesta) {
 }
 
 ZdrojCitace CtiCitac(const json& j, const std::string& cesta, ZdrojCitace z) {
-    JenZnameKlice(j, cesta, {"source", "rate", "direction", "gate", "index"});
+    JenZnameKlice(j, cesta, {"source", "rate", "direction", "gate", "index", "stuck", "alwaysRunning"});
     if (j.contains("source")) {
         const std::string s = Text(j["source"], Pod(cesta, "source"));
         if (s == "encoder") z.druh = ZdrojCitace::Druh::Enkoder;
@@ -117,6 +124,15 @@ ZdrojCitace CtiCitac(const json& j, const std::string& cesta, ZdrojCitace z) {
         z.dolu = s == "down";
     }
     if (j.contains("index")) z.index = static_cast<uint32_t>(Cislo(j["index"], Pod(cesta, "index"), 0xFFFFFFFFu));
+    if (j.contains("stuck")) {
+        if (!j["stuck"].is_boolean()) Chyba(Pod(cesta, "stuck"), std::string("expected true or false, found ") + Typ(j["stuck"]));
+        z.zasekly = j["stuck"].get<bool>();
+    }
+    if (j.contains("alwaysRunning")) {
+        if (!j["alwaysRunning"].is_boolean())
+            Chyba(Pod(cesta, "alwaysRunning"), std::string("expected true or false, found ") + Typ(j["alwaysRunning"]));
+        z.vzdyBezi = j["alwaysRunning"].get<bool>();
+    }
     return z;
 }
 
@@ -138,7 +154,11 @@ void CtiVstupyMFX(const json& j, const std::string& cesta, const ModelKatalogu& 
         const std::string c = Pod(cesta, "ain");
         if (!a.is_array()) Chyba(c, std::string("expected an array of up to 8 signals, found ") + Typ(a));
         if (a.size() > mfx.ain.size()) Chyba(c, "more than 8 analog inputs");
-        for (size_t i = 0; i < a.size(); ++i) mfx.ain[i] = CtiSignal(a[i], Pod(c, i));
+        for (size_t i = 0; i < a.size(); ++i) {
+            mfx.ain[i] = CtiSignal(a[i], Pod(c, i));
+            if (mfx.ain[i].druh == ZdrojSignalu::Druh::VystupAOUT && !model.analogoveVystupy)
+                Chyba(Pod(Pod(c, i), "signal"), std::string("only the MFX-5380KP has analog outputs, not the ") + model.nazev);
+        }
     }
     if (j.contains("din")) mfx.din = CtiDIN(j["din"], Pod(cesta, "din"));
     if (j.contains("counters")) {

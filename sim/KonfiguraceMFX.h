@@ -16,11 +16,13 @@ struct ZdrojSignalu {
         Sinus,      // offset + amplitude * sin(2 pi f t)
         Pila,       // rises from offset - amplitude to offset + amplitude once per 1/f
         Sum,        // offset + uniform noise within +-amplitude, new at each acquisition
+        VystupAOUT, // the voltage analog output `vystup` drives (a loop-back cable, MFX-5380KP)
     };
     Druh druh = Druh::Konstanta;
     double offset = 0.0;     // V
     double amplituda = 0.0;  // V
     double frekvence = 0.0;  // Hz
+    int vystup = 0;          // VystupAOUT: AOUT0 or AOUT1
 };
 
 // The sixteen digital inputs over time.
@@ -29,6 +31,7 @@ struct VzorDIN {
         Chodici,    // one bit walks DIN0 ... DIN15, one step per period
         Citac,      // a 16-bit binary count, one step per period
         Konstanta,  // `hodnota` always
+        Smycka,     // DINn follows DOUTn (n = 0..7), a loop-back cable; the others read 0
     };
     Druh druh = Druh::Chodici;
     uint32_t periodaMs = 500;
@@ -45,6 +48,11 @@ struct ZdrojCitace {
     double rychlost = 0.0;  // encoder cycles or pulses per second
     bool dolu = false;
     uint32_t index = 0;     // R pulses high once every this many cycles/pulses; 0: R stays low
+    // A stuck counter: its input stage passes nothing, so it never counts; presets,
+    // clearing and captures still work.
+    bool zasekly = false;
+    // A stuck enable: the counter counts whether it is started or stopped.
+    bool vzdyBezi = false;
 };
 
 struct KonfiguraceMFX {

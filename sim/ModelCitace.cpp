@@ -168,6 +168,7 @@ long double ModelCitacu::Poloha(int c, uint64_t ns) const {
 // source holds B at its direction level.
 int ModelCitacu::KrokuNaCyklus(int c) const {
     const ZdrojCitace& z = zdroje_[c];
+    if (z.zasekly) return 0;  // nothing passes the input stage
     const int smer = z.dolu ? -1 : 1;
     const bool enkoder = z.druh == ZdrojCitace::Druh::Enkoder;
     switch (citace_[c].rezim & CNT_MODE_MASK) {
@@ -191,7 +192,7 @@ bool ModelCitacu::SignalR(int c, long double poloha) const {
 
 uint32_t ModelCitacu::Hodnota(int c, uint64_t ted) const {
     const Citac& k = citace_[c];
-    if (!k.bezi) return k.hodnota;
+    if (!k.bezi && !zdroje_[c].vzdyBezi) return k.hodnota;
     const uint64_t modul = uint64_t{k.rozsah} + 1;
     const int kroku = KrokuNaCyklus(c);
     const long double nyni = Poloha(c, ted);

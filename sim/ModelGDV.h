@@ -20,6 +20,12 @@
 
 namespace sim {
 
+// The register map below is the simulator's own, written from the cards' description
+// and kept apart from the program's (drivers/U_GDV.h) on purpose: a wrong offset in the
+// program is not mirrored by the model, it shows as an access the model records as
+// unknown or as a value that does not come back. Every register is described the same
+// way in both maps, under the same name.
+
 constexpr uint32_t GDV_PORT_REG(uint32_t port) { return 0x000 + 4 * port; }  // R/W, ports 0-5
 inline constexpr uint32_t GDV_DIR_REG = 0x080;        // R/W: bit p set, port p is an output
 inline constexpr uint32_t GDV_PULLUP_REG = 0x084;     // R/W: bit 7, pull-up resistors active

@@ -12,15 +12,15 @@ constexpr uint64_t NS_ZA_MS = 1'000'000;
 constexpr int VE_SKUPINE = 8;  // LXR-5260 counters per group register
 
 const RozlozeniCitacu kLXR5120{
-    .zacatek = LXR5120_CNT_VALUE_REG(0, 0),
-    .roztec = LXR5120_CNT_VALUE_REG(1, 0) - LXR5120_CNT_VALUE_REG(0, 0),
-    .rezim = LXR5120_CNT_MODE_REG(0) - LXR5120_CNT_VALUE_REG(0, 0),
+    .zacatek = LXR5120_CNT_VALUE_BYTE_REG(0, 0),
+    .roztec = LXR5120_CNT_VALUE_BYTE_REG(1, 0) - LXR5120_CNT_VALUE_BYTE_REG(0, 0),
+    .rezim = LXR5120_CNT_MODE_REG(0) - LXR5120_CNT_VALUE_BYTE_REG(0, 0),
     .resetPovolen = LXR5120_CTRL_REG,
     .beh = LXR5120_CTRL_REG,
     .nacteni = LXR5120_CMD_REG,
     .zachyceni = LXR5120_CMD_REG,
     .banka = CNT_BEZ_REGISTRU,
-    .rozsah = LXR5120_CNT_RANGE_REG(0, 0) - LXR5120_CNT_VALUE_REG(0, 0),
+    .rozsah = LXR5120_CNT_RANGE_BYTE_REG(0, 0) - LXR5120_CNT_VALUE_BYTE_REG(0, 0),
     .bajtuHodnoty = 3,
     .bajtuRezimu = 1,
     .posunResetu = 4,
@@ -37,8 +37,8 @@ RozlozeniCitacu LXR5260Skupina(int g) {
         .roztec = 1,
         .rezim = 0,
         .resetPovolen = CNT_BEZ_REGISTRU,
-        .beh = LXR5260_ENABLE_REG(g),
-        .nacteni = LXR5260_RESET_REG(g),
+        .beh = LXR5260_CNT_ENABLE_REG(g),
+        .nacteni = LXR5260_CNT_RESET_REG(g),
         .zachyceni = CNT_BEZ_REGISTRU,
         .banka = CNT_BEZ_REGISTRU,
         .pocatecniRezim = CNT_MODE_ALWAYS | CNT_MODE_UPDOWN,
@@ -75,11 +75,13 @@ ModelLXR::ModelLXR(KartaSim& karta)
 
 uint8_t ModelLXR::DIN(uint64_t ted) const {
     const VzorDIN& v = vstupy_.din;
+    if (v.druh == VzorDIN::Druh::Smycka) return dout_;  // a cable from the outputs
     const uint64_t krok = (ted - pocatekNs_) / (uint64_t{v.periodaMs} * NS_ZA_MS);
     switch (v.druh) {
     case VzorDIN::Druh::Chodici: return static_cast<uint8_t>(1u << (krok % 8));
     case VzorDIN::Druh::Citac: return static_cast<uint8_t>(krok);
     case VzorDIN::Druh::Konstanta: return static_cast<uint8_t>(v.hodnota);
+    case VzorDIN::Druh::Smycka: return dout_;
     }
     return 0;
 }

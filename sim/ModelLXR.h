@@ -26,6 +26,15 @@
 
 namespace sim {
 
+// The register map below is the simulator's own, written from the cards' description
+// and kept apart from the program's (drivers/U_LXR.h, U_LXR5120ST.h, U_LXR5260ST.h) on
+// purpose: a wrong offset in the program is not mirrored by the model, it shows as an
+// access the model records as unknown or as a value that does not come back. A
+// register described the same way in both maps has the same name in both; where the
+// shapes differ the names do too (here the LXR-5120's values and ranges are taken a
+// byte at a time, LXR5120_CNT_VALUE_BYTE_REG(n, b), where the program has the whole
+// value, LXR5120_CNT_VALUE_REG(n)).
+
 inline constexpr uint32_t LXR_DIN_REG = 0x000;        // R: bit n is DINn
 inline constexpr uint32_t LXR_DOUT_REG = 0x004;       // R/W: bit n drives DOUTn
 inline constexpr uint32_t LXR_RTDOUT_REG = 0x3A0;     // W: bit n drives RTDOUTn
@@ -37,16 +46,17 @@ inline constexpr uint32_t LXR_TIMEMARK_REG = 0x3F0;   // W: period in ms; R: dow
 inline constexpr uint32_t LXR_IRQ_SRC_REG = 0x18C;    // W
 
 // LXR-5120, counter n (0-2), byte b (0-2, least significant first).
-constexpr uint32_t LXR5120_CNT_VALUE_REG(int n, int b) { return 0x200u + 0x80u * n + 4u * b; }  // W preset, R captured
-constexpr uint32_t LXR5120_CNT_RANGE_REG(int n, int b) { return 0x210u + 0x80u * n + 4u * b; }  // W
+// W preset, R captured.
+constexpr uint32_t LXR5120_CNT_VALUE_BYTE_REG(int n, int b) { return 0x200u + 0x80u * n + 4u * b; }
+constexpr uint32_t LXR5120_CNT_RANGE_BYTE_REG(int n, int b) { return 0x210u + 0x80u * n + 4u * b; }  // W
 constexpr uint32_t LXR5120_CNT_MODE_REG(int n) { return 0x270u + 0x80u * n; }                   // W mode, R status
 inline constexpr uint32_t LXR5120_CTRL_REG = 0x380;  // W: bits 0-2 count enable, 4-6 reset input enable
 inline constexpr uint32_t LXR5120_CMD_REG = 0x384;   // W: 0x10 << n load preset, bits 0-2 capture
 
 // LXR-5260, group g (0-2) of eight counters; data byte i (0-3).
-constexpr uint32_t LXR5260_ENABLE_REG(int g) { return 0x200u + 4u * g; }  // W
-constexpr uint32_t LXR5260_DATA_REG(int i) { return 0x200u + 4u * i; }    // R
-constexpr uint32_t LXR5260_RESET_REG(int g) { return 0x210u + 4u * g; }   // W
+constexpr uint32_t LXR5260_CNT_ENABLE_REG(int g) { return 0x200u + 4u * g; }  // W
+constexpr uint32_t LXR5260_DATA_REG(int i) { return 0x200u + 4u * i; }        // R
+constexpr uint32_t LXR5260_CNT_RESET_REG(int g) { return 0x210u + 4u * g; }   // W
 inline constexpr uint32_t LXR5260_SELECT_REG = 0x220;  // W: 0-23 a counter, 0x80 the inputs
 inline constexpr uint8_t    LXR5260_SELECT_INPUTS = 0x80;
 

@@ -62,8 +62,8 @@ ModelMFX::ModelMFX(KartaSim& karta)
            uint64_t{karta.Konfigurace().latencePreruseniUs} * NS_ZA_US),
       maAOUT_(NajdiModel(karta.Konfigurace().model)->analogoveVystupy),
       rozsahyAOUT_(karta.Konfigurace().mfx.rozsahyAOUT),
-      citace_({MFX_CNT_VALUE_REG(0, 0), MFX_CNT_VALUE_REG(1, 0) - MFX_CNT_VALUE_REG(0, 0),
-               MFX_CNT_MODE_REG(0, 0) - MFX_CNT_VALUE_REG(0, 0), MFX_CNT_RESET_EN_REG, MFX_CNT_RUN_REG,
+      citace_({MFX_CNT_VALUE_BYTE_REG(0, 0), MFX_CNT_VALUE_BYTE_REG(1, 0) - MFX_CNT_VALUE_BYTE_REG(0, 0),
+               MFX_CNT_MODE_BYTE_REG(0, 0) - MFX_CNT_VALUE_BYTE_REG(0, 0), MFX_CNT_RESET_EN_REG, MFX_CNT_RUN_REG,
                MFX_CNT_LOAD_REG, MFX_CNT_CAPTURE_REG, MFX_CNT_BANK_REG},
               vstupy_.citace, pocatekNs_) {
     posledniKody_.fill(MFX_KOD_NULA);
@@ -230,6 +230,17 @@ double ModelMFX::Napeti(int kanal, uint64_t ted) const {
         const double faze = z.frekvence * t - std::floor(z.frekvence * t);
         return z.offset - z.amplituda + 2.0 * z.amplituda * faze;
     }
+    case ZdrojSignalu::Druh::VystupAOUT: {
+        // A cable from the analog output: the voltage its code gives in its range.
+        const int v = std::clamp(z.vystup, 0, 1);
+        const uint16_t kod = aout_[v];
+        switch (rozsahyAOUT_[v]) {
+        case 0: return kod / 65535.0 * 5.0;
+        case 1: return (kod - 32768.0) / 32767.0 * 5.0;
+        case 2: return kod / 65535.0 * 10.0;
+        default: return 0.0;
+        }
+    }
     case ZdrojSignalu::Druh::Sum: {
         // The same instant and channel give the same noise on every run.
         const uint64_t h = Promichej(ted * 8 + static_cast<uint64_t>(kanal) + uint64_t(karta_.Index()) * 0x1000193);
@@ -242,6 +253,7 @@ double ModelMFX::Napeti(int kanal, uint64_t ted) const {
 
 uint16_t ModelMFX::DIN(uint64_t ted) const {
     const VzorDIN& v = vstupy_.din;
+    if (v.druh == VzorDIN::Druh::Smycka) return dout_;
     const uint64_t krok = (ted - pocatekNs_) / (uint64_t{v.periodaMs} * NS_ZA_MS);
     switch (v.druh) {
     case VzorDIN::Druh::Chodici:
@@ -250,6 +262,8 @@ uint16_t ModelMFX::DIN(uint64_t ted) const {
         return static_cast<uint16_t>(krok);
     case VzorDIN::Druh::Konstanta:
         return v.hodnota;
+    case VzorDIN::Druh::Smycka:
+        return dout_;
     }
     return 0;
 }

@@ -19,6 +19,14 @@
 
 namespace sim {
 
+// The register map below is the simulator's own, written from the card's description
+// and kept apart from the program's (drivers/U_MFX5380K.h) on purpose: a wrong offset
+// in the program is not mirrored by the model, it shows as an access the model records
+// as unknown or as a value that does not come back. A register described the same way
+// in both maps has the same name in both; where the shapes differ the names do too
+// (here a counter register is one byte of it, MFX_CNT_VALUE_BYTE_REG(c, b), where the
+// program has the whole value, MFX_CNT_VALUE_REG(c)).
+
 inline constexpr uint32_t MFX_DOUT_REG = 0x004;            // R/W: bit n drives DOUTn
 inline constexpr uint32_t MFX_AOUT0_LSB_REG = 0x040;       // R/W: AOUT0 code (MFX-5380KP)
 inline constexpr uint32_t MFX_AOUT0_MSB_REG = 0x044;
@@ -48,8 +56,10 @@ inline constexpr uint8_t    MFX_SCAN_ENTRY_AIN = 0x80;       // entry k samples 
 inline constexpr uint8_t    MFX_SCAN_ENTRY_GAIN = 0x07;      // ... with this gain code
 
 // Counter c (0, 1), byte b (0-3, least significant first); the model is ModelCitacu.
-constexpr uint32_t MFX_CNT_VALUE_REG(int c, int b) { return 0x200u + 0x20u * c + 4u * b; }  // W preset, R captured
-constexpr uint32_t MFX_CNT_MODE_REG(int c, int b) { return 0x210u + 0x20u * c + 4u * b; }   // bank 0 mode / status, bank 1 range
+// W preset, R captured.
+constexpr uint32_t MFX_CNT_VALUE_BYTE_REG(int c, int b) { return 0x200u + 0x20u * c + 4u * b; }
+// Bank 0 mode / status, bank 1 range.
+constexpr uint32_t MFX_CNT_MODE_BYTE_REG(int c, int b) { return 0x210u + 0x20u * c + 4u * b; }
 inline constexpr uint32_t MFX_CNT_RESET_EN_REG = 0x300;    // W: bit c enables counter c's reset input
 inline constexpr uint32_t MFX_CNT_RUN_REG = 0x304;         // W: bit c runs counter c
 inline constexpr uint32_t MFX_CNT_LOAD_REG = 0x308;        // W: bit c loads counter c's preset

@@ -3,6 +3,13 @@
 // register n at byte offset 4 * n; that scaling happens here and nowhere else, so the
 // offsets below are byte offsets of the window. Indexed control registers (reached
 // through SPR and ICR) are indices, not offsets, and are not scaled.
+//
+// The map is the simulator's own, kept apart from the program's (link/Uart950Registry.h)
+// on purpose: a wrong register in the program is not mirrored by the model, it shows as
+// an access the model records as unknown. Both keep serial_reg.h's names, but the
+// shapes differ: the program's UART_LCR is the register number 3, which its UART scales
+// to the byte offset; here UART_LCR is the byte offset 12 of the window. The two are
+// never included together (they live in different namespaces as well).
 #pragma once
 
 #include <cstdint>

@@ -5,10 +5,20 @@
 #   build-windows-i686/  i686, warnings as errors: built, not run (no 32-bit Wine here);
 #                        trivalo-stdcall then checks that every export of its
 #                        zorva_ox952.dll is __stdcall, and that it tells a cdecl one
-# Arguments go to ctest (e.g. -R Program). Packages come from Debian: MinGW-w64 for both
-# widths, wine64 (never wine32:i386), googletest's sources.
+#   build-windows-gui/   x86_64 with the window, against the Qt for MinGW-w64 that
+#                        tools/qt-mingw.sh builds once into a cache outside the checkout:
+#                        the window tests under Wine. Run when that Qt is there; with
+#                        --gui it is built first if missing (about 45 minutes, once).
+# Other arguments go to ctest (e.g. -R Program). Packages come from Debian: MinGW-w64 for
+# both widths, wine64 (never wine32:i386), googletest's sources.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+
+OKNO=auto
+if [ "${1:-}" = "--gui" ]; then
+    OKNO=yes
+    shift
+fi
 
 BUILD_WIN=${BUILD_WIN:-$TRIVALO_ROOT/build-windows}
 BUILD_WIN32=${BUILD_WIN32:-$TRIVALO_ROOT/build-windows-i686}
@@ -84,4 +94,28 @@ krok "x86_64 under Wine: tests"
 t=$(cas)
 ctest --test-dir "$BUILD_WIN" --output-on-failure -j2 "$@"
 echo "tests under Wine: $(( $(cas) - t )) s"
+
+krok "x86_64 with the window (Qt for MinGW-w64)"
+if [ "$OKNO" = yes ]; then
+    QT_MINGW=$("$TRIVALO_ROOT/tools/qt-mingw.sh" | tail -1)
+elif ! QT_MINGW=$("$TRIVALO_ROOT/tools/qt-mingw.sh" --check 2>/dev/null); then
+    echo "skipped: no Qt for MinGW-w64 in the cache (tools/qt-mingw.sh builds it once, about 45 min)"
+    QT_MINGW=
+fi
+if [ -n "$QT_MINGW" ]; then
+    BUILD_GUI=${BUILD_GUI:-$TRIVALO_ROOT/build-windows-gui}
+    t=$(cas)
+    sestav "$BUILD_GUI" mingw-x86_64.cmake -DCMAKE_PREFIX_PATH="$QT_MINGW"
+    echo "build with the window: $(( $(cas) - t )) s"
+    # The program finds Qt's DLLs and its platform plugin through WINEPATH, as an
+    # installed program finds them beside itself; MinGW's C++ run time is Qt's too.
+    gcc_bin=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+    WINEPATH="$("$WINE64" winepath -w "$QT_MINGW/bin" 2>/dev/null);$("$WINE64" winepath -w "$gcc_bin" 2>/dev/null)"
+    WINEPATH="$WINEPATH;$("$WINE64" winepath -w /usr/x86_64-w64-mingw32/lib 2>/dev/null)"
+    QT_PLUGIN_PATH=$("$WINE64" winepath -w "$QT_MINGW/plugins" 2>/dev/null)
+    export WINEPATH QT_PLUGIN_PATH
+    t=$(cas)
+    ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 -L okno
+    echo "window tests under Wine: $(( $(cas) - t )) s"
+fi
 echo "tools/test-windows.sh: $(( $(cas) - zacatek )) s in all"

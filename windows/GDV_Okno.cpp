@@ -9,13 +9,14 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include "memory/Texty.h"
 #include "memory/Zone5.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 
-const ModelOknaGDV kOknoGDV5830S{U_GDV::kGDV5830S, "FormGDV5830S", {}};
+const ModelOknaGDV kOknoGDV5830S{RodinaKaret::GDV5830S, "FormGDV5830S", {}};
 const ModelOknaGDV kOknoGDV5930S{
-    U_GDV::kGDV5930S,
+    RodinaKaret::GDV5930S,
     "FormGDV5930S",
     {PevnySmer::Vystup, PevnySmer::Vstup, PevnySmer::Volitelny, PevnySmer::Volitelny, PevnySmer::Volitelny,
      PevnySmer::Volitelny}};
@@ -132,10 +133,12 @@ QPushButton* TlacitkoRadku(QWidget* tab, const char* jmeno, const QString& text,
 }  // namespace
 
 TFormGDV::TFormGDV(QWidget* vlastnik, const ModelOknaGDV& model)
-    : OknoKarty(vlastnik, 609, 390, RozlozeniInfo::DigitalniIO, 365), modelOkna_(model) {
+    : OknoKarty(vlastnik, *NajdiRodinu(model.rodina), 609, 390, 365),
+      modelOkna_(model),
+      modelDIO_(*Rodina.DigitalniIO) {
     setObjectName(model.jmenoObjektu);
     // FormCreate: the state record at the model's defaults, then the tabs.
-    StavDIO = U_GDV::VychoziStav(model.model);
+    StavDIO = U_GDV::VychoziStav(modelDIO_);
 
     QWidget* pocatecni = PridejZalozku("TabSheet2", "Počáteční stav");
     VytvorPopisek(pocatecni, "Label1", "Směr DIO portu", 8, 8, 150);
@@ -257,19 +260,12 @@ void TFormGDV::VypisZalozka_DIO(uint8_t priznaky) {
 }
 
 void TFormGDV::KrokyPoOtevreni() {
-    U_GDV::CteniPriOtevreni(modelOkna_.model, Karta, StavDIO);
+    U_GDV::CteniPriOtevreni(modelDIO_, Karta, StavDIO);
     VypisZalozka_DIO(1 + 2);
 }
 
-bool TFormGDV::SpustTestIRQ(std::string& zprava) { return U_GDV::SpustIRQ(Karta, zprava); }
-
-void TFormGDV::ZastavTestIRQ() {
-    std::string zprava;
-    U_GDV::ZastavIRQ(Karta, zprava);
-}
-
 void TFormGDV::ObnovZalozky() {
-    U_GDV::Vzorkovani(modelOkna_.model, Karta, StavDIO);
+    U_GDV::Vzorkovani(modelDIO_, Karta, StavDIO);
     if (StavDIO.ZapsatDOUT) U_GDV::ZapisTestovychVystupu(Karta, StavDIO);
     VypisZalozka_DIO(4);
     ObnovIRQ();
@@ -294,7 +290,7 @@ void TFormGDV::Button7Click() {
     for (int p = 0; p < GDV_POCET_PORTU; ++p) StavDIO.Vystupy[p].TestDOUT = Bajt(Test.Pole[p]);
     StavDIO.ZapsatDOUT = true;
     NezapsaneDOUT->Zapsano();
-    Panel0("Data zapsána");
+    Panel0(kDataZapsana);
 }
 
 platform::Panel0 TFormGDV::SinkPanel0() {
@@ -307,7 +303,7 @@ platform::Panel0 TFormGDV::SinkPanel0() {
 
 void TFormGDV::Button4Click() {
     if (Karta.Otevrena == 0) return;
-    if (!CtiZone5(Karta, modelOkna_.model, StavDIO, SinkPanel0())) return;
+    if (!CtiZone5(Karta, modelDIO_, StavDIO, SinkPanel0())) return;
     for (int p = 0; p < GDV_POCET_PORTU; ++p) {
         ((StavDIO.Smer >> p) & 1u ? Pocatecni.OUT[p] : Pocatecni.IN[p])->setChecked(true);
         for (int k = 0; k < 8; ++k)
@@ -315,7 +311,7 @@ void TFormGDV::Button4Click() {
     }
     CheckBox97->setChecked(StavDIO.PullUp & GDV_PULLUP_ON);
     NezapsanePocatecni->Zapsano();
-    Panel0("Konfigurační paměť načtena");
+    Panel0(kKonfiguraceNactena);
 }
 
 void TFormGDV::Button5Click() {

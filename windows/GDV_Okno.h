@@ -21,7 +21,7 @@ class QRadioButton;
 enum class PevnySmer : uint8_t { Volitelny, Vystup, Vstup };
 
 struct ModelOknaGDV {
-    const U_GDV::ModelDIO& model;
+    RodinaKaret rodina;  // its record gives the digital I/O model
     const char* jmenoObjektu;
     std::array<PevnySmer, GDV_POCET_PORTU> smery;
 };
@@ -63,8 +63,6 @@ protected:
     TFormGDV(QWidget* vlastnik, const ModelOknaGDV& model);
 
     void KrokyPoOtevreni() override;
-    bool SpustTestIRQ(std::string& zprava) override;
-    void ZastavTestIRQ() override;
     void ObnovZalozky() override;
 
 private:
@@ -79,6 +77,7 @@ private:
     platform::Panel0 SinkPanel0();
 
     const ModelOknaGDV& modelOkna_;
+    const U_GDV::ModelDIO& modelDIO_;
     RadkyPortu Pocatecni;  // "Počáteční stav"
     RadkyPortu Test;       // "Test - DIO"
     QCheckBox* CheckBox97;

@@ -5,38 +5,30 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "memory/FirmwareFPGA.h"
 #include "drivers/VzorkovaniKarty.h"
 #include "platform/Cas.h"
 #include "windows/BunkaRychlosti.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 
-namespace {
-
-constexpr RodinaLXR kRodina{{ZALOHA_ZNAKU_LXR, &U_LXR5260ST::IdentifikaceKarty, &U_LXR5260ST::InfoKarty},
-                            &U_LXR5260ST::SpustIRQ,
-                            &U_LXR5260ST::ZastavIRQ};
-
-}  // namespace
-
 TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
-    : OknoLXR(vlastnik, 697, 453, kRodina, StavVstupuVystupuLXR::Z(Stav)), Stav(U_LXR5260ST::VychoziStav()) {
+    : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5260ST), 697, 453),
+      Stav(U_LXR5260ST::VychoziStav()) {
     setObjectName("FormLXR5260ST");
     PovolZaznam(U_LXR5260ST::SloupceZaznamu());
 
     QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");
     Label11 = VytvorPopisek(cnt, "Label11", "Aktuální hodnoty čítačů", 8, 6);
     const char* jmena[] = {"StringGrid6", "StringGrid2", "StringGrid3"};
-    const int vyska = 3 * 17 + 4;
+    int y = 24;
     for (int g = 0; g < 3; ++g) {
         const int prvni = g == 0 ? 79 : 80;
-        QTableWidget* m =
-            VytvorMrizku(cnt, jmena[g], MrizkaKarty(9, 3), {prvni, 73, 73, 73, 73, 73, 73, 73, 73});
-        m->setGeometry(8, 24 + g * (vyska + 6), prvni + 8 * 73 + 4, vyska);
+        NastaveniMrizky n = MrizkaKarty(9, 3);
+        n.pozadi = cnt->palette().color(QPalette::ToolTipBase);
+        QTableWidget* m = VytvorMrizku(cnt, jmena[g], n, {prvni, 73, 73, 73, 73, 73, 73, 73, 73});
+        UmistiMrizku(m, 8, y);
+        y += m->height() + 6;
         m->setEnabled(false);
-        m->setStyleSheet(m->styleSheet() + QString(" QTableWidget { background-color: %1; }")
-                                               .arg(m->palette().color(QPalette::ToolTipBase).name()));
         NastavBunku(m, 0, 1, "Hodnota");
         NastavBunku(m, 0, 2, "Vstupní signál");
         for (int k = 1; k <= 8; ++k) {
@@ -49,7 +41,7 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
         MrizkyCitacu[static_cast<size_t>(g)] = m;
         KresliRychlosti(m);
     }
-    const int yTlacitek = 24 + 3 * (vyska + 6) + 4;
+    const int yTlacitek = y + 4;
     Button8 = VytvorTlacitko(cnt, "Button8", "Nulovat", 8, yTlacitek);
     connect(Button8, &QPushButton::clicked, this, &TFormLXR5260ST::Button8Click);
     Button10 = VytvorTlacitko(cnt, "Button10", "Start", 8 + 75 + 8, yTlacitek);

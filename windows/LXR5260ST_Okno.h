@@ -22,6 +22,7 @@ public slots:
     void Button10Click();
 
 protected:
+    U_LXR::TStavLXR& StavLXR() override { return Stav; }
     void ObnovCitace() override;
     void CitaceDoKlidu() override;
     // What the refresh has just read: the inputs, and the counters when they run.

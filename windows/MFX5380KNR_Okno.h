@@ -10,13 +10,11 @@
 #include "memory/KonfiguraceMCU.h"
 #include "windows/NezapsaneHodnoty.h"
 #include "windows/OknoKartySFirmwarem.h"
-#include "windows/RychlostCitace.h"
 #include "windows/SpolecneZalozky.h"
 
 class GrafAIN;
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
 
 class TFormMFX5380KNR : public OknoKartySFirmwarem {
     Q_OBJECT
@@ -44,8 +42,8 @@ protected:
     TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT);
 
     void KrokyPoOtevreni() override;
+    // The interrupt test starts with the input scan of the window's gains.
     bool SpustTestIRQ(std::string& zprava) override;
-    void ZastavTestIRQ() override;
     void ObnovZalozky() override;
     void CitaceDoKlidu() override;
     void ObnovTestovaciPrvky() override;
@@ -82,18 +80,7 @@ protected:
     QTableWidget* StringGrid10;
     std::vector<QCheckBox*> CheckBoxDOUT;           // CheckBox10 .. CheckBox17
     QPushButton* Button9;
-    QTableWidget* StringGrid7;
-    QTableWidget* StringGrid6;
-    std::array<QComboBox*, 2> ComboBoxRezim{};      // ComboBox9, ComboBox10
-    std::array<QComboBox*, 2> ComboBoxFiltr{};      // ComboBox11, ComboBox12
-    std::array<QComboBox*, 2> ComboBoxReset{};      // ComboBox13, ComboBox14
-    std::array<QLineEdit*, 2> EditRozsah{};         // Edit2, Edit3
-    std::array<QLineEdit*, 2> EditPredvolba{};      // Edit6, Edit7
-    QPushButton* Button8;
-    QPushButton* Button10;
-    // Each counter's rate while they run, in a strip under StringGrid6.
-    QTableWidget* StringGridRychlosti;
-    std::array<RychlostCitace, 2> Rychlosti{};
+    ZalozkaCitacu Citace;  // "Test - CNT"
 
 private:
     void VytvorTestovaciZalozky(bool sAOUT);

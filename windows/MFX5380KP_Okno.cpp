@@ -52,7 +52,7 @@ TFormMFX5380KP::TFormMFX5380KP(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, tr
     // so the grid keeps its selection.
     VytvorPopisek(TabSheet3, "Label3", "Konfigurace AOUT", 8, 70);
     StringGrid3 = VytvorMrizku(TabSheet3, "StringGrid3", MrizkaKarty(4, 3), {64, 172, 172, 172});
-    StringGrid3->setGeometry(8, 88, 64 + 3 * 172 + 4, 3 * 17 + 4);
+    UmistiMrizku(StringGrid3, 8, 88);
     StringGrid3->setAccessibleName("Konfigurace AOUT");
     StringGrid3->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
@@ -71,7 +71,7 @@ TFormMFX5380KP::TFormMFX5380KP(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, tr
     // "Test - AOUT"
     VytvorPopisek(TabSheet5, "Label8", "Analogové výstupy", 8, 6);
     StringGrid8 = VytvorMrizku(TabSheet5, "StringGrid8", MrizkaKarty(3, 3), {84, 100, 100});
-    StringGrid8->setGeometry(8, 24, 84 + 2 * 100 + 4, 3 * 17 + 4);
+    UmistiMrizku(StringGrid8, 8, 24);
     StringGrid8->setEnabled(false);
     StringGrid8->setAccessibleName("Analogové výstupy");
     NastavBunku(StringGrid8, 0, 1, "Rozsah");
@@ -149,7 +149,7 @@ void TFormMFX5380KP::Button7Click() {
     for (size_t i = 0; i < 2; ++i) StavMF.AOUT[i].Kod = kody[i];
     StavMF.ZapsatAOUT = 1;
     NezapsaneAOUT->Zapsano();
-    Panel0("Data zapsána");
+    Panel0(kDataZapsana);
 }
 
 bool TFormMFX5380KP::CtiEditorAOUT(::PocatecniStav& stav) {

@@ -1,20 +1,91 @@
 #include "windows/Mrizka.h"
 
+#include <cmath>
+#include <optional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTranslator>
 
 #include "windows/StavovyRadek.h"
 #include "windows/Tlacitko.h"
+
+namespace {
+
+// How the cells of a grid are drawn. A display grid (disabled: no selection, no focus;
+// its cells are texts on a background, nothing else) draws each cell's text with one
+// plain text call at the place where the style puts it: the style lays each text out
+// twice (to place it and to draw it), and the cells of a counter grid are redrawn ten
+// times a second. An enabled grid, and a cell shown selected or with focus, is drawn by
+// the style.
+class KresleniBunek : public QStyledItemDelegate {
+public:
+    explicit KresleniBunek(QTableWidget* mrizka) : QStyledItemDelegate(mrizka), mrizka_(mrizka) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& moznosti, const QModelIndex& index) const override {
+        if (moznosti.state & (QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_HasFocus)) {
+            QStyledItemDelegate::paint(p, moznosti, index);
+            return;
+        }
+        const QVariant pozadi = index.data(Qt::BackgroundRole);
+        if (pozadi.canConvert<QBrush>()) {
+            p->setBrushOrigin(moznosti.rect.topLeft());
+            p->fillRect(moznosti.rect, qvariant_cast<QBrush>(pozadi));
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) return;
+        if (!umisteni_) umisteni_ = UmisteniTextu(moznosti, index);
+        // The line centred in the text's rectangle as the style centres it (whole pixels,
+        // the odd one below), at the rectangle's left edge, clipped at the cell's edges.
+        const QRect r = moznosti.rect.marginsRemoved(umisteni_->okraje);
+        const QPointF zaklad(r.left(), r.top() + (r.height() - umisteni_->vyskaRadku) / 2 + umisteni_->uaj);
+        p->save();
+        p->setClipRect(moznosti.rect, Qt::IntersectClip);
+        p->setPen(moznosti.palette.color(QPalette::Disabled, QPalette::Text));
+        p->drawText(zaklad, text);
+        p->restore();
+    }
+
+private:
+    struct Umisteni {
+        QMargins okraje;  // the text's rectangle within its cell
+        int vyskaRadku;   // the height of a line, whole pixels
+        qreal uaj;        // the baseline below the line's top
+    };
+
+    // Where the style puts an item's text within its cell: the text's sub-rectangle less
+    // a margin of the focus frame's width and one pixel on either side; a line is as high
+    // as the font's ascent and descent, rounded up. The same for every cell of the grid.
+    Umisteni UmisteniTextu(const QStyleOptionViewItem& moznosti, const QModelIndex& index) const {
+        QStyleOptionViewItem v = moznosti;
+        initStyleOption(&v, index);
+        const QStyle* styl = mrizka_->style();
+        const QRect text = styl->subElementRect(QStyle::SE_ItemViewItemText, &v, mrizka_);
+        const int okraj = styl->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, mrizka_) + 1;
+        const QFontMetricsF m(v.font);
+        return {QMargins(text.left() - v.rect.left() + okraj, text.top() - v.rect.top(),
+                         v.rect.right() - text.right() + okraj, v.rect.bottom() - text.bottom()),
+                static_cast<int>(std::ceil(m.ascent() + m.descent())), m.ascent()};
+    }
+
+    QTableWidget* mrizka_;
+    mutable std::optional<Umisteni> umisteni_;
+};
+
+}  // namespace
 
 QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMrizky& n,
                            std::initializer_list<int> sirkySloupcu) {
@@ -34,19 +105,27 @@ QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMri
     m->setWordWrap(false);
     m->setTextElideMode(Qt::ElideNone);
     // A disabled display grid keeps its text readable (it is disabled only so that the
-    // user cannot select or edit a cell), and cells keep the narrow padding of the
-    // layout's column widths.
+    // user cannot select or edit a cell). A grid's own background is the base and the
+    // window colour of its palette, from which the style also takes the colours of its
+    // lines and frame; the grid has no style sheet: a style sheet's background makes a
+    // grid that is not opaque, and every changed cell then repaints the page under it,
+    // and a grid with a style sheet draws each cell through the sheet's rules.
     QPalette pal = m->palette();
+    const QBrush pevne = pal.button();
     pal.setColor(QPalette::Disabled, QPalette::Text, pal.color(QPalette::Active, QPalette::Text));
+    if (n.pozadi.isValid()) {
+        pal.setColor(QPalette::Base, n.pozadi);
+        pal.setColor(QPalette::Window, n.pozadi);
+    }
     m->setPalette(pal);
-    m->setStyleSheet("QTableWidget::item { padding: 0px 1px; }");
+    m->setItemDelegate(new KresleniBunek(m));
     int s = 0;
     for (int w : sirkySloupcu) m->setColumnWidth(s++, w);
     for (int r = 0; r < n.radku; ++r) {
         for (int c = 0; c < n.sloupcu; ++c) {
             auto* item = new QTableWidgetItem();
             if (r < n.pevnychRadku || c < n.pevnychSloupcu) {
-                item->setBackground(m->palette().button());
+                item->setBackground(pevne);
                 item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
             }
             m->setItem(r, c, item);
@@ -54,6 +133,16 @@ QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMri
     }
     return m;
 }
+
+QSize VelikostMrizky(const QTableWidget* m) {
+    constexpr int kOkraje = 2 * 2;
+    int sirka = kOkraje, vyska = kOkraje;
+    for (int c = 0; c < m->columnCount(); ++c) sirka += m->columnWidth(c);
+    for (int r = 0; r < m->rowCount(); ++r) vyska += m->rowHeight(r);
+    return QSize(sirka, vyska);
+}
+
+void UmistiMrizku(QTableWidget* m, int x, int y) { m->setGeometry(QRect(QPoint(x, y), VelikostMrizky(m))); }
 
 void NastavBunku(QTableWidget* m, int sloupec, int radek, const QString& text) {
     if (auto* item = m->item(radek, sloupec)) item->setText(text);
@@ -132,9 +221,16 @@ QPushButton* VytvorTlacitko(QWidget* rodic, const char* jmeno, const QString& te
 }
 
 void NastavPismoAplikace() {
+#ifdef Q_OS_WIN
+    // Windows' "MS Sans Serif" is a bitmap font without the Czech letters (a tab caption
+    // showed boxes): the window takes the system's own user-interface font, which Qt has
+    // from the system as its default, at the same size.
+    QFont pismo = QApplication::font();
+#else
     QFont::insertSubstitutions("MS Sans Serif",
                                {"Liberation Sans", "Nimbus Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
     QFont pismo("MS Sans Serif");
+#endif
     pismo.setPixelSize(11);
     QApplication::setFont(pismo);
 }

@@ -5,6 +5,7 @@
 // grid is filled its selection is moved outside it so no cell shows as selected.
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -28,6 +29,11 @@ struct NastaveniMrizky {
     int vyskaRadku = 18;
     bool celeRadky = false;          // whole-row selection
     bool posuvnikSvisly = false;     // vertical scroll bar
+    // The colour of the cells that have none of their own, and the one the style derives
+    // the grid's lines and frame from; the palette's colours when invalid. It is set in
+    // the grid's palette, not by a style sheet: a grid whose background a style sheet
+    // paints is not opaque, and then every changed cell repaints the page under it.
+    QColor pozadi;
 };
 
 // The card windows' usual grid: row 0 and column 0 fixed, rows of 17 pixels.
@@ -43,6 +49,12 @@ inline NastaveniMrizky MrizkaKarty(int sloupcu, int radku) {
 
 QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMrizky& n,
                            std::initializer_list<int> sirkySloupcu);
+
+// The size of a grid that shows all its cells: the widths of its columns and the
+// heights of its rows as they are set, and a border of 2 pixels on each side.
+QSize VelikostMrizky(const QTableWidget* m);
+// Puts a grid at (x, y) of its parent with that size.
+void UmistiMrizku(QTableWidget* m, int x, int y);
 
 void NastavBunku(QTableWidget* m, int sloupec, int radek, const QString& text);
 QString Bunka(const QTableWidget* m, int sloupec, int radek);

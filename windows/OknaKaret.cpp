@@ -6,22 +6,29 @@
 #include "windows/MFX5380KP_Okno.h"
 #include "windows/OknoKarty.h"
 
+namespace {
+
+template <typename Okno>
+OknoKarty* Vytvor(QWidget* vlastnik) {
+    return new Okno(vlastnik);
+}
+
+struct TridaOkna {
+    TypOkna typ;
+    OknoKarty* (*vytvor)(QWidget* vlastnik);
+};
+
+constexpr TridaOkna kTridy[] = {
+    {TypOkna::MFX5380KNR, Vytvor<TFormMFX5380KNR>}, {TypOkna::MFX5380KP, Vytvor<TFormMFX5380KP>},
+    {TypOkna::LXR5120ST, Vytvor<TFormLXR5120ST>},   {TypOkna::LXR5260ST, Vytvor<TFormLXR5260ST>},
+    {TypOkna::GDV5830S, Vytvor<TFormGDV5830S>},     {TypOkna::GDV5930S, Vytvor<TFormGDV5930S>},
+};
+
+}  // namespace
+
 OknoKarty* VytvorOknoKarty(TypOkna typ, QWidget* vlastnik) {
-    switch (typ) {
-        case TypOkna::MFX5380KNR:
-            return new TFormMFX5380KNR(vlastnik);
-        case TypOkna::MFX5380KP:
-            return new TFormMFX5380KP(vlastnik);
-        case TypOkna::LXR5120ST:
-            return new TFormLXR5120ST(vlastnik);
-        case TypOkna::LXR5260ST:
-            return new TFormLXR5260ST(vlastnik);
-        case TypOkna::GDV5830S:
-            return new TFormGDV5830S(vlastnik);
-        case TypOkna::GDV5930S:
-            return new TFormGDV5930S(vlastnik);
-        case TypOkna::Zadne:
-            break;
+    for (const TridaOkna& t : kTridy) {
+        if (t.typ == typ) return t.vytvor(vlastnik);
     }
     return nullptr;
 }

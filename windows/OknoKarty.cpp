@@ -1,6 +1,7 @@
 #include "windows/OknoKarty.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QCloseEvent>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include "access/U_Kx.h"
 #include "drivers/IdentitaKarty.h"
 #include "drivers/ThreadIRQ.h"
+#include "kontroly/Protokol.h"
+#include "kontroly/TestKarty.h"
 #include "platform/Cas.h"
 #include "windows/Mrizka.h"
 #include "windows/SpolecneZalozky.h"
@@ -31,8 +34,8 @@ QString TextKarty(const std::string& s) {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni, int sirkaHodnot)
-    : QDialog(vlastnik), rozlozeni_(rozlozeni), sirkaHodnot_(sirkaHodnot) {
+OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int vyska, int sirkaHodnot)
+    : QDialog(vlastnik), Rodina(rodina), sirkaHodnot_(sirkaHodnot) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(sirka, vyska);
@@ -49,16 +52,14 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
     Label6 = VytvorPopisek(info, "Label6", "Přehled", 8, 6);
     NastaveniMrizky n;
     n.sloupcu = 2;
-    n.radku = rozlozeni == RozlozeniInfo::Mikropocitac ? 10 : 7;
+    n.radku = Rodina.Mikropocitac ? 10 : 7;
     n.pevnychSloupcu = 1;
     n.vyskaRadku = 17;
     n.posuvnikSvisly = true;
+    n.pozadi = info->palette().color(QPalette::ToolTipBase);
     StringGrid1 = VytvorMrizku(info, "StringGrid1", n, {217, sirkaHodnot});
     StringGrid1->setGeometry(8, 24, 217 + sirkaHodnot + 22, n.radku * 17 + 4);
     info->installEventFilter(this);  // the grid follows the page's size (UmistiInfo)
-    StringGrid1->setStyleSheet(StringGrid1->styleSheet() +
-                               QString(" QTableWidget { background-color: %1; }")
-                                   .arg(StringGrid1->palette().color(QPalette::ToolTipBase).name()));
     StringGrid1->setEnabled(false);
     StringGrid1->setAccessibleName("Přehled karty");
     StringGrid1->installEventFilter(this);
@@ -71,7 +72,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
                               "Typové označení", "Firmware CPLD"};
     for (int r = 0; r < n.radku; ++r) {
         NastavBunku(StringGrid1, 0, r,
-                    rozlozeni == RozlozeniInfo::Mikropocitac ? popisky10[r] : popisky7[r]);
+                    Rodina.Mikropocitac ? popisky10[r] : popisky7[r]);
     }
     ZrusViditelnyVyber(StringGrid1);
 
@@ -81,6 +82,12 @@ OknoKarty::OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozl
     Button1 = VytvorTlacitko(this, "Button1", "Cancel", sirka - 83, vyska - 50);
     NastavMnemoniku(Button1, 'C');
     connect(Button1, &QPushButton::clicked, this, &OknoKarty::Button1Click);
+    ButtonProtokol = VytvorTlacitko(this, "ButtonProtokol", "Protokol", sirka - 83 - 81, vyska - 50);
+    NastavMnemoniku(ButtonProtokol, 'o');
+    ButtonProtokol->setAccessibleName("Protokol: test karty a uložení protokolu");
+    ButtonProtokol->setToolTip("Otestuje kartu a uloží protokol o testu (HTML a JSON)");
+    connect(ButtonProtokol, &QPushButton::clicked, this, &OknoKarty::ProtokolClick);
+    PrvkyOperaci.push_back(ButtonProtokol);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -102,7 +109,7 @@ void OknoKarty::PridejZalozkuIRQ() {
     QWidget* z = PridejZalozku("TabSheet9", "Test - IRQ");
     VytvorPopisek(z, "Label12", "Obvody přerušení", 8, 6);
     StringGrid11 = VytvorMrizku(z, "StringGrid11", MrizkaKarty(3, 2), {150, 150, 150});
-    StringGrid11->setGeometry(8, 24, 3 * 150 + 4, 2 * 17 + 4);
+    UmistiMrizku(StringGrid11, 8, 24);
     StringGrid11->setEnabled(false);
     StringGrid11->setAccessibleName("Obvody přerušení");
     NastavBunku(StringGrid11, 1, 0, "Počet IRQ (perioda 250ms)");
@@ -116,6 +123,13 @@ void OknoKarty::PridejZalozkuIRQ() {
     connect(Button12, &QPushButton::clicked, this, &OknoKarty::Button12Click);
 }
 
+bool OknoKarty::SpustTestIRQ(std::string& zprava) { return Rodina.SpustIRQ(Karta, zprava); }
+
+void OknoKarty::ZastavTestIRQ() {
+    std::string zprava;
+    Rodina.ZastavIRQ(Karta, zprava);
+}
+
 TThreadIRQ* OknoKarty::VlaknoIRQ() const { return ThreadIRQKarty(Karta).get(); }
 
 void OknoKarty::Panel0(const QString& text, const QString& doHistorie) {
@@ -123,9 +137,9 @@ void OknoKarty::Panel0(const QString& text, const QString& doHistorie) {
 }
 
 void OknoKarty::ChybaHodnoty(const QString& pole, const QString& zadano, const QString& povoleno) {
-    Panel0("Chyba zadaných hodnot", QString("Chyba zadaných hodnot – %1: %2 (povoleno: %3)")
-                                        .arg(pole, zadano.isEmpty() ? QString("nic nezadáno") : "„" + zadano + "“",
-                                             povoleno));
+    const QString co = zadano.isEmpty() ? QString("nic nezadáno") : "„" + zadano + "“";
+    Panel0(kChybaZadanychHodnot,
+           QString("%1 – %2: %3 (povoleno: %4)").arg(QString(kChybaZadanychHodnot), pole, co, povoleno));
 }
 
 bool OknoKarty::CtiCeleCisloPole(const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max,
@@ -152,7 +166,7 @@ void OknoKarty::VyplnInfo() {
     NastavBunku(StringGrid1, 1, 1, QString::fromStdString(TextPciDid(k.KodModelu)));
     NastavBunku(StringGrid1, 1, 2, QString::number(k.Bus));
     NastavBunku(StringGrid1, 1, 3, QString::number(k.Slot));
-    if (rozlozeni_ == RozlozeniInfo::Mikropocitac) {
+    if (Rodina.Mikropocitac) {
         NastavBunku(StringGrid1, 1, 4, TextKarty(k.CardIDText));
         NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));
         NastavBunku(StringGrid1, 1, 6, TextKarty(k.VyrobniCislo));
@@ -227,7 +241,9 @@ void OknoKarty::FormClose() {
     // The window is going away: the recording's file is closed, nothing is shown.
     QString duvod;
     zaznam_.Ukonci(duvod);
-    platform::Sleep(100);
+    // Nothing waits here for a refresh: refreshes run on this thread, and one that let
+    // this close happen while it waited on the card finds the connection closed when
+    // it resumes.
     if (Karta.Otevrena != 0) {
         ZastavTestIRQ();
         std::string zprava;
@@ -284,6 +300,45 @@ void OknoKarty::SkonciOperaci() {
 
 void OknoKarty::Button1Click() { reject(); }
 
+void OknoKarty::ProtokolClick() {
+    if (Karta.Otevrena == 0) return;
+    if (!ZacniOperaci([this] { ProtokolClick(); })) return;
+    ProbihaOperace operace(*this);
+    // The window's own test machinery rests while the card test drives the card.
+    const bool casovacBezel = Timer1->isActive();
+    Timer1->stop();
+    TestIRQVypnut();
+    ZastavTestIRQ();
+    CitaceDoKlidu();
+    ProtokolKarty protokol = TestujKartu(Karta, nullptr, kVerzeProgramu, [this](const std::string& t) {
+        Panel0(QString::fromStdString(t));
+        StatusBar1->repaint();
+    });
+    VyplnInfo();
+    std::string zprava;
+    const bool obnoveno = Karta.Otevrena != 0 && SpustTestIRQ(zprava);
+    if (casovacBezel && !zavreno_ && obnoveno) Timer1->start();
+    const QString souhrn = QString::fromStdString(SouhrnTestu(protokol));
+    Panel0(souhrn);
+
+    std::unique_ptr<QFileDialog> dialog(VytvorSaveDialogProtokolu(this, QString::fromStdString(ZakladJmenaProtokolu(protokol))));
+    const int vysledek = dialog->exec();
+    ZapamatujSlozkuDialogu(dialog.get());
+    const QStringList vybrane = dialog->selectedFiles();
+    if (vysledek == QDialog::Accepted && !vybrane.isEmpty() && !vybrane.front().isEmpty()) {
+        QString html = vybrane.front();
+        if (!html.endsWith(".html", Qt::CaseInsensitive)) html += ".html";
+        const QString json = html.left(html.size() - 5) + ".json";
+        std::string chyba;
+        const bool ok = ZapisNovySoubor(json.toStdString(), ProtokolJson(protokol).dump(2, ' ', false,
+                                        nlohmann::json::error_handler_t::replace) + "\n", chyba) &&
+                        ZapisNovySoubor(html.toStdString(), ProtokolHtml(protokol), chyba);
+        Panel0(ok ? souhrn : souhrn + " – protokol neuložen: " + QString::fromStdString(chyba),
+               ok ? souhrn + " – protokol: " + QDir::toNativeSeparators(html) : QString());
+    }
+    if (!obnoveno) Panel0(souhrn + " – " + QString::fromStdString(zprava));
+}
+
 void OknoKarty::Button12Click() {
     irqBezi_ = !irqBezi_;
     if (TThreadIRQ* v = VlaknoIRQ()) v->Povoleno.store(irqBezi_ ? 1 : 0, std::memory_order_relaxed);
@@ -320,7 +375,8 @@ void OknoKarty::Timer1Timer() {
 
 void OknoKarty::PovolZaznam(const std::vector<SloupecZaznamu>& sloupce) {
     sloupceZaznamu_ = sloupce;
-    ButtonZaznam = VytvorTlacitko(this, "ButtonZaznam", "Záznam", width() - 83 - 83, height() - 50);
+    // Left of "Protokol" and "Cancel".
+    ButtonZaznam = VytvorTlacitko(this, "ButtonZaznam", "Záznam", width() - 83 - 81 - 81, height() - 50);
     ButtonZaznam->setCheckable(true);
     NastavMnemoniku(ButtonZaznam, 'm');
     ButtonZaznam->setAccessibleDescription("Hodnoty z každé obnovy testovacích záložek do souboru CSV");

@@ -13,6 +13,7 @@
 
 #include "access/RodinyKaret.h"
 #include "access/U_KxType.h"
+#include "drivers/Rodiny.h"
 #include "drivers/ZaznamKarty.h"
 #include "windows/ZaznamOkna.h"
 
@@ -40,6 +41,10 @@ public slots:
     void FormClose();
     void Button1Click();
     void Button12Click();
+    // "Protokol": the card test on the window's open card, its own test machinery
+    // paused meanwhile and restored after; the report saved through the file dialog,
+    // the summary in panel 0.
+    void ProtokolClick();
     void PageControl1Change();
     // "Záznam": the file dialog, then every refresh's row into the file chosen; the
     // second click stops it.
@@ -61,9 +66,9 @@ public slots:
     void Timer1Timer();
 
 protected:
-    enum class RozlozeniInfo { Mikropocitac, DigitalniIO };
-
-    OknoKarty(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni, int sirkaHodnot);
+    // `rodina`: the record of the family the window shows (it outlives the window). The
+    // Info tab has ten rows for a card with a microcontroller, seven otherwise.
+    OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int vyska, int sirkaHodnot);
 
     // A new tab page after the ones added so far (the IRQ tab always comes last).
     QWidget* PridejZalozku(const char* jmeno, const QString& text);
@@ -82,9 +87,14 @@ protected:
 
     // The family's steps once the connection is open (read the outputs' state ...).
     virtual void KrokyPoOtevreni() {}
-    // The family's SpustIRQ / ZastavIRQ on the window's record and test state.
-    virtual bool SpustTestIRQ(std::string& zprava) = 0;
-    virtual void ZastavTestIRQ() = 0;
+    // The family's SpustIRQ / ZastavIRQ on the window's card record, as the family's
+    // record gives them. A family whose start takes the window's test state overrides
+    // SpustTestIRQ with its unit's typed start.
+    virtual bool SpustTestIRQ(std::string& zprava);
+    virtual void ZastavTestIRQ();
+    // The counter tab in its idle state (the card's counters have been stopped); a
+    // family without counters has nothing to do.
+    virtual void CitaceDoKlidu() {}
 
     // Card commands that run long or let the window process messages (firmware backup
     // and write, configuration read and write, restart) run one at a time. ZacniOperaci
@@ -145,15 +155,18 @@ protected:
     QLabel* Label6;
     QStatusBar* StatusBar1;
     QPushButton* Button1;
+    QPushButton* ButtonProtokol;
     QTimer* Timer1;
     QTableWidget* StringGrid11 = nullptr;
     QPushButton* Button12 = nullptr;
+
+    // What the window's family is and carries.
+    const PopisRodiny& Rodina;
 
 private:
     // The Info grid fills its tab page's width (both columns and the scroll bar visible).
     void UmistiInfo();
 
-    RozlozeniInfo rozlozeni_;
     int sirkaHodnot_;  // the layout's width of the Info grid's value column
     QWidget* TabSheet1;
     bool irqBezi_ = false;  // the IRQ tab's "Start"/"Stop" state
@@ -177,6 +190,10 @@ private:
 // Panel 0 when a card command or closing the window is refused during an operation.
 inline constexpr const char* kProbihaOperace = "Probíhá operace s kartou – vyčkejte na její dokončení";
 inline constexpr const char* kNelzeZavrit = "Okno nelze zavřít, dokud probíhá operace s kartou";
+// Panel 0 when output values have been taken for the next refresh, and when the
+// counter settings have been taken.
+inline constexpr const char* kDataZapsana = "Data zapsána";
+inline constexpr const char* kCitaceNastaveny = "Čítače nastaveny";
 // Panel 0 after "Výchozí nastavení": only the editor changed.
 inline constexpr const char* kVychoziVEditoru =
     "Výchozí nastavení je v editoru; do karty ho zapíše tlačítko „Zapsat konfiguraci“";

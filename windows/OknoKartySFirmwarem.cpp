@@ -1,6 +1,7 @@
 #include "windows/OknoKartySFirmwarem.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 
 #include "drivers/IdentitaKarty.h"
 #include "memory/FirmwareFPGA.h"
+#include "memory/Texty.h"
 #include "platform/Cas.h"
 #include "windows/HistoriePanelu.h"
 #include "windows/PrubehBloku.h"
@@ -94,9 +96,9 @@ private:
     QString nazev_;
 };
 
-OknoKartySFirmwarem::OknoKartySFirmwarem(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni,
-                                         int sirkaHodnot, const RodinaFirmwareFPGA& rodina)
-    : OknoKarty(vlastnik, sirka, vyska, rozlozeni, sirkaHodnot), rodina_(rodina) {
+OknoKartySFirmwarem::OknoKartySFirmwarem(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int vyska,
+                                         int sirkaHodnot)
+    : OknoKarty(vlastnik, rodina, sirka, vyska, sirkaHodnot) {
     Firmware = VytvorZalozkuFirmware(PridejZalozku("TabSheet2", "Firmware FPGA"));
     connect(Firmware.Button2, &QPushButton::clicked, this, &OknoKartySFirmwarem::Button2Click);
     connect(Firmware.Button3, &QPushButton::clicked, this, &OknoKartySFirmwarem::Button3Click);
@@ -122,7 +124,10 @@ void OknoKartySFirmwarem::Button2Click() {
     ZapamatujSlozkuDialogu(dialog.get());
     if (vysledek != QDialog::Accepted) return;
     const QStringList soubory = dialog->selectedFiles();
-    if (!soubory.isEmpty() && !soubory.front().isEmpty()) Firmware.Edit1->setText(soubory.front());
+    if (!soubory.isEmpty() && !soubory.front().isEmpty()) {
+        // The path as the system writes it: with "\" on Windows.
+        Firmware.Edit1->setText(QDir::toNativeSeparators(soubory.front()));
+    }
 }
 
 void OknoKartySFirmwarem::Button3Click() {
@@ -162,9 +167,9 @@ void OknoKartySFirmwarem::Programuj() {
     };
     if (zalohovat) {
         // The backup goes beside the firmware file, under a name no earlier backup holds.
-        const std::string jmeno = JmenoZalohy(Karta.TypoveOznaceni, rodina_.ZnakuOznaceni, platform::MistniCas());
+        const std::string jmeno = JmenoZalohy(Karta.TypoveOznaceni, Rodina.ZnakuZalohy, platform::MistniCas());
         const std::string cesta = CestaZalohy(SlozkaSouboru(soubor), jmeno);
-        Panel0("Probíhá ukládání záložní kopie firmware  ...");
+        Panel0(kProbihaUkladaniZalohy);
         zobrazeni.Faze(0, "Ukládání záložní kopie");
         if (!ZalohujFirmware(Karta, sinkBloku, cesta, zprava)) {
             Panel0(QString::fromStdString(zprava));
@@ -173,7 +178,7 @@ void OknoKartySFirmwarem::Programuj() {
         zobrazeni.Dokonceno();
         posledniZaloha_ = cesta;
     }
-    Panel0("Probíhá zápis firmware ...");
+    Panel0(kProbihaZapisFirmware);
     zobrazeni.Faze(zalohovat ? 1 : 0, "Zápis firmware");
     uint32_t zapsano = 0;
     if (!ZapisFirmware(Karta, sinkBloku, soubor, zprava, &zapsano)) {
@@ -184,7 +189,7 @@ void OknoKartySFirmwarem::Programuj() {
     zobrazeni.Dokonceno();
     ZastavTestIRQ();
     CitaceDoKlidu();
-    Panel0("Probíhá reboot FPGA ...");
+    Panel0(kProbihaRebootFPGA);
     const bool rebootProveden = RebootFPGA(Karta, sink, zprava);
     if (!rebootProveden) platform::Sleep(2000);
     platform::Sleep(1000);
@@ -201,7 +206,7 @@ void OknoKartySFirmwarem::Programuj() {
         vysledek = FpgaNenabehlo(posledniZaloha_);
     }
     if (vysledek.empty()) {
-        vysledek = krok == KrokNavratu::Hotovo ? "Karta naprogramována" : zprava;
+        vysledek = krok == KrokNavratu::Hotovo ? kKartaNaprogramovana : zprava;
     } else if (krok != KrokNavratu::Hotovo) {
         vysledek += "; " + zprava;
     }
@@ -209,9 +214,9 @@ void OknoKartySFirmwarem::Programuj() {
 }
 
 OknoKartySFirmwarem::KrokNavratu OknoKartySFirmwarem::ZpetDoProvozu(std::string& zprava) {
-    if (!rodina_.IdentifikaceKarty(Karta, zprava)) return KrokNavratu::Identifikace;
+    if (!Rodina.IdentifikaceKarty(Karta, zprava)) return KrokNavratu::Identifikace;
     VyplnInfo();
-    if (!rodina_.InfoKarty(Karta, zprava)) return KrokNavratu::Info;
+    if (!Rodina.InfoKarty(Karta, zprava)) return KrokNavratu::Info;
     ObnovTestovaciPrvky();
     // The new thread starts switched off; the IRQ tab says so.
     TestIRQVypnut();

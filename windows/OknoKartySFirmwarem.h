@@ -1,22 +1,16 @@
 // The card windows whose card keeps an FPGA image in its microcontroller (multifunction
 // and counter cards): the frame plus the "Firmware FPGA" tab, with the backup, the write,
-// the FPGA reboot and the card's return to service. The family supplies its operations
-// as data (RodinaFirmwareFPGA) and two steps of its own: putting the counter tab back to
-// idle and refreshing its test controls from the card.
+// the FPGA reboot and the card's return to service. The family's record supplies its
+// identification, its Info and the backup name's length; the window supplies two steps
+// of its own: putting the counter tab back to idle and refreshing its test controls
+// from the card.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "platform/Pumpa.h"
 #include "windows/OknoKarty.h"
 #include "windows/SpolecneZalozky.h"
-
-struct RodinaFirmwareFPGA {
-    size_t ZnakuOznaceni;  // characters of the type designation in a backup's name
-    bool (*IdentifikaceKarty)(TKarta& karta, std::string& zprava);
-    bool (*InfoKarty)(TKarta& karta, std::string& zprava);
-};
 
 class OknoKartySFirmwarem : public OknoKarty {
     Q_OBJECT
@@ -30,8 +24,7 @@ public slots:
 
 protected:
     // Adds the "Firmware FPGA" tab after "Info".
-    OknoKartySFirmwarem(QWidget* vlastnik, int sirka, int vyska, RozlozeniInfo rozlozeni, int sirkaHodnot,
-                        const RodinaFirmwareFPGA& rodina);
+    OknoKartySFirmwarem(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int vyska, int sirkaHodnot);
 
     // The counter tab's idle state: "Start" on its button, settings enabled, the
     // counters-running flag cleared.
@@ -54,6 +47,5 @@ private:
     class ZobrazeniPrubehu;
     void Programuj();
 
-    RodinaFirmwareFPGA rodina_;
     std::string posledniZaloha_;
 };

@@ -15,7 +15,7 @@ namespace {
 // A display grid of eight one-bit cells under the captions `nazev`0 .. `nazev`7.
 QTableWidget* MrizkaBitu(QWidget* stranka, const char* jmeno, const char* nazev, int y) {
     QTableWidget* m = VytvorMrizku(stranka, jmeno, MrizkaKarty(9, 2), {64, 60, 60, 60, 60, 60, 60, 60, 60});
-    m->setGeometry(8, y, 64 + 8 * 60 + 4, 2 * 17 + 4);
+    UmistiMrizku(m, 8, y);
     m->setEnabled(false);
     NastavBunku(m, 0, 1, "Stav");
     for (int k = 1; k <= 8; ++k) NastavBunku(m, k, 0, QString("%1%2").arg(nazev).arg(k - 1));
@@ -32,10 +32,8 @@ uint8_t ZaskrtnuteBity(const std::vector<QCheckBox*>& pole) {
 
 }  // namespace
 
-OknoLXR::OknoLXR(QWidget* vlastnik, int sirka, int sirkaHodnot, const RodinaLXR& rodina, StavVstupuVystupuLXR stav)
-    : OknoKartySFirmwarem(vlastnik, sirka, 341, RozlozeniInfo::Mikropocitac, sirkaHodnot, rodina.Firmware),
-      rodina_(rodina),
-      stav_(stav) {
+OknoLXR::OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int sirkaHodnot)
+    : OknoKartySFirmwarem(vlastnik, rodina, sirka, 341, sirkaHodnot) {
     QWidget* din = PridejZalozku("TabSheet6", "Test - DIN");
     Label9 = VytvorPopisek(din, "Label9", "Digitální vstupy", 8, 6);
     StringGrid9 = MrizkaBitu(din, "StringGrid9", "DIN", 24);
@@ -50,12 +48,12 @@ OknoLXR::OknoLXR(QWidget* vlastnik, int sirka, int sirkaHodnot, const RodinaLXR&
     StringGrid10->setAccessibleName("Digitální výstupy");
     CheckBoxDOUT = PolozZaskrtavaciPole(StringGrid10, 1, 1, 8, 10);
     PojmenujPole(CheckBoxDOUT, "Výstup DOUT%1");
-    StringGrid4 = MrizkaBitu(dout, "StringGrid4", "RTDOUT", 24 + 2 * 17 + 10);
+    StringGrid4 = MrizkaBitu(dout, "StringGrid4", "RTDOUT", StringGrid10->y() + StringGrid10->height() + 6);
     ZrusViditelnyVyber(StringGrid4);
     StringGrid4->setAccessibleName("Výstupy RTDOUT");
     CheckBoxRTDOUT = PolozZaskrtavaciPole(StringGrid4, 1, 1, 8, 18);
     PojmenujPole(CheckBoxRTDOUT, "Výstup RTDOUT%1");
-    Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, 24 + 2 * (2 * 17 + 4) + 6 + 12);
+    Button9 = VytvorTlacitko(dout, "Button9", "Zapsat", 8, StringGrid4->y() + StringGrid4->height() + 12);
     NastavMnemoniku(Button9, 'Z');
     NezapsaneVystupy = new NezapsaneHodnoty(this);
     for (QCheckBox* c : CheckBoxDOUT) NezapsaneVystupy->Pridej(c);
@@ -66,49 +64,45 @@ OknoLXR::OknoLXR(QWidget* vlastnik, int sirka, int sirkaHodnot, const RodinaLXR&
 OknoLXR::~OknoLXR() { FormClose(); }
 
 void OknoLXR::KrokyPoOtevreni() {
-    *stav_.DOUT = U_LXR::CtiDOUT(Karta);
-    for (size_t n = 0; n < CheckBoxDOUT.size(); ++n) CheckBoxDOUT[n]->setChecked((*stav_.DOUT >> n) & 1u);
-    *stav_.RTDOUT = 0;
+    U_LXR::TStavLXR& stav = StavLXR();
+    stav.DOUT = U_LXR::CtiDOUT(Karta);
+    for (size_t n = 0; n < CheckBoxDOUT.size(); ++n) CheckBoxDOUT[n]->setChecked((stav.DOUT >> n) & 1u);
+    stav.RTDOUT = 0;
     for (QCheckBox* c : CheckBoxRTDOUT) c->setChecked(false);
     NezapsaneVystupy->Zapsano();
 }
 
-bool OknoLXR::SpustTestIRQ(std::string& zprava) { return rodina_.SpustIRQ(Karta, nullptr, zprava); }
-
-void OknoLXR::ZastavTestIRQ() {
-    std::string zprava;
-    rodina_.ZastavIRQ(Karta, zprava);
-}
-
 void OknoLXR::Button9Click() {
     if (Karta.Otevrena == 0) return;
-    *stav_.DOUT = ZaskrtnuteBity(CheckBoxDOUT);
-    *stav_.RTDOUT = ZaskrtnuteBity(CheckBoxRTDOUT);
-    *stav_.ZapsatVystupy = true;
+    U_LXR::TStavLXR& stav = StavLXR();
+    stav.DOUT = ZaskrtnuteBity(CheckBoxDOUT);
+    stav.RTDOUT = ZaskrtnuteBity(CheckBoxRTDOUT);
+    stav.ZapsatVystupy = true;
     NezapsaneVystupy->Zapsano();
-    Panel0("Data zapsána");
+    Panel0(kDataZapsana);
 }
 
 void OknoLXR::ObnovZalozky() {
     // Nothing here lets the window process events: the refresh's register accesses
     // follow each other without any other access of the window between them.
+    U_LXR::TStavLXR& stav = StavLXR();
     const uint8_t din = U_LXR::CtiDIN(Karta);
-    *stav_.DIN = din;
+    stav.DIN = din;
     for (int n = 0; n < 8; ++n) {
-        (*stav_.DINBity)[static_cast<size_t>(n)] = static_cast<uint8_t>((din >> n) & 1u);
+        stav.DINBity[static_cast<size_t>(n)] = static_cast<uint8_t>((din >> n) & 1u);
         NastavBunku(StringGrid9, n + 1, 1, Bit(din, n));
     }
-    if (*stav_.ZapsatVystupy) {
-        *stav_.ZapsatVystupy = false;
-        U_LXR::ZapisVystupy(Karta, *stav_.DOUT, *stav_.RTDOUT);
+    if (stav.ZapsatVystupy) {
+        stav.ZapsatVystupy = false;
+        U_LXR::ZapisVystupy(Karta, stav.DOUT, stav.RTDOUT);
     }
-    if (*stav_.CitaceBezi) {
+    if (stav.CitaceBezi) {
         if (Karta.Otevrena == 0) return;
         ObnovCitace();
     }
     if (const TThreadIRQ* v = VlaknoIRQ()) {
-        *stav_.PocetIRQ = v->PocetIRQ.load(std::memory_order_relaxed);
-        *stav_.TimerRegMax = v->TimerRegMax.load(std::memory_order_relaxed);
+        stav.PocetIRQ = v->PocetIRQ.load(std::memory_order_relaxed);
+        stav.TimerRegMax = v->TimerRegMax.load(std::memory_order_relaxed);
     }
     ObnovIRQ();
 }

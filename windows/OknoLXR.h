@@ -1,7 +1,7 @@
 // What the windows of both counter-card families share: the "Test - DIN" and
 // "Test - DOUT" tabs (eight inputs; eight outputs and eight RTDOUT outputs written
 // together by "Zapsat"), the refresh of those tabs and of the IRQ tab, and the
-// interrupt test's start and stop. A family window adds its "Test - CNT" tab, the
+// interrupt test's start and stop (from the family's record). A family window adds its "Test - CNT" tab, the
 // counters' part of the refresh and its Start/Stop.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/U_LXR.h"
 #include "windows/NezapsaneHodnoty.h"
 #include "windows/OknoKartySFirmwarem.h"
 
@@ -17,31 +18,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-
-// A family's operations as the shared window part uses them.
-struct RodinaLXR {
-    RodinaFirmwareFPGA Firmware;
-    bool (*SpustIRQ)(TKarta& karta, const void* stav, std::string& zprava);
-    bool (*ZastavIRQ)(TKarta& karta, std::string& zprava);
-};
-
-// The fields both families' test records have, reached through the record of the
-// window that owns them.
-struct StavVstupuVystupuLXR {
-    uint8_t* DIN = nullptr;
-    std::array<uint8_t, 8>* DINBity = nullptr;
-    uint8_t* DOUT = nullptr;
-    uint8_t* RTDOUT = nullptr;
-    uint32_t* PocetIRQ = nullptr;
-    uint8_t* TimerRegMax = nullptr;
-    bool* ZapsatVystupy = nullptr;
-    bool* CitaceBezi = nullptr;
-
-    template <typename TStav>
-    static StavVstupuVystupuLXR Z(TStav& s) {
-        return {&s.DIN, &s.DINBity, &s.DOUT, &s.RTDOUT, &s.PocetIRQ, &s.TimerRegMax, &s.ZapsatVystupy, &s.CitaceBezi};
-    }
-};
 
 class OknoLXR : public OknoKartySFirmwarem {
     Q_OBJECT
@@ -55,16 +31,16 @@ public slots:
     void Button9Click();
 
 protected:
-    // Adds "Test - DIN" and "Test - DOUT" after "Firmware FPGA"; `stav` points into the
-    // derived window's own record, which outlives this part.
-    OknoLXR(QWidget* vlastnik, int sirka, int sirkaHodnot, const RodinaLXR& rodina, StavVstupuVystupuLXR stav);
+    // Adds "Test - DIN" and "Test - DOUT" after "Firmware FPGA".
+    OknoLXR(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, int sirkaHodnot);
+
+    // The family window's test record, whose shared part this part reads and writes.
+    virtual U_LXR::TStavLXR& StavLXR() = 0;
 
     // DOUT check boxes from the card; RTDOUT and its check boxes cleared, the card
     // untouched.
     void KrokyPoOtevreni() override;
     void ObnovTestovaciPrvky() override { KrokyPoOtevreni(); }
-    bool SpustTestIRQ(std::string& zprava) override;
-    void ZastavTestIRQ() override;
     // Inputs, pending outputs, the counters while they run (ObnovCitace), the IRQ tab.
     void ObnovZalozky() final;
 
@@ -80,8 +56,4 @@ protected:
     std::vector<QCheckBox*> CheckBoxRTDOUT;  // CheckBox18 .. CheckBox25
     QPushButton* Button9;
     NezapsaneHodnoty* NezapsaneVystupy;  // DOUT and RTDOUT boxes until "Zapsat" takes them
-
-private:
-    RodinaLXR rodina_;
-    StavVstupuVystupuLXR stav_;
 };

@@ -1,6 +1,7 @@
 #include "windows/SpolecneZalozky.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -9,7 +10,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "windows/BunkaRychlosti.h"
 #include "windows/Mrizka.h"
+#include "windows/Vstupy.h"
 #include "windows/Tlacitko.h"
 
 ZalozkaFirmware VytvorZalozkuFirmware(QWidget* s) {
@@ -53,6 +56,19 @@ QFileDialog* VytvorOpenDialog1(QWidget* rodic) {
     return d;
 }
 
+QFileDialog* VytvorSaveDialogProtokolu(QWidget* rodic, const QString& jmeno) {
+    auto* d = new QFileDialog(rodic);
+    d->setObjectName("SaveDialogProtokolu");
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setDefaultSuffix("html");
+    d->setNameFilters({"Protokol testu karty (*.html)"});
+    // An existing file is never replaced: the write refuses it and says so.
+    d->setOption(QFileDialog::DontConfirmOverwrite);
+    if (!slozkaDialogu.isEmpty() && QDir(slozkaDialogu).exists()) d->setDirectory(slozkaDialogu);
+    d->selectFile(jmeno + ".html");
+    return d;
+}
+
 void ZapamatujSlozkuDialogu(const QFileDialog* dialog) { slozkaDialogu = dialog->directory().absolutePath(); }
 
 QString SlozkaDialogu() { return slozkaDialogu; }
@@ -62,7 +78,7 @@ ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     z.Label2 = VytvorPopisek(s, "Label2", "Konfigurace DOUT", 8, 6);
     const NastaveniMrizky n = MrizkaKarty(9, 2);
     z.StringGrid2 = VytvorMrizku(s, "StringGrid2", n, {64, 48, 48, 48, 48, 48, 48, 48, 48});
-    z.StringGrid2->setGeometry(8, 24, 64 + 8 * 48 + 4, 2 * 17 + 4);
+    UmistiMrizku(z.StringGrid2, 8, 24);
     z.StringGrid2->setEnabled(false);
     for (int k = 1; k <= 8; ++k) NastavBunku(z.StringGrid2, k, 0, QString("DOUT%1").arg(k - 1));
     NastavBunku(z.StringGrid2, 0, 1, "Stav");
@@ -79,4 +95,122 @@ ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     NastavMnemoniku(z.Button6, 'V');
     NastavMnemoniku(z.Button11, 'R');
     return z;
+}
+
+namespace {
+
+// What a counter's range and preset box is called, for a screen reader and in the
+// history of a refused value.
+QString NazevRozsahu(int c) { return QString("Rozsah čítání CNT%1").arg(c); }
+QString NazevPredvolby(int c) { return QString("Přednastavení CNT%1").arg(c); }
+
+}  // namespace
+
+ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
+    ZalozkaCitacu z;
+    z.Max = r.Max;
+    z.Label7 = VytvorPopisek(s, "Label7", "Nastavení čítačů", 8, 6);
+    z.Label11 = VytvorPopisek(s, "Label11", "Aktuální hodnoty čítačů", r.XHodnot, 6);
+
+    // The settings: a row per setting, a column per counter; lists and edit boxes lie
+    // over the cells.
+    NastaveniMrizky n7 = MrizkaKarty(r.Pocet + 1, 6);
+    n7.pozadi = Qt::white;
+    z.StringGrid7 = VytvorMrizku(s, "StringGrid7", n7, {84});
+    for (int sloupec = 1; sloupec <= r.Pocet; ++sloupec) z.StringGrid7->setColumnWidth(sloupec, 108);
+    for (int radek = 1; radek <= 3; ++radek) z.StringGrid7->setRowHeight(radek, 21);  // the lists' rows
+    UmistiMrizku(z.StringGrid7, 8, 24);
+    z.StringGrid7->setEnabled(false);
+    z.StringGrid7->setAccessibleName("Nastavení čítačů");
+    const char* radky7[] = {"Režim čítače", "Filtr", "Nulovací puls", "Rozsah čítání", "Přednastavení"};
+    for (int radek = 1; radek <= 5; ++radek) NastavBunku(z.StringGrid7, 0, radek, radky7[radek - 1]);
+    for (int c = 0; c < r.Pocet; ++c) {
+        const auto i = static_cast<size_t>(c);
+        NastavBunku(z.StringGrid7, c + 1, 0, QString("CNT%1").arg(c));
+        z.ComboBoxRezim.push_back(Seznam(s, r.CislaRezimu[i],
+                                         {"kvadraturní X1", "kvadraturní X2", "kvadraturní X4", "up / down",
+                                          "count / dir", "count / gate"},
+                                         NadBunkou(z.StringGrid7, c + 1, 1)));
+        z.ComboBoxFiltr.push_back(
+            Seznam(s, r.CislaFiltru[i], {"vypnut", "aktivován"}, NadBunkou(z.StringGrid7, c + 1, 2)));
+        z.ComboBoxReset.push_back(Seznam(s, r.CislaResetu[i], {"neaktivní", "aktivní L", "aktivní H"},
+                                         NadBunkou(z.StringGrid7, c + 1, 3)));
+        const auto edit = [&](const char* jmeno, const QString& text, int radek) {
+            auto* e = new QLineEdit(text, s);
+            e->setObjectName(jmeno);
+            e->setFrame(false);
+            e->setGeometry(NadBunkou(z.StringGrid7, c + 1, radek).adjusted(1, 1, -1, -1));
+            e->raise();
+            return e;
+        };
+        z.EditRozsah.push_back(edit(r.JmenaRozsahu[i], QString::number(r.Max), 4));
+        z.EditPredvolba.push_back(edit(r.JmenaPredvoleb[i], "0", 5));
+        PojmenujSeznam(z.ComboBoxRezim.back(), QString("Režim čítače CNT%1").arg(c));
+        PojmenujSeznam(z.ComboBoxFiltr.back(), QString("Filtr CNT%1").arg(c));
+        PojmenujSeznam(z.ComboBoxReset.back(), QString("Nulovací puls CNT%1").arg(c));
+        z.EditRozsah.back()->setAccessibleName(NazevRozsahu(c));
+        z.EditPredvolba.back()->setAccessibleName(NazevPredvolby(c));
+    }
+    ZrusViditelnyVyber(z.StringGrid7);
+
+    // The values: a row per value or status bit, a column per counter.
+    z.StringGrid6 = VytvorMrizku(s, "StringGrid6", MrizkaKarty(r.Pocet + 1, 6), {});
+    for (int sloupec = 0; sloupec <= r.Pocet; ++sloupec) {
+        z.StringGrid6->setColumnWidth(sloupec, r.SirkyHodnot[static_cast<size_t>(sloupec)]);
+    }
+    UmistiMrizku(z.StringGrid6, r.XHodnot, 24);
+    z.StringGrid6->setEnabled(false);
+    z.StringGrid6->setAccessibleName("Aktuální hodnoty čítačů");
+    const char* radky6[] = {"Hodnota", "Signál CNT_A", "Signál CNT_B", "Signál CNT_R", "Chyba"};
+    for (int radek = 1; radek <= 5; ++radek) {
+        NastavBunku(z.StringGrid6, 0, radek, radky6[radek - 1]);
+        for (int c = 1; c <= r.Pocet; ++c) NastavBunku(z.StringGrid6, c, radek, "0");
+    }
+    for (int c = 0; c < r.Pocet; ++c) NastavBunku(z.StringGrid6, c + 1, 0, QString("CNT%1").arg(c));
+    ZrusViditelnyVyber(z.StringGrid6);
+
+    z.StringGridRychlosti = VytvorPasRychlosti(s, z.StringGrid6, "StringGridRychlosti");
+    z.Rychlosti.resize(static_cast<size_t>(r.Pocet));
+
+    z.Button8 = VytvorTlacitko(s, "Button8", "Nastavit", 8, 170);
+    z.Button10 = VytvorTlacitko(s, "Button10", "Start", r.XHodnot, 170);
+    NastavMnemoniku(z.Button8, 'N');
+    NastavMnemoniku(z.Button10, 'S');
+    return z;
+}
+
+bool ZalozkaCitacu::Nastav(const CtiPole& cti,
+                           const std::function<void(size_t, const NastaveniCitaceZalozky&)>& uloz) const {
+    std::vector<NastaveniCitaceZalozky> nastaveni(EditRozsah.size());
+    // The grid's rows in order: every range, then every preset.
+    for (size_t c = 0; c < nastaveni.size(); ++c) {
+        if (!cti(EditRozsah[c], NazevRozsahu(static_cast<int>(c)), 1, Max, nastaveni[c].Rozsah)) return false;
+    }
+    for (size_t c = 0; c < nastaveni.size(); ++c) {
+        if (!cti(EditPredvolba[c], NazevPredvolby(static_cast<int>(c)), 0, Max, nastaveni[c].Prednastaveni)) {
+            return false;
+        }
+    }
+    for (size_t c = 0; c < nastaveni.size(); ++c) {
+        NastaveniCitaceZalozky& n = nastaveni[c];
+        n.Rezim = ComboBoxRezim[c]->currentIndex();
+        n.Filtr = ComboBoxFiltr[c]->currentIndex();
+        const int reset = ComboBoxReset[c]->currentIndex();
+        n.ResetPovolen = reset > 0;
+        n.PolaritaResetu = reset > 0 ? reset - 1 : 0;
+    }
+    for (size_t c = 0; c < nastaveni.size(); ++c) uloz(c, nastaveni[c]);
+    return true;
+}
+
+void ZalozkaCitacu::UkazBeh(bool bezi) {
+    Button10->setText(bezi ? "Stop" : "Start");
+    Button8->setEnabled(!bezi);
+    for (size_t c = 0; c < Rychlosti.size(); ++c) ZrusRychlost({StringGridRychlosti, int(c) + 1, 0, false}, Rychlosti[c]);
+}
+
+void ZalozkaCitacu::UkazCitac(int c, uint32_t hodnota, uint8_t stav, uint64_t casUs, uint32_t rozsah) {
+    NastavBunku(StringGrid6, c + 1, 1, QString::number(hodnota));
+    for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(stav, bit));
+    UkazRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[static_cast<size_t>(c)], casUs, hodnota, rozsah);
 }

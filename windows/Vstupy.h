@@ -10,6 +10,9 @@
 // that is not such a number, or a number outside that range.
 bool CtiCeleCislo32(const std::string& text, uint32_t& hodnota);
 
+// Panel 0 (a window) or stderr (a command) when a typed value is not accepted.
+inline constexpr const char* kChybaZadanychHodnot = "Chyba zadaných hodnot";
+
 // A typed decimal number that accepts both "." and "," as the decimal separator.
 bool CtiDesetinneCislo(const std::string& text, double& hodnota);
 

@@ -11,10 +11,12 @@
 #endif
 
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/PrikazovaRadka.h"
 #include "app/Prikazy.h"
 #include "app/Pruchod.h"
 #include "platform/Knihovna.h"
@@ -240,5 +242,44 @@ TEST_F(PruchodSim, CardHeldByAnotherProgramIsListedWithItsHolder) {
     for (int fd : {kDrziteli[0], kDrziteli[1], odDrzitele[0], odDrzitele[1]}) ::close(fd);
 }
 #endif
+
+// Every row of the command table runs with the streams it is given: the digital I/O
+// commands' progress, the operations' texts and their refusals go to `err`, their
+// results to `out`, and nothing to the process's own stderr.
+TEST_F(PruchodSim, CommandsWriteToTheStreamsTheyAreGiven) {
+    Nahraj(R"({"model": 770, "bus": 1, "slot": 2},
+              {"model": 576, "bus": 1, "slot": 3, "uartClock": 921600000})");
+    struct Pripad {
+        std::vector<std::string> radka;
+        int navrat;
+        std::string out, err;  // what each stream must contain
+    };
+    const Pripad pripady[] = {
+        {{"zone5", "show", "0"}, 0, "Směr: 0x00\n",
+         "Probíhá čtení konfigurační paměti ...\nKonfigurační paměť načtena\n"},
+        {{"dio", "0", "--json"}, 0, "\"model\":\"GDV-5830S\"", ""},
+        {{"dio", "1"}, 1, "", "Karta MFX-5380KN (index 1) není karta digitálních vstupů a výstupů\n"},
+        {{"zone5", "set", "9", "--dir", "0x01"}, 2, "", "INDEX je řádek přehledu karet"},
+        {{"zone5", "set", "0", "--dir", "0x40"}, 2, "", "--dir: směr je bajt 0x00 až 0x3F"},
+        {{"config", "set", "0", "--aout0", "1,1,1"}, 1, "", "(index 0) nemá konfigurační paměť mikropočítače\n"},
+        {{"config", "set", "1", "--aout0", "1,1,1"}, 1, "", "Karta MFX-5380KN (index 1) nemá analogové výstupy\n"},
+    };
+    std::ostringstream stderrProcesu;
+    std::streambuf* puvodni = std::cerr.rdbuf(stderrProcesu.rdbuf());
+    for (const Pripad& p : pripady) {
+        const RozborRadky r = RozeberPrikazovouRadku(p.radka);
+        ASSERT_EQ(r.akce, RozborRadky::Akce::Prikaz) << p.radka[0];
+        std::ostringstream out, err;
+        EXPECT_EQ(r.prikaz->spust(r.volby, out, err), p.navrat) << p.radka[0] << ' ' << p.radka[1] << err.str();
+        EXPECT_NE(out.str().find(p.out), std::string::npos) << out.str();
+        EXPECT_NE(err.str().find(p.err), std::string::npos) << err.str();
+        if (p.out.empty()) {
+            EXPECT_EQ(out.str(), "");
+        }
+    }
+    std::cerr.rdbuf(puvodni);
+    EXPECT_EQ(stderrProcesu.str(), "");
+    ZadnaOtevrena();
+}
 
 }  // namespace

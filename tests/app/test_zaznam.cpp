@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "access/RodinyKaret.h"
+#include "drivers/Rodiny.h"
 #include "access/U_Kx.h"
 #include "app/PrikazovaRadka.h"
 #include "app/Zaznamnik.h"
@@ -257,8 +257,7 @@ protected:
     // instant in the simulator's seconds (when its sample began).
     Tabulka Zaznamenej(uint64_t intervalMs, uint64_t radku, std::vector<double>& casy) {
         platform::ZachytUkonceni zachyt;
-        const ModelKarty* m = NajdiModel(karta.KodModelu);
-        auto v = ZaznamRodiny(m->Rodina)->Vzorkovani(karta);
+        auto v = RodinaKarty(karta.KodModelu)->Zaznam->Vzorkovani(karta);
         v->Zacni();
         NastaveniZaznamu n;
         n.IntervalUs = intervalMs * 1000;

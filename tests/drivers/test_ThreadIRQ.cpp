@@ -96,22 +96,22 @@ const std::vector<Rodina>& Rodiny() {
                OcekavanyNastavAIN(kVychoziZesileni),
                {W(0x184, 0xFF), W(0x18C, 0x80), W(0x180, 0x10), W(0x3F0, 0xFA)}}),
          {W(0x1C0, 0), W(0x300, 0), W(0x304, 0), W(0x3F0, 0), W(0x18C, 0), W(0x180, 0), W(0x184, 0xFF)}},
-        {"GDV5830S", [](TKarta& k, std::string& z) { return U_GDV5830S::SpustIRQ(k, nullptr, z); },
+        {"GDV5830S", [](TKarta& k, std::string& z) { return U_GDV5830S::SpustIRQ(k, z); },
          U_GDV5830S::ZastavIRQ, 0x200, 0x204, 0x208, false,
          {W(0x208, 0), W(0x20C, 0), W(0x200, 0), W(0x204, 0xFF), W(0x204, 0xFF), W(0x20C, 0x80), W(0x200, 0x10),
           W(0x208, 0xFA)},
          {W(0x208, 0), W(0x20C, 0), W(0x200, 0), W(0x204, 0xFF)}},
-        {"GDV5930S", [](TKarta& k, std::string& z) { return U_GDV5930S::SpustIRQ(k, nullptr, z); },
+        {"GDV5930S", [](TKarta& k, std::string& z) { return U_GDV5930S::SpustIRQ(k, z); },
          U_GDV5930S::ZastavIRQ, 0x200, 0x204, 0x208, false,
          {W(0x208, 0), W(0x20C, 0), W(0x200, 0), W(0x204, 0xFF), W(0x204, 0xFF), W(0x20C, 0x80), W(0x200, 0x10),
           W(0x208, 0xFA)},
          {W(0x208, 0), W(0x20C, 0), W(0x200, 0), W(0x204, 0xFF)}},
-        {"LXR5120ST", [](TKarta& k, std::string& z) { return U_LXR5120ST::SpustIRQ(k, nullptr, z); },
+        {"LXR5120ST", [](TKarta& k, std::string& z) { return U_LXR5120ST::SpustIRQ(k, z); },
          U_LXR5120ST::ZastavIRQ, 0x180, 0x184, 0x3F0, true,
          {W(0x380, 0), W(0x3F0, 0), W(0x18C, 0), W(0x180, 0), W(0x184, 0xFF), W(0x3A4, 0), W(0x184, 0xFF),
           W(0x18C, 0x80), W(0x180, 0x10), W(0x3F0, 0xFA)},
          {W(0x380, 0), W(0x3F0, 0), W(0x18C, 0), W(0x180, 0), W(0x184, 0xFF)}},
-        {"LXR5260ST", [](TKarta& k, std::string& z) { return U_LXR5260ST::SpustIRQ(k, nullptr, z); },
+        {"LXR5260ST", [](TKarta& k, std::string& z) { return U_LXR5260ST::SpustIRQ(k, z); },
          U_LXR5260ST::ZastavIRQ, 0x180, 0x184, 0x3F0, true,
          {W(0x200, 0), W(0x204, 0), W(0x208, 0), W(0x3F0, 0), W(0x18C, 0), W(0x180, 0), W(0x184, 0xFF),
           W(0x3A4, 0), W(0x184, 0xFF), W(0x18C, 0x80), W(0x180, 0x10), W(0x3F0, 0xFA)},
@@ -286,8 +286,8 @@ TEST_F(IRQ, TimeMarkF9CountsAsZeroOnlyInTheCounterFamilies) {
 }
 
 // The thread is inside the driver's wait when the window closes; the wait returns only
-// after the ten quiet steps. ZastavIRQ goes on until the thread has ended, and only
-// then writes the registers.
+// after fourteen passes of the window's messages. ZastavIRQ goes on until the thread
+// has ended, and only then writes the registers.
 TEST_F(IRQ, ZastavIRQWaitsForAThreadInsideTheWait) {
     const auto t = Spust(MFX());
     falesne::pocet = 8;
@@ -315,6 +315,31 @@ TEST_F(IRQ, ZastavIRQWaitsForAThreadInsideTheWait) {
     EXPECT_EQ(log[posledniVlakna], R(0x3F0, 0));
     EXPECT_EQ(t->PocetIRQ.load(), 0u);
     EXPECT_EQ(okno.Pocet(), n);  // the thread has ended: nothing comes after
+}
+
+// A thread switched off blocks on its switch; the end request wakes it, and ZastavIRQ
+// goes on as soon as it has ended instead of letting the window breathe through a
+// number of fixed steps: at most one pass of the window's messages comes after the
+// thread's end, whatever the machine's load.
+TEST_F(IRQ, ZastavIRQGoesOnOnceTheWokenThreadHasEnded) {
+    for (const Rodina& r : Rodiny()) {
+        SCOPED_TRACE(r.jmeno);
+        okno.Vymaz();
+        const auto t = Spust(r);
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(CekejNa([&] { return okno.Pocet() > r.spusteni.size() + 2; }));  // idling
+        int pumpy = 0, poKonci = 0;
+        platform::NastavPumpu([&] {
+            ++pumpy;
+            if (t->Skoncilo()) ++poKonci;
+        });
+        std::string z;
+        EXPECT_TRUE(r.zastav(karta, z));
+        platform::NastavPumpu({});
+        EXPECT_TRUE(t->Skoncilo());
+        EXPECT_GE(pumpy, 1);  // the window processed its messages at least once
+        EXPECT_LE(poKonci, 1) << pumpy << " passes";
+    }
 }
 
 TEST_F(IRQ, NoRegisterIsWrittenOnAClosedCard) {
@@ -393,9 +418,9 @@ TEST_F(IRQ, NeitherSwitchedOffNorFailingWaitsSpin) {
         return std::pair<size_t, long>(kol, static_cast<long>(ms));
     };
 
-    // Switched off: two quiet writes per bounded block of 50 ms.
+    // Switched off: two quiet writes per bounded block of 250 ms.
     const auto [zapisy, msVypnuto] = mer([&] { return okno.Pocet(); });
-    EXPECT_LE(zapisy, 2 * static_cast<size_t>(msVypnuto / 50 + 2));
+    EXPECT_LE(zapisy, 2 * static_cast<size_t>(msVypnuto / 250 + 2));
     EXPECT_EQ(Zobrazeno(*t), Hodnoty(0, 0));
 
     // Switched on, with a driver whose every wait fails or throws at once: at most one

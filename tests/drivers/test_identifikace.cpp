@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "drivers/Identifikace.h"
+#include "drivers/Rodiny.h"
+#include "drivers/U_GDV.h"
 #include "drivers/U_LXR5120ST.h"
 #include "drivers/U_MFX5380K.h"
 #include "tests/link/FalesnyUart.h"
@@ -224,3 +226,34 @@ TEST_F(Identifikace, RefusedCardsAreLeftUntouched) {
 }
 
 }  // namespace
+
+// Every model the table gives a family reaches that family's record, complete; a model
+// of no family reaches none. A digital I/O record carries its own model's designation,
+// and a family with an FPGA image names its backups.
+TEST(RodinyKaret, EveryConfigurableModelReachesItsFamilysRecord) {
+    int rodin = 0;
+    for (uint32_t kod = 0; kod < 0x800; ++kod) {
+        const ModelKarty* m = NajdiModel(kod);
+        if (m == nullptr) continue;
+        SCOPED_TRACE(kod);
+        const PopisRodiny* r = RodinaKarty(kod);
+        if (m->Rodina == RodinaKaret::Zadna) {
+            EXPECT_EQ(r, nullptr);
+            continue;
+        }
+        ++rodin;
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->Rodina, m->Rodina);
+        EXPECT_NE(r->IdentifikaceKarty, nullptr);
+        EXPECT_NE(r->InfoKarty, nullptr);
+        EXPECT_NE(r->ZastavIRQ, nullptr);
+        EXPECT_NE(r->ZmerIRQ, nullptr);  // the card test refuses a family without it
+        EXPECT_EQ(r->ObrazFpga, r->ZnakuZalohy > 0);
+        EXPECT_EQ(r->Zone5, r->DigitalniIO != nullptr);
+        if (r->DigitalniIO != nullptr) {
+            EXPECT_EQ(std::string(r->DigitalniIO->TypoveOznaceni).rfind(m->Nazev, 0), 0u) << m->Nazev;
+        }
+    }
+    EXPECT_EQ(rodin, 16);
+    EXPECT_EQ(NajdiRodinu(RodinaKaret::Zadna), nullptr);
+}

@@ -14,6 +14,7 @@
 #include "sim/Hodiny.h"
 #include "sim/Konfigurace.h"
 #include "sim/Simulator.h"
+#include "tests/sim/KartaNaSimulatoru.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ protected:
         sim::NastavHodiny(&hodiny);
         ASSERT_EQ(sim::NahrajText(sim::VychoziKonfiguraceJson()), "");
     }
-    void TearDown() override {
-        std::string z;
-        if (karta.Otevrena != 0) {
-            EXPECT_TRUE(ZavriKartu(karta, z)) << z;
-        }
-        sim::Obnov();
-        sim::NastavHodiny(nullptr);
-        platform::NastavZdrojCasu(nullptr);
-    }
+    void TearDown() override { simtest::ZavriAUklid(karta); }
     // Opens the default configuration's card of `model` as the program does.
     void Otevri(uint32_t model) {
         std::string z;

@@ -28,6 +28,7 @@
 #include "sim/ObrazFpga.h"
 #include "sim/Simulator.h"
 #include "tests/common/Prostredi.h"
+#include "tests/sim/KartaNaSimulatoru.h"
 
 namespace fs = std::filesystem;
 
@@ -46,13 +47,7 @@ protected:
         platform::NastavPumpu([this] { ++pumpa; });
     }
     void TearDown() override {
-        std::string z;
-        if (karta.Otevrena != 0) {
-            EXPECT_TRUE(ZavriKartu(karta, z)) << z;
-        }
-        sim::Obnov();
-        sim::NastavHodiny(nullptr);
-        platform::NastavZdrojCasu(nullptr);
+        simtest::ZavriAUklid(karta);
         platform::NastavPumpu({});
         fs::remove_all(slozka);
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "drivers/Rodiny.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
 #include "tests/common/Prostredi.h"

@@ -11,7 +11,7 @@
 #include "platform/Cas.h"
 #include "platform/Pumpa.h"
 #include "sim/ModelLXR.h"
-#include "SimApi.h"
+#include "tests/sim/KartaNaSimulatoru.h"
 
 namespace {
 
@@ -29,40 +29,11 @@ struct Cteni5260 {
     std::array<uint8_t, LXR5260_POCET_CITACU> vstupy{};
 };
 
-class Citace : public ::testing::Test {
+class Citace : public simtest::KartaNaSimulatoru {
 protected:
-    void TearDown() override {
-        platform::NastavZdrojCasu(nullptr);
-        platform::NastavPumpu({});
-    }
-
-    // Loads a configuration and opens its card 0 as the program's connection would.
-    void Nahraj(const std::string& json) {
-        simtest::Nahraj(json);
-        zapnuto = vc.cas.Ns();  // the card's power-up: its sources' time 0
-        platform::NastavZdrojCasu(&vc.cas);
-        ASSERT_EQ(api.Open(0, 1), 0u);
-        ASSERT_EQ(api.IRQ_SetTimeout(0, 1), 0u);
-        void* b = nullptr;
-        uint32_t d = 0;
-        ASSERT_EQ(api.BAR11_BaseAdr(0, &b, &d), 0u);
-        karta = TKarta{};
-        karta.BAR11 = {b, api.Read8, api.Write8};
-        karta.Index = 0;
-        karta.Otevrena = 1;
-        karta.FnIRQ_Wait = api.IRQ_Wait;
-        karta.FnIRQ_Count = api.IRQ_Count;
-    }
     // A card of `model` whose counters are wired as `citace` (a JSON array).
     void NahrajKartu(int model, const std::string& citace) {
         Nahraj(R"({"cards": [{"model": )" + std::to_string(model) + R"(, "counters": )" + citace + "}]}");
-    }
-    uint8_t Cti(uint32_t o) { return api.Read8(karta.BAR11.Baze, o); }
-    void Zapis(uint32_t o, uint8_t v) { api.Write8(karta.BAR11.Baze, o, v); }
-    // Moves the clock to `ms` after the card's power-up.
-    void Na(uint64_t ms) {
-        ASSERT_LE(vc.cas.Ns(), zapnuto + ms * MS);
-        vc.cas.Posun(zapnuto + ms * MS - vc.cas.Ns());
     }
     Cteni5120 Precti5120() {
         Cteni5120 c;
@@ -74,18 +45,12 @@ protected:
         U_LXR5260ST::CtiCitace(karta, c.hodnoty, c.vstupy);
         return c;
     }
-    std::map<uint32_t, sim::PocetPristupu> Nezname() { return sim::Karta(0)->NeznamePristupy(sim::Okno::BAR11); }
     uint8_t RTDOUT() {
         uint8_t r = 0;
         sim::Karta(0)->SModelem(sim::Okno::BAR11,
                                 [&](sim::ModelOkna& m) { r = dynamic_cast<sim::ModelLXR&>(m).RTDOUT(); });
         return r;
     }
-
-    simtest::VirtualniCas vc;
-    Api api;
-    TKarta karta;
-    uint64_t zapnuto = 0;
 };
 
 TEST(KonfiguraceCitacu, WrongWiringIsRefusedWithItsPlace) {
@@ -301,7 +266,7 @@ TEST_F(Citace, InputsFollowThePatternAndOutputsReadBack) {
 TEST_F(Citace, TheProgramsSequencesTouchOnlyRegistersTheModelKnows) {
     std::string z;
     Nahraj(R"({"cards": [{"model": 531}]})");
-    ASSERT_TRUE(U_LXR5120ST::SpustIRQ(karta, nullptr, z));
+    ASSERT_TRUE(U_LXR5120ST::SpustIRQ(karta, z));
     ASSERT_TRUE(U_LXR5120ST::ZastavIRQ(karta, z));
     U_LXR5120ST::SpustCitace(karta, {Citac(0), Citac(5, 1, 2, 2, 1), Citac(2, 3, 4, 1)});
     Precti5120();
@@ -309,7 +274,7 @@ TEST_F(Citace, TheProgramsSequencesTouchOnlyRegistersTheModelKnows) {
     EXPECT_TRUE(Nezname().empty());
 
     Nahraj(R"({"cards": [{"model": 535}]})");
-    ASSERT_TRUE(U_LXR5260ST::SpustIRQ(karta, nullptr, z));
+    ASSERT_TRUE(U_LXR5260ST::SpustIRQ(karta, z));
     ASSERT_TRUE(U_LXR5260ST::ZastavIRQ(karta, z));
     U_LXR5260ST::SpustCitace(karta);
     U_LXR5260ST::NulujCitace(karta);

@@ -9,7 +9,7 @@
 #include "platform/Cas.h"
 #include "platform/Pumpa.h"
 #include "sim/ModelMFX.h"
-#include "SimApi.h"
+#include "tests/sim/KartaNaSimulatoru.h"
 
 namespace {
 
@@ -27,44 +27,9 @@ constexpr const char* KARTA_KP = R"({"cards": [{"model": 578,
   "conversionTimeUs": 2500,
   "aoutRanges": [1, 2]}]})";
 
-class MFX : public ::testing::Test {
+class MFX : public simtest::KartaNaSimulatoru {
 protected:
     void SetUp() override { Nahraj(KARTA_KP); }
-    void TearDown() override {
-        platform::NastavZdrojCasu(nullptr);
-        platform::NastavPumpu({});
-    }
-
-    // Loads a configuration and opens its card 0 as the program's connection would.
-    void Nahraj(const std::string& json) {
-        simtest::Nahraj(json);
-        zapnuto = vc.cas.Ns();  // the card's power-up: its signals' time 0
-        platform::NastavZdrojCasu(&vc.cas);
-        ASSERT_EQ(api.Open(0, 1), 0u);
-        ASSERT_EQ(api.IRQ_SetTimeout(0, 1), 0u);
-        void* b = nullptr;
-        uint32_t d = 0;
-        ASSERT_EQ(api.BAR11_BaseAdr(0, &b, &d), 0u);
-        karta = TKarta{};
-        karta.BAR11 = {b, api.Read8, api.Write8};
-        karta.Index = 0;
-        karta.Otevrena = 1;
-        karta.FnIRQ_Wait = api.IRQ_Wait;
-        karta.FnIRQ_Count = api.IRQ_Count;
-    }
-    uint8_t Cti(uint32_t o) { return api.Read8(karta.BAR11.Baze, o); }
-    void Zapis(uint32_t o, uint8_t v) { api.Write8(karta.BAR11.Baze, o, v); }
-    // Moves the clock to `ms` after the card's power-up.
-    void Na(uint64_t ms) {
-        ASSERT_LE(vc.cas.Ns(), zapnuto + ms * MS);
-        vc.cas.Posun(zapnuto + ms * MS - vc.cas.Ns());
-    }
-    std::map<uint32_t, sim::PocetPristupu> Nezname() { return sim::Karta(0)->NeznamePristupy(sim::Okno::BAR11); }
-
-    simtest::VirtualniCas vc;
-    Api api;
-    TKarta karta;
-    uint64_t zapnuto = 0;
 };
 
 TEST_F(MFX, ScanGainsGiveTheCodesTheDriverReadsBack) {
@@ -205,8 +170,8 @@ TEST_F(MFX, CountersCountTheirSourceWithinTheirRange) {
     std::array<CitacMF, 2> c = {Nastaveni(2, 1000, 1199), Nastaveni(4, 5, 999)};
     SpustCitace(karta, c);
     // The bank is left at 1: the status byte is not readable there.
-    Cti(sim::MFX_CNT_MODE_REG(0, 0));
-    EXPECT_EQ(Nezname()[sim::MFX_CNT_MODE_REG(0, 0)].cteni, 1u);
+    Cti(sim::MFX_CNT_MODE_BYTE_REG(0, 0));
+    EXPECT_EQ(Nezname()[sim::MFX_CNT_MODE_BYTE_REG(0, 0)].cteni, 1u);
 
     Na(1000);
     CtiCitace(karta, c);

@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -49,6 +51,104 @@ TEST(Mrizka, CheckBoxesLieCentredOverTheirCellsAndAreNamedInOrder) {
             EXPECT_LE(c->geometry().right(), bunka.right()) << i;
         }
     }
+}
+
+// A grid placed by its cells: as wide as its columns and as high as its rows, with the
+// 2-pixel border on each side, whatever row or column was made wider or higher; the
+// cells over which controls lie then lie inside it.
+TEST(Mrizka, PlacedGridShowsAllItsCells) {
+    QWidget stranka;
+    QTableWidget* m = VytvorMrizku(&stranka, "Mrizka", MrizkaKarty(3, 6), {84, 108, 108});
+    for (int r = 1; r <= 3; ++r) m->setRowHeight(r, 21);
+    UmistiMrizku(m, 8, 24);
+    EXPECT_EQ(m->geometry(), QRect(8, 24, 84 + 2 * 108 + 4, 17 + 3 * 21 + 2 * 17 + 4));
+    const QRect posledni = NadBunkou(m, 2, 5);
+    EXPECT_TRUE(m->geometry().contains(posledni)) << posledni.bottom() << " " << m->geometry().bottom();
+}
+
+// A display grid draws its cells itself, cheaper than the style does; it must draw
+// them as the style would: the same text at the same place in the same colour, clipped
+// at the cell's edge, on the cell's own background or the grid's. An enabled grid is
+// drawn by the style. Each grid is compared with itself drawn by the style's delegate.
+TEST(Mrizka, CellsLookAsTheStyleDrawsThem) {
+    const struct {
+        const char* popis;
+        NastaveniMrizky n;
+        bool zakazana;
+    } pripady[] = {
+        {"display grid, background of its own", [] {
+             NastaveniMrizky n = MrizkaKarty(4, 4);
+             n.pozadi = QColor(255, 255, 225);
+             return n;
+         }(), true},
+        {"display grid, palette background, rows of 18", [] {
+             NastaveniMrizky n;
+             n.sloupcu = 4;
+             n.radku = 4;
+             n.pevnychSloupcu = 1;
+             return n;
+         }(), true},
+        {"enabled grid", MrizkaKarty(4, 4), false},
+    };
+    const QString texty[4][4] = {
+        {"", "CNT0", "Hodnota", "Vstupní signál"},
+        {"Hodnota", "4294967295", "0", "1"},
+        {"Žluťoučký kůň", "-12,345 V", "Vypnuto", "AV Tę"},
+        {"Vstupní signál", "0x3F", "", "Generátor časových značek"},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.popis);
+        QWidget stranka;
+        QTableWidget* m = VytvorMrizku(&stranka, "Mrizka", p.n, {84, 60, 45, 73});
+        m->setRowHeight(2, 21);  // a row that lists lie over
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) NastavBunku(m, c, r, texty[r][c]);
+        }
+        UmistiMrizku(m, 0, 0);
+        m->setEnabled(!p.zakazana);
+        ZrusViditelnyVyber(m);
+        const QImage vlastni = m->grab().toImage();
+        m->setItemDelegate(new QStyledItemDelegate(m));
+        const QImage styl = m->grab().toImage();
+        ASSERT_EQ(vlastni.size(), styl.size());
+        int jinych = 0;
+        for (int y = 0; y < styl.height(); ++y) {
+            for (int x = 0; x < styl.width(); ++x) jinych += vlastni.pixel(x, y) != styl.pixel(x, y);
+        }
+        EXPECT_EQ(jinych, 0) << "pixels drawn otherwise than by the style";
+        // The comparison saw text: without it the grid looks otherwise.
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) NastavBunku(m, c, r, "");
+        }
+        EXPECT_NE(m->grab().toImage(), styl);
+    }
+}
+
+// A grid's own background is set in its palette; it must look as the background a style
+// sheet gives a grid: its cells, and the lines and frame the style derives from it.
+TEST(Mrizka, OwnBackgroundLooksAsAStyleSheetBackground) {
+    const QColor zluta(255, 255, 220);
+    const auto obraz = [&](bool vlastni) {
+        QWidget stranka;
+        NastaveniMrizky n = MrizkaKarty(3, 3);
+        if (vlastni) n.pozadi = zluta;
+        QTableWidget* m = VytvorMrizku(&stranka, "Mrizka", n, {60, 50, 50});
+        if (!vlastni) {
+            m->setItemDelegate(new QStyledItemDelegate(m));
+            m->setStyleSheet(QString("QTableWidget { background-color: %1; }").arg(zluta.name()));
+        }
+        NastavBunku(m, 1, 1, "12345");
+        UmistiMrizku(m, 0, 0);
+        m->setEnabled(false);
+        ZrusViditelnyVyber(m);
+        return m->grab().toImage();
+    };
+    const QImage vlastni = obraz(true);
+    EXPECT_EQ(vlastni, obraz(false));
+    QWidget stranka;
+    QTableWidget* bez = VytvorMrizku(&stranka, "Mrizka", MrizkaKarty(3, 3), {60, 50, 50});
+    UmistiMrizku(bez, 0, 0);
+    EXPECT_NE(vlastni.pixel(80, 25), bez->grab().toImage().pixel(80, 25)) << "a cell without its own colour";
 }
 
 TEST(Mrizka, ListsAndBits) {

@@ -1,0 +1,133 @@
+#include "app/PrikazSamotest.h"
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/KartaPrikazu.h"
+#include "app/PrikazovaRadka.h"
+#include "app/Pruchod.h"
+#include "kontroly/Protokol.h"
+#include "kontroly/TestKarty.h"
+#include "platform/Soubory.h"
+
+namespace {
+
+constexpr int kUspech = 0;
+constexpr int kSelhani = 1;
+constexpr int kChybaRadky = 2;
+
+void VypisProtokol(int radek, const ProtokolKarty& p, std::ostream& out) {
+    out << "Karta " << radek << ": " << p.Model << ", výrobní číslo " << (p.VyrobniCislo.empty() ? "?" : p.VyrobniCislo)
+        << " (PCI BUS " << p.Bus << ", SLOT " << p.Slot << ")\n";
+    for (const auto& k : p.Kontroly) {
+        out << "  " << k.Nazev << " | " << k.Hodnota << " | " << k.Mez << " | "
+            << (k.VPoradku ? "OK" : "CHYBA: " + k.Duvod) << '\n';
+    }
+    out << "  " << SouhrnTestu(p) << '\n';
+}
+
+}  // namespace
+
+int PrikazSamotest(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    const bool vse = volby.Ma("all");
+    if (vse == !volby.argumenty.empty()) {
+        err << "trivalo: příkaz 'selftest' potřebuje buď řádky přehledu INDEX..., nebo volbu --all\n";
+        return kChybaRadky;
+    }
+    std::vector<int> radky;
+    for (const std::string& a : volby.argumenty) {
+        int index = 0;
+        if (!CtiIndex(a, index, err)) return kChybaRadky;
+        if (std::find(radky.begin(), radky.end(), index) == radky.end()) radky.push_back(index);
+    }
+    const bool sProtokolem = volby.Ma("report");
+    const std::string slozka = volby.Hodnota("report");
+    if (sProtokolem && slozka.empty()) {
+        err << "trivalo: volba --report potřebuje složku pro protokoly\n";
+        return kChybaRadky;
+    }
+    if (volby.Ma("plug") && volby.Hodnota("plug").empty()) {
+        err << "trivalo: volba --plug potřebuje soubor s popisem propojky\n";
+        return kChybaRadky;
+    }
+    // The folder and the plug before any card is touched.
+    std::error_code e;
+    if (sProtokolem && !std::filesystem::is_directory(platform::CestaZUtf8(slozka), e)) {
+        err << "Složka " << platform::NativniCesta(slozka) << " pro protokoly nenalezena\n";
+        return kSelhani;
+    }
+    std::optional<Propojka> propojka;
+    if (volby.Ma("plug")) {
+        Propojka p;
+        std::string chyba;
+        if (!NactiPropojku(volby.Hodnota("plug"), p, chyba)) {
+            err << chyba << '\n';
+            return kSelhani;
+        }
+        propojka = p;
+    }
+
+    TPrehled prehled;
+    std::string stav;
+    if (!ProvedPruchod(prehled, [&](const std::string& t) { stav = t; })) {
+        err << stav << '\n';
+        return kSelhani;
+    }
+    if (vse) {
+        for (int s = 0; s < kPocetSlotu; ++s) {
+            if (RadekVyplnen(prehled.KonfigKarty[static_cast<size_t>(s)])) radky.push_back(s);
+        }
+        if (radky.empty()) {
+            err << "V přehledu karet není žádná karta\n";
+            return kSelhani;
+        }
+    }
+
+    int navrat = kUspech;
+    nlohmann::ordered_json karty = nlohmann::ordered_json::array();
+    for (int radek : radky) {
+        TKarta karta = prehled.KonfigKarty[static_cast<size_t>(radek)];
+        if (!RadekVyplnen(karta)) {
+            err << "V přehledu karet není karta s indexem " << radek << '\n';
+            navrat = kSelhani;
+            continue;
+        }
+        err << "Test karty " << radek << ": " << karta.Model << " ...\n";
+        const int vysledek = SOtevrenouKartou(karta, err, [&] {
+            ProtokolKarty p = TestujKartu(karta, propojka ? &*propojka : nullptr, kVerzeProgramu,
+                                          [&](const std::string& t) { err << t << '\n'; });
+            p.Radek = radek;
+            int r = p.VPoradku() ? kUspech : kSelhani;
+            nlohmann::ordered_json j = ProtokolJson(p);
+            if (sProtokolem) {
+                std::vector<std::string> soubory;
+                std::string chyba;
+                if (UlozProtokol(p, slozka, soubory, chyba)) {
+                    for (const auto& s : soubory) err << "Protokol: " << platform::NativniCesta(s) << '\n';
+                    j["reportFiles"] = soubory;
+                } else {
+                    err << "Chyba zápisu protokolu: " << chyba << '\n';
+                    r = kSelhani;
+                }
+            }
+            if (volby.json) {
+                karty.push_back(std::move(j));
+            } else {
+                VypisProtokol(radek, p, out);
+            }
+            return r;
+        });
+        if (vysledek != kUspech) navrat = kSelhani;
+    }
+    if (volby.json) {
+        nlohmann::ordered_json j;
+        j["passed"] = navrat == kUspech;
+        j["cards"] = std::move(karty);
+        out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    }
+    return navrat;
+}

@@ -1,0 +1,74 @@
+// One description record per card family: how the program identifies a card of the
+// family and reads its Info, how the family's interrupt test starts and stops, and
+// what the family's cards carry. The model table (access/RodinyKaret) names each
+// model's family; everything else asks the family's record, never the family's name.
+// A new family is one row per model in the table, one record here, its family unit
+// and its window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "access/RodinyKaret.h"
+#include "access/U_KxType.h"
+
+namespace U_GDV {
+struct ModelDIO;
+}
+struct CitaceTestu;
+struct DigitalniVystupyTestu;
+struct MereniIRQ;
+struct PopisZaznamu;
+
+// Characters of the type designation in a firmware backup's name: the multifunction
+// family takes 10, the counter families 9.
+inline constexpr size_t ZALOHA_ZNAKU_MFX = 10;
+inline constexpr size_t ZALOHA_ZNAKU_LXR = 9;
+
+struct PopisRodiny {
+    RodinaKaret Rodina = RodinaKaret::Zadna;
+
+    // Fills the card's identity texts; reads the Card ID and the logic device's type
+    // and version. "Ok" and true on success.
+    bool (*IdentifikaceKarty)(TKarta& karta, std::string& zprava) = nullptr;
+    bool (*InfoKarty)(TKarta& karta, std::string& zprava) = nullptr;
+
+    // The interrupt test: SpustIRQ sets the registers up and starts the thread with its
+    // switch off, ZastavIRQ ends the thread and quiets the registers. A family whose
+    // set-up needs the window's test state (the multifunction cards program their input
+    // scan with the window's gains) has no SpustIRQ here: its window calls its unit's
+    // own typed start.
+    bool (*SpustIRQ)(TKarta& karta, std::string& zprava) = nullptr;
+    bool (*ZastavIRQ)(TKarta& karta, std::string& zprava) = nullptr;
+    // The interrupt test measured for `ms` ms without its thread, for the card test.
+    bool (*ZmerIRQ)(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) = nullptr;
+
+    // Characters of the type designation in a firmware backup's name (with ObrazFpga).
+    size_t ZnakuZalohy = 0;
+
+    // What the family's cards carry.
+    bool Mikropocitac = false;      // a microcontroller behind the bridge UART
+    bool ObrazFpga = false;         // the FPGA image the microcontroller keeps and reboots from
+    bool KonfiguracniBlok = false;  // the outputs' power-up state in the microcontroller's memory
+    bool Zone5 = false;             // the power-up configuration in the bridge EEPROM's Zone5
+    bool AnalogoveVstupy = false;   // AIN0-7 with programmable gain
+    // The digital I/O model (type designation, fixed directions, default direction) of
+    // a digital I/O family; nullptr in the others.
+    const U_GDV::ModelDIO* DigitalniIO = nullptr;
+
+    // How the card test (drivers/TestRodiny) drives the family's counters and its
+    // digital outputs and inputs; nullptr in a family without them.
+    const CitaceTestu* Citace = nullptr;
+    const DigitalniVystupyTestu* DigitalniVystupy = nullptr;
+
+    // What a recording (drivers/VzorkovaniKarty) reads from the family's cards: its
+    // columns and the sampling of an opened card.
+    const PopisZaznamu* Zaznam = nullptr;
+};
+
+// The record of a family; nullptr for RodinaKaret::Zadna.
+const PopisRodiny* NajdiRodinu(RodinaKaret rodina);
+// The record of the family that drives a model; nullptr for a model no family drives
+// or a code the model table does not know.
+const PopisRodiny* RodinaKarty(uint32_t kodModelu);

@@ -1,0 +1,20 @@
+// The status texts of the card memory operations that more than one unit shows: the
+// operations themselves, the card windows (panel 0) and the headless commands (stderr
+// and stdout) name them here, so that each text is written once.
+#pragma once
+
+// The configuration memories: the microcontroller's configuration block and Zone5.
+inline constexpr const char* kProbihaCteniKonfigurace = "Probíhá čtení konfigurační paměti ...";
+inline constexpr const char* kProbihaZapisKonfigurace = "Probíhá zápis konfigurační paměti ...";
+inline constexpr const char* kKonfiguraceNactena = "Konfigurační paměť načtena";
+inline constexpr const char* kKonfiguraceZapsana = "Konfigurační paměť zapsána";
+inline constexpr const char* kChybaCteniEEPROM = "Chyba čtení EEPROM";
+inline constexpr const char* kChybaZapisuEEPROM = "Chyba zápisu EEPROM";
+
+// The FPGA image: backup, write, reboot, restart.
+inline constexpr const char* kProbihaUkladaniZalohy = "Probíhá ukládání záložní kopie firmware  ...";
+inline constexpr const char* kProbihaZapisFirmware = "Probíhá zápis firmware ...";
+inline constexpr const char* kProbihaRebootFPGA = "Probíhá reboot FPGA ...";
+inline constexpr const char* kProbihaRestartKarty = "Probíhá restart karty ...";
+inline constexpr const char* kKartaNaprogramovana = "Karta naprogramována";
+inline constexpr const char* kKartaRestartovana = "Karty restartována";

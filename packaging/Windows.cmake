@@ -1,0 +1,63 @@
+# The Windows zip (trivalo-windows-x86_64.zip): the program with the window in the top
+# folder beside the Qt and MinGW run-time DLLs it loads, Qt's Windows platform plugin and
+# style, the Czech translation of Qt's own texts, the README; the simulated driver
+# library in simulator\ with a .cmd that starts the program on it. The DLLs are found by
+# CMake from the program's and the plugins' imports (objdump of the MinGW-w64 binutils),
+# not from a list kept by hand.
+set(CMAKE_INSTALL_BINDIR .)
+set(TRIVALO_MINGW_OBJDUMP ${TRIVALO_MINGW}-objdump)
+set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "windows+pe")
+set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL "objdump")
+set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${TRIVALO_MINGW_OBJDUMP})
+
+# Where the imported DLLs are looked for: Qt's bin folder, then MinGW-w64's run time
+# (the C++ and thread libraries Qt was built with).
+get_target_property(TRIVALO_QTCORE_DLL Qt6::Core IMPORTED_LOCATION_RELEASE)
+if(NOT TRIVALO_QTCORE_DLL)
+  get_target_property(TRIVALO_QTCORE_DLL Qt6::Core IMPORTED_LOCATION)
+endif()
+get_filename_component(TRIVALO_QT_BIN ${TRIVALO_QTCORE_DLL} DIRECTORY)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                OUTPUT_VARIABLE TRIVALO_LIBSTDCXX OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(TRIVALO_GCC_BIN ${TRIVALO_LIBSTDCXX} DIRECTORY)
+set(TRIVALO_DLL_SLOZKY ${TRIVALO_QT_BIN} ${TRIVALO_GCC_BIN} /usr/${TRIVALO_MINGW}/lib /usr/${TRIVALO_MINGW}/bin)
+
+install(TARGETS trivalo RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET trivalo_dll)
+install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin RUNTIME_DEPENDENCY_SET trivalo_dll
+        LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
+if(TARGET Qt6::QWindowsVistaStylePlugin)
+  install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin RUNTIME_DEPENDENCY_SET trivalo_dll
+          LIBRARY DESTINATION styles RUNTIME DESTINATION styles)
+endif()
+install(RUNTIME_DEPENDENCY_SET trivalo_dll DESTINATION .
+        # Windows' own DLLs are on every PC: only what is not in system32 goes in.
+        PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
+        POST_INCLUDE_REGEXES "${TRIVALO_QT_BIN}/" "${TRIVALO_GCC_BIN}/" "/usr/${TRIVALO_MINGW}/"
+        POST_EXCLUDE_REGEXES ".*"
+        DIRECTORIES ${TRIVALO_DLL_SLOZKY})
+
+# Qt looks for its plugins and translations from the program's folder.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/qt.conf "[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qt.conf DESTINATION .)
+# Qt's Czech texts come from the host's Qt of the same version (the files are the
+# same on every platform).
+foreach(qm qtbase_cs.qm)
+  if(EXISTS /usr/share/qt6/translations/${qm})
+    install(FILES /usr/share/qt6/translations/${qm} DESTINATION translations)
+  else()
+    message(WARNING "${qm} not found: install qt6-translations-l10n; the zip's dialogs stay English")
+  endif()
+endforeach()
+
+install(TARGETS zorva_ox952 RUNTIME DESTINATION simulator LIBRARY DESTINATION simulator)
+install(FILES trivalo-sim.cmd DESTINATION simulator)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION doc)
+install(FILES ${CMAKE_SOURCE_DIR}/sim/README.md DESTINATION doc RENAME README.simulator.md)
+
+set(CPACK_PACKAGE_NAME trivalo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME trivalo-windows-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

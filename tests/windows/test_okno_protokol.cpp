@@ -1,0 +1,94 @@
+// "Protokol" of a card window: the card test on the window's card with the window's own
+// test machinery paused and restored, the report saved through the file dialog, and
+// the summary in panel 0.
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "access/U_Kx.h"
+#include "drivers/ThreadIRQ.h"
+#include "tests/common/Prostredi.h"
+#include "tests/windows/OknoNaSimulatoru.h"
+#include "windows/GDV_Okno.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OknoProtokol : public OknoNaSimulatoru {
+protected:
+    // A sound digital I/O card (the shortest card test: interrupts and Zone5) and one
+    // whose interrupt wait always fails.
+    std::string Konfigurace() const override {
+        return R"({"cards": [{"model": 770},
+                             {"model": 770, "bus": 3, "faults": [{"function": "OX952_IRQ_Wait", "return": 5, "after": 0}]}]})";
+    }
+
+    // Clicks "Protokol" and answers the file dialog when it comes: with `jmeno` in the
+    // test's folder, or cancels it when `jmeno` is empty. What the dialog proposed goes
+    // to `navrzeno`.
+    void Protokol(QWidget& okno, const std::string& jmeno, QString* navrzeno = nullptr) {
+        QTimer hlidac;
+        hlidac.setInterval(20);
+        QObject::connect(&hlidac, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (d == nullptr) return;
+            hlidac.stop();
+            if (navrzeno != nullptr && !d->selectedFiles().isEmpty())
+                *navrzeno = QString::fromStdString(fs::path(d->selectedFiles().front().toStdString()).filename().string());
+            if (jmeno.empty()) {
+                d->reject();
+                return;
+            }
+            d->selectFile(QString::fromStdString((slozka.Cesta() / jmeno).string()));
+            static_cast<QDialog*>(d)->accept();
+        });
+        hlidac.start();
+        Najdi<QPushButton>(okno, "ButtonProtokol")->click();
+    }
+
+    testy::DocasnaSlozka slozka{"trivalo_okno_protokol"};
+};
+
+TEST_F(OknoProtokol, ASoundCardsReportIsSavedAndTheWindowTestsOnAfterwards) {
+    auto okno = Otevri<TFormGDV5830S>();
+    ASSERT_NE(okno->Karta.Otevrena, 0);
+    const auto* vlaknoPred = ThreadIRQKarty(okno->Karta).get();
+    ASSERT_NE(vlaknoPred, nullptr);
+    QString navrzeno;
+    Protokol(*okno, "protokol", &navrzeno);
+    EXPECT_EQ(Panel(*okno), "Test karty: 3/3 v pořádku");
+    EXPECT_TRUE(navrzeno.startsWith("none_GDV-5830S_")) << navrzeno.toStdString();
+    EXPECT_TRUE(navrzeno.endsWith(".html")) << navrzeno.toStdString();
+    ASSERT_TRUE(fs::exists(slozka.Cesta() / "protokol.html"));
+    std::ifstream json(slozka.Cesta() / "protokol.json");
+    const auto j = nlohmann::json::parse(json);
+    EXPECT_EQ(j["passed"], true);
+    EXPECT_EQ(j["checks"].size(), 3u);
+    // The window's own interrupt test runs again (a new thread) and so does its refresh.
+    EXPECT_NE(ThreadIRQKarty(okno->Karta), nullptr);
+    EXPECT_TRUE(okno->findChild<QTimer*>("Timer1")->isActive());
+
+    // The same name again: the files are never replaced.
+    Protokol(*okno, "protokol");
+    EXPECT_TRUE(Panel(*okno).startsWith("Test karty: 3/3 v pořádku – protokol neuložen: ")) << Panel(*okno).toStdString();
+    okno->close();
+}
+
+TEST_F(OknoProtokol, AFailedCheckIsNamedInPanel0AndCancellingSavesNothing) {
+    std::string z;
+    ASSERT_TRUE(NactiUdajeKarty(1, karta.Knihovna, karta, z)) << z;
+    auto okno = Otevri<TFormGDV5830S>();
+    Protokol(*okno, "");
+    EXPECT_EQ(Panel(*okno), "Test karty: 1/3 v pořádku, selhalo: Přerušení, Časová značka (maximum)");
+    EXPECT_TRUE(fs::is_empty(slozka.Cesta()));
+    okno->close();
+}
+
+}  // namespace
