@@ -13,7 +13,9 @@
 #include "memory/FirmwareFPGA.h"
 #include "memory/Texty.h"
 #include "platform/Cas.h"
+#ifdef TRIVALO_GRAF
 #include "windows/GrafAIN.h"
+#endif
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
@@ -208,6 +210,7 @@ void TFormMFX5380KNR::ObnovZalozky() {
     // Nothing between here and the counters lets the window process events, so the
     // connection cannot close while the block is being stored and shown.
     U_MFX5380K::UlozBlokAIN(*blok, StavMF);
+#ifdef TRIVALO_GRAF
     if (Graf != nullptr) {
         std::array<double, 8> volty{};
         std::array<int, 8> zesileni{};
@@ -217,6 +220,7 @@ void TFormMFX5380KNR::ObnovZalozky() {
         }
         Graf->Pridej(platform::Mikrosekundy(), volty, zesileni);
     }
+#endif
     for (int k = 0; k < 8; ++k) {
         NastavBunku(StringGrid4, k + 1, 3,
                     QString::fromStdString(TextDesetinny(StavMF.AIN[static_cast<size_t>(k)].Hodnota, 4)));
