@@ -123,7 +123,7 @@ void GrafAIN::Pridej(uint64_t casUs, const std::array<double, kKanalu>& volty, c
     // Hidden behind another tab, the samples are kept and drawn when it shows.
     if (!isVisible()) return;
     if (++novych_ >= krok_) {
-        Prekresli();
+        Prekresli(false);
     } else {
         UkazHodnoty();
     }
@@ -163,7 +163,9 @@ void GrafAIN::NastavOsuNapeti() {
     }
 }
 
-void GrafAIN::Prekresli() {
+void GrafAIN::Prekresli(bool hned) {
+    // Shown, or another window chosen: the legend's values are written at once.
+    if (hned) jmenaUs_ = 0;
     const int okno = kOkna[static_cast<size_t>(std::clamp(vyberOkna_->currentIndex(), 0, int(kOkna.size()) - 1))];
     osaX_->setRange(-okno, 0);
     osaX_->setTickCount(okno == 10 ? 6 : 7);
@@ -210,6 +212,11 @@ void GrafAIN::Prekresli() {
 
 void GrafAIN::UkazHodnoty() {
     if (vzorky_.empty()) return;
+    // A legend entry's new text lays the legend out again: twice a second is enough to
+    // read the values by.
+    const uint64_t ted = vzorky_.back().casUs;
+    if (ted - jmenaUs_ < 500'000 && jmenaUs_ != 0) return;
+    jmenaUs_ = ted;
     for (int k = 0; k < kKanalu; ++k) {
         rady_[size_t(k)]->setName(
             QString("AIN%1 %2 V").arg(k).arg(QString::fromStdString(TextDesetinny(vzorky_.back().volty[size_t(k)], 4))));

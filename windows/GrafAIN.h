@@ -56,8 +56,8 @@ private:
         uint64_t casUs;
         std::array<double, kKanalu> volty;
     };
-    void Prekresli();
-    // The legend names each input's latest value.
+    void Prekresli(bool hned = true);
+    // The legend names each input's latest value: at most every 0,5 s between redraws.
     void UkazHodnoty();
     void NastavOsuNapeti();
 
@@ -75,4 +75,5 @@ private:
     // are a stretch apart anyway), not at every sample.
     size_t novych_ = 0;
     size_t krok_ = 1;
+    uint64_t jmenaUs_ = 0;  // the sample time the legend's values were last written at
 };

@@ -91,7 +91,12 @@ TEST(GrafAIN, ALongWindowKeepsEveryPeak) {
     const auto nejmensi = std::min_element(b.begin(), b.end(), [](auto& a, auto& c) { return a.y() < c.y(); });
     EXPECT_EQ(nejmensi->y(), -9.5);
     EXPECT_NEAR(nejmensi->x(), -(posledni - 4321) / 10.0, 1e-9);
-    EXPECT_EQ(s.graf->Rada(3)->name(), "AIN3 9,4990 V");
+    // The legend's value is at most half a second old: one of the last five samples.
+    const QString jmeno = s.graf->Rada(3)->name();
+    ASSERT_TRUE(jmeno.startsWith("AIN3 ") && jmeno.endsWith(" V")) << jmeno.toStdString();
+    const double v = jmeno.mid(5, jmeno.size() - 7).replace(',', '.').toDouble();
+    EXPECT_GE(v, 9.495);
+    EXPECT_LE(v, 9.499);
 }
 
 // The voltage axis spans the largest full scale among the inputs shown; a click on a
