@@ -46,6 +46,7 @@ bool Slouzi(const TKarta& k, Potreba potreba) {
         case Potreba::KonfiguracniPamet: return r->KonfiguracniBlok;
         case Potreba::DigitalniIO: return r->DigitalniIO != nullptr;
         case Potreba::AnalogoveVystupy: return NajdiModel(k.KodModelu)->AnalogoveVystupy;
+        case Potreba::Zaznam: return r->Zaznam != nullptr;
     }
     return false;
 }
@@ -56,6 +57,7 @@ const char* CoChybi(Potreba potreba) {
         case Potreba::KonfiguracniPamet: return "nemá konfigurační paměť mikropočítače";
         case Potreba::DigitalniIO: return "není karta digitálních vstupů a výstupů";
         case Potreba::AnalogoveVystupy: return "nemá analogové výstupy";
+        case Potreba::Zaznam: return "nemá záznam měření";
     }
     return "";
 }

@@ -23,7 +23,7 @@ std::string TextHex2(unsigned bajt);
 
 // What a command needs the card to carry; its family's record (or, for the analog
 // outputs, its model's row) says whether it does.
-enum class Potreba { ObrazFpga, KonfiguracniPamet, DigitalniIO, AnalogoveVystupy };
+enum class Potreba { ObrazFpga, KonfiguracniPamet, DigitalniIO, AnalogoveVystupy, Zaznam };
 
 // The card in row `index` of the overview, found by the start-up walk (which leaves
 // every card closed and identified), when it serves each of `potreby` (checked in

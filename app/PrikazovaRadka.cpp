@@ -5,6 +5,7 @@
 
 #include "app/PrikazSamotest.h"
 #include "app/Prikazy.h"
+#include "app/PrikazZaznam.h"
 #include "kontroly/TestKarty.h"
 #include "app/PrikazyDIO.h"
 
@@ -165,6 +166,18 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
           {"plug", "FILE", "propojka výstupů na vstupy popsaná v souboru FILE (JSON)", false}},
          "test karet na řádcích INDEX přehledu: kontroly s hodnotou, mezí a výsledkem",
          PrikazSamotest},
+        // Every family: what the test tabs read, recorded.
+        {{"log"},
+         {"INDEX"},
+         false,
+         {{"interval", "MS", "interval mezi řádky v ms (výchozí 100; nejkratší je jedno měření karty)", false},
+          {"duration", "S", "délka záznamu v sekundách (jinak do Ctrl+C)", false},
+          {"samples", "N", "počet řádků (místo --duration)", false},
+          {"out", "FILE", "nový soubor záznamu (jinak standardní výstup)", false},
+          {"format", "csv|jsonl", "CSV (výchozí) nebo řádky JSON", false},
+          {"excel", nullptr, "CSV se středníky a desetinnou čárkou", false}},
+         "zaznamenává, co čtou testovací záložky karty, řádek po řádku",
+         PrikazZaznam},
     };
     return tabulka;
 }

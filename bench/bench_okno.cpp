@@ -9,7 +9,7 @@
 // changing bytes), so that all 72 counter cells are repainted every 100 ms, and the
 // GDV-5830S (twelve register reads per tick).
 //
-// Usage: bench_okno [seconds at rest] [ticks] [mfx|lxr5260|gdv|all]   (default 10, 200, all)
+// Usage: bench_okno [seconds at rest] [ticks] [mfx|mfx-ain|lxr5260|gdv|all]   (default 10, 200, all)
 #include <time.h>
 
 #include <QApplication>
@@ -211,8 +211,9 @@ int main(int argc, char** argv) {
     const int sekund = argc > 1 ? std::atoi(argv[1]) : 10;
     const int tiku = argc > 2 ? std::atoi(argv[2]) : 200;
     const std::string ktera = argc > 3 ? argv[3] : "all";
-    if (sekund < 1 || tiku < 1 || (ktera != "all" && ktera != "mfx" && ktera != "lxr5260" && ktera != "gdv")) {
-        Selhani("usage: bench_okno [seconds at rest] [ticks] [mfx|lxr5260|gdv|all]");
+    if (sekund < 1 || tiku < 1 ||
+        (ktera != "all" && ktera != "mfx" && ktera != "mfx-ain" && ktera != "lxr5260" && ktera != "gdv")) {
+        Selhani("usage: bench_okno [seconds at rest] [ticks] [mfx|mfx-ain|lxr5260|gdv|all]");
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -222,15 +223,16 @@ int main(int argc, char** argv) {
 
     const Okno okna[] = {
         {"MFX-5380KN", 576, [] { return std::make_unique<TFormMFX5380KNR>(nullptr); }, false},
+        // The analog inputs' tab with its plot drawn at every refresh (10 s window).
+        {"MFX-5380KN \"Test - AIN\" with the plot", 576, [] { return std::make_unique<TFormMFX5380KNR>(nullptr); },
+         false, 1, 0, 3},
         {"LXR-5260S", 532, [] { return std::make_unique<TFormLXR5260ST>(nullptr); }, true,
          LXR5260_DATA_REG(0), LXR5260_DATA_REG(3), 4},
         {"GDV-5830S", 770, [] { return std::make_unique<TFormGDV5830S>(nullptr); }, false},
     };
-    const std::pair<const char*, int> druhy[] = {{"mfx", 576}, {"lxr5260", 532}, {"gdv", 770}};
-    for (const Okno& o : okna) {
-        bool zvoleno = ktera == "all";
-        for (const auto& [jmeno, model] : druhy) zvoleno = zvoleno || (ktera == jmeno && o.model == model);
-        if (zvoleno) Zmer(o, sekund, tiku);
+    const char* klice[] = {"mfx", "mfx-ain", "lxr5260", "gdv"};
+    for (size_t i = 0; i < std::size(okna); ++i) {
+        if (ktera == "all" || ktera == klice[i]) Zmer(okna[i], sekund, tiku);
     }
 
     std::printf("\na bare loop of 1 ms sleeps on this machine (an idle thread polling every 1 ms): %.2f %% of one core\n",

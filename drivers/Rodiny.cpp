@@ -6,6 +6,7 @@
 #include "drivers/U_LXR5120ST.h"
 #include "drivers/U_LXR5260ST.h"
 #include "drivers/U_MFX5380K.h"
+#include "drivers/VzorkovaniKarty.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr PopisRodiny kRodiny[] = {
         .AnalogoveVstupy = true,
         .Citace = &kCitaceTestuMFX5380K,
         .DigitalniVystupy = &kVystupyTestuMFX5380K,
+        .Zaznam = &kZaznamMFX5380K,
     },
     {
         .Rodina = RodinaKaret::GDV5830S,
@@ -35,6 +37,7 @@ constexpr PopisRodiny kRodiny[] = {
         .ZmerIRQ = U_GDV5830S::ZmerIRQ,
         .Zone5 = true,
         .DigitalniIO = &U_GDV5830S::kModel,
+        .Zaznam = &kZaznamGDV5830S,
     },
     {
         .Rodina = RodinaKaret::GDV5930S,
@@ -45,6 +48,7 @@ constexpr PopisRodiny kRodiny[] = {
         .ZmerIRQ = U_GDV5930S::ZmerIRQ,
         .Zone5 = true,
         .DigitalniIO = &U_GDV5930S::kModel,
+        .Zaznam = &kZaznamGDV5930S,
     },
     {
         .Rodina = RodinaKaret::LXR5120ST,
@@ -58,6 +62,7 @@ constexpr PopisRodiny kRodiny[] = {
         .ObrazFpga = true,
         .Citace = &kCitaceTestuLXR5120ST,
         .DigitalniVystupy = &kVystupyTestuLXR,
+        .Zaznam = &kZaznamLXR5120ST,
     },
     {
         .Rodina = RodinaKaret::LXR5260ST,
@@ -71,6 +76,7 @@ constexpr PopisRodiny kRodiny[] = {
         .ObrazFpga = true,
         .Citace = &kCitaceTestuLXR5260ST,
         .DigitalniVystupy = &kVystupyTestuLXR,
+        .Zaznam = &kZaznamLXR5260ST,
     },
 };
 

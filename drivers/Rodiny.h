@@ -19,6 +19,7 @@ struct ModelDIO;
 struct CitaceTestu;
 struct DigitalniVystupyTestu;
 struct MereniIRQ;
+struct PopisZaznamu;
 
 // Characters of the type designation in a firmware backup's name: the multifunction
 // family takes 10, the counter families 9.
@@ -60,6 +61,10 @@ struct PopisRodiny {
     // digital outputs and inputs; nullptr in a family without them.
     const CitaceTestu* Citace = nullptr;
     const DigitalniVystupyTestu* DigitalniVystupy = nullptr;
+
+    // What a recording (drivers/VzorkovaniKarty) reads from the family's cards: its
+    // columns and the sampling of an opened card.
+    const PopisZaznamu* Zaznam = nullptr;
 };
 
 // The record of a family; nullptr for RodinaKaret::Zadna.

@@ -155,6 +155,8 @@ std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta) { return Akvizice(karta, 
 
 std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta, uint32_t limitMs) { return Akvizice(karta, limitMs); }
 
+void ZastavAIN(const TKarta& karta) { ZapisBajt(karta.BAR11, MFX_AIN_SCAN_REG, MFX_AIN_SCAN_STOP); }
+
 void UlozBlokAIN(const BlokAIN& blok, TStavMF& stav) {
     for (size_t k = 0; k < stav.AIN.size(); ++k) {
         KanalAIN& kanal = stav.AIN[k];

@@ -152,6 +152,8 @@ std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta);
 // The same acquisition with a bound: nothing also when the card is still busy after
 // `limitMs` milliseconds (a card test must end).
 std::optional<BlokAIN> CtiBlokAIN(const TKarta& karta, uint32_t limitMs);
+// Stops the input scan (the start of ZastavIRQ's writes).
+void ZastavAIN(const TKarta& karta);
 // Stores a block's sample codes, their values with the channels' gains and the DIN
 // bytes and bits in `stav`.
 void UlozBlokAIN(const BlokAIN& blok, TStavMF& stav);

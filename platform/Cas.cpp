@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/VirtualniCas.h"
 
@@ -45,6 +46,23 @@ DatumCas VirtualniCas::MistniCas() {
 }
 
 DatumCas MistniCas() { return zdroj.load(std::memory_order_acquire)->MistniCas(); }
+
+uint64_t ZdrojCasu::SystemoveMikrosekundy() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+uint64_t Mikrosekundy() { return zdroj.load(std::memory_order_acquire)->Mikrosekundy(); }
+void SpiMikrosekundy(uint64_t us) { zdroj.load(std::memory_order_acquire)->SpiMikrosekundy(us); }
+
+std::string TextIso8601(const ZnackaCasu& z) {
+    const DatumCas& d = z.Datum;
+    const int posun = z.PosunMinut < 0 ? -z.PosunMinut : z.PosunMinut;
+    char t[48];
+    std::snprintf(t, sizeof t, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", d.Rok, d.Mesic, d.Den, d.Hodina,
+                  d.Minuta, d.Sekunda, z.Milisekundy, z.PosunMinut < 0 ? '-' : '+', posun / 60, posun % 60);
+    return t;
+}
 
 uint32_t GetTickCount() { return zdroj.load(std::memory_order_acquire)->Tiky(); }
 void Sleep(uint32_t ms) { zdroj.load(std::memory_order_acquire)->Spi(ms); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -26,16 +27,42 @@ struct DatumCas {
 // The local date and time of the system's clock and time zone.
 DatumCas SkutecnyMistniCas();
 
+// A wall-clock instant as a recording stamps its rows: the local date and time with
+// milliseconds, and how far local time is ahead of UTC.
+struct ZnackaCasu {
+    DatumCas Datum;
+    int Milisekundy = 0;  // 0..999
+    int PosunMinut = 0;   // local time minus UTC, minutes (+60 in Central European winter)
+};
+
+// The system's wall clock now, as local time.
+ZnackaCasu SkutecnaZnackaCasu();
+// ISO 8601 with milliseconds and the offset: "2026-12-15T22:13:42.123+01:00".
+std::string TextIso8601(const ZnackaCasu& znacka);
+
 class ZdrojCasu {
 public:
     virtual ~ZdrojCasu() = default;
     virtual uint32_t Tiky() = 0;            // milliseconds, wrapping
     virtual void Spi(uint32_t ms) = 0;      // blocks the calling thread for about ms
     virtual DatumCas MistniCas() { return SkutecnyMistniCas(); }
+    // Microseconds of a monotonic clock (never wraps, never goes back) and a sleep in
+    // them: for pacing finer than the ticks' milliseconds, such as a recording's
+    // sample interval. The real clock's by default.
+    virtual uint64_t Mikrosekundy() { return SystemoveMikrosekundy(); }
+    virtual void SpiMikrosekundy(uint64_t us) { SystemoveSpaniMikrosekund(us); }
+
+    static uint64_t SystemoveMikrosekundy();
+    // Linux sleeps to the microsecond; Windows to the next millisecond (never shorter
+    // than asked, so a pacing loop does not spin on a sub-millisecond rest).
+    static void SystemoveSpaniMikrosekund(uint64_t us);
 };
 
 uint32_t GetTickCount();
 void Sleep(uint32_t ms);
+// The installed source's monotonic microseconds and sleep.
+uint64_t Mikrosekundy();
+void SpiMikrosekundy(uint64_t us);
 
 // The system's own clock, which GetTickCount and Sleep use while no other source is
 // installed: milliseconds in 1 ms steps from a monotonic clock, and a sleep of about ms.

@@ -21,10 +21,14 @@ public:
     NovySoubor& operator=(const NovySoubor&) = delete;
 
     // Creates `cesta` for writing; false with the reason when any entry of that name
-    // exists or it cannot be made.
-    bool Vytvor(const std::string& cesta, std::string& duvod);
+    // exists or it cannot be made. `ctenaBehem`: other programs may read it while it is
+    // written (a recording watched as it grows); Linux never locks a file anyway.
+    bool Vytvor(const std::string& cesta, std::string& duvod, bool ctenaBehem = false);
     // Appends all `delka` bytes; false with the reason (a full disk, say).
     bool Zapis(const void* data, size_t delka, std::string& duvod);
+    // Cuts the file to its first `delka` bytes and goes on writing there: what a write
+    // that failed half-way left behind goes away.
+    bool Zkrat(uint64_t delka, std::string& duvod);
     // Puts the contents on the disk and closes the file; false with the reason.
     bool Dokonci(std::string& duvod);
     // Closes the file (if open) and removes the entry it created.

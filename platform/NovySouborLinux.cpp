@@ -21,7 +21,7 @@ NovySoubor::~NovySoubor() {
     if (soubor_ >= 0) ::close(static_cast<int>(soubor_));
 }
 
-bool NovySoubor::Vytvor(const std::string& cesta, std::string& duvod) {
+bool NovySoubor::Vytvor(const std::string& cesta, std::string& duvod, bool) {
     Zahod();
     // O_EXCL refuses any existing entry, a link (dangling or not) included, and with
     // O_CREAT never follows one.
@@ -45,6 +45,15 @@ bool NovySoubor::Zapis(const void* data, size_t delka, std::string& duvod) {
         }
         p += n;
         delka -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool NovySoubor::Zkrat(uint64_t delka, std::string& duvod) {
+    const int fd = static_cast<int>(soubor_);
+    if (::ftruncate(fd, static_cast<off_t>(delka)) != 0 || ::lseek(fd, static_cast<off_t>(delka), SEEK_SET) < 0) {
+        duvod = Duvod(errno);
+        return false;
     }
     return true;
 }

@@ -19,11 +19,11 @@ NovySoubor::~NovySoubor() {
     if (soubor_ != -1) CloseHandle(Handle(soubor_));
 }
 
-bool NovySoubor::Vytvor(const std::string& cesta, std::string& duvod) {
+bool NovySoubor::Vytvor(const std::string& cesta, std::string& duvod, bool ctenaBehem) {
     Zahod();
     // FILE_FLAG_OPEN_REPARSE_POINT: should the name be a link after all, it is the link
     // that is looked at, never its target.
-    HANDLE h = CreateFileW(Utf16(cesta).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE h = CreateFileW(Utf16(cesta).c_str(), GENERIC_WRITE, ctenaBehem ? FILE_SHARE_READ : 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         duvod = TextChyby(GetLastError());
@@ -45,6 +45,16 @@ bool NovySoubor::Zapis(const void* data, size_t delka, std::string& duvod) {
         }
         p += n;
         delka -= n;
+    }
+    return true;
+}
+
+bool NovySoubor::Zkrat(uint64_t delka, std::string& duvod) {
+    LARGE_INTEGER pozice;
+    pozice.QuadPart = static_cast<LONGLONG>(delka);
+    if (!SetFilePointerEx(Handle(soubor_), pozice, nullptr, FILE_BEGIN) || !SetEndOfFile(Handle(soubor_))) {
+        duvod = TextChyby(GetLastError());
+        return false;
     }
     return true;
 }

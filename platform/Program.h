@@ -34,6 +34,11 @@ private:
 // can be rewritten in place.
 bool ChybovyVystupJeTerminal();
 
+// Makes stdout take bytes as they are. Windows otherwise turns every "\n" written
+// there into "\r\n", and a CSV row's own "\r\n" into "\r\r\n"; Linux has no
+// such mode.
+void StandardniVystupBinarne();
+
 // An environment variable's value as UTF-8; nothing when it is not set.
 std::optional<std::string> PromennaProstredi(const char* jmeno);
 

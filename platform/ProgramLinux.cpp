@@ -15,6 +15,8 @@ ProstrediProgramu::~ProstrediProgramu() = default;
 
 bool ChybovyVystupJeTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
+void StandardniVystupBinarne() {}
+
 std::optional<std::string> PromennaProstredi(const char* jmeno) {
     const char* v = std::getenv(jmeno);
     if (v == nullptr) return std::nullopt;

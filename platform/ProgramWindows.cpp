@@ -2,6 +2,7 @@
 // into UTF-8, the console switched to UTF-8 output for the program's run.
 #include "platform/Program.h"
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
@@ -33,6 +34,11 @@ ProstrediProgramu::~ProstrediProgramu() {
 }
 
 bool ChybovyVystupJeTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+void StandardniVystupBinarne() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
 
 std::optional<std::string> PromennaProstredi(const char* jmeno) {
     const std::wstring w = Utf16(jmeno);

@@ -19,6 +19,8 @@ public:
         return static_cast<uint32_t>(pocatek_ + ns_.load(std::memory_order_relaxed) / 1'000'000u);
     }
     void Spi(uint32_t ms) override { Posun(uint64_t{ms} * 1'000'000u); }
+    uint64_t Mikrosekundy() override { return Ns() / 1'000u; }
+    void SpiMikrosekundy(uint64_t us) override { Posun(us * 1'000u); }
 
     // The local date and time it tells: the one set by NastavDatum, moved on by the
     // virtual time since; the real clock's until then.

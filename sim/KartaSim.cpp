@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "sim/Hodiny.h"
 #include "sim/KodyChyb.h"
 #include "platform/Soubory.h"
 
@@ -69,6 +70,14 @@ KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
     modely_[static_cast<int>(Okno::BAR11)] = VytvorModelBAR11(*this);
     modely_[static_cast<int>(Okno::BAR13)] = VytvorModelBAR13(*this);
     PropojModely(*modely_[static_cast<int>(Okno::BAR05)], *modely_[static_cast<int>(Okno::BAR11)]);
+    if (konfigurace_.vyjmutaPoMs) vyjmutiNs_ = AktualniHodiny().Ns() + uint64_t{*konfigurace_.vyjmutaPoMs} * 1'000'000;
+}
+
+// A card pulled out: nothing answers on the bus, a read gets all ones.
+bool KartaSim::Vyjmuta() {
+    if (vyjmutiNs_ == UINT64_MAX || AktualniHodiny().Ns() < vyjmutiNs_) return false;
+    ++poVyjmuti_;
+    return true;
 }
 
 KartaSim::~KartaSim() = default;
@@ -145,6 +154,7 @@ uint8_t KartaSim::Cti(Okno okno, uint64_t relace, uint32_t offset) {
         ++zastale_;
         return 0xFF;
     }
+    if (Vyjmuta()) return 0xFF;
     if (offset >= DELKY[w]) {
         ++mimoOkno_[w];
         return 0xFF;
@@ -166,6 +176,7 @@ void KartaSim::Zapis(Okno okno, uint64_t relace, uint32_t offset, uint8_t hodnot
         ++zastale_;
         return;
     }
+    if (Vyjmuta()) return;
     if (offset >= DELKY[w]) {
         ++mimoOkno_[w];
         return;
@@ -187,6 +198,11 @@ uint32_t KartaSim::PristupyMimoOkno(Okno okno) {
 uint32_t KartaSim::ZastalePristupy() {
     std::lock_guard<std::mutex> z(zamek_);
     return zastale_;
+}
+
+uint32_t KartaSim::PristupyPoVyjmuti() {
+    std::lock_guard<std::mutex> z(zamek_);
+    return poVyjmuti_;
 }
 
 }  // namespace sim

@@ -68,6 +68,8 @@ public:
     std::map<uint32_t, PocetPristupu> NeznamePristupy(Okno okno);
     uint32_t PristupyMimoOkno(Okno okno);
     uint32_t ZastalePristupy();
+    // Accesses made after the card was pulled out (removedAfterMs).
+    uint32_t PristupyPoVyjmuti();
     // Runs `f` on the model of a window under the card's lock.
     template <class F>
     auto SModelem(Okno okno, F f) {
@@ -81,6 +83,8 @@ public:
     static constexpr uint64_t JEDNOTKA_LIMITU_NS = 100'000'000;
 
 private:
+    bool Vyjmuta();
+
     const int32_t index_;
     const KonfiguraceKarty konfigurace_;
 
@@ -93,6 +97,8 @@ private:
     uint32_t zastale_ = 0;
     // Writes per BAR11 offset, for bits that stick after some of them.
     std::map<uint32_t, uint32_t> zapisuNaOffset_;
+    uint64_t vyjmutiNs_ = UINT64_MAX;  // clock reading from which the card is out
+    uint32_t poVyjmuti_ = 0;
     EepromMostu eeprom_;
     LiniePreruseni preruseni_;
     std::atomic<uint64_t> casovyLimitNs_{JEDNOTKA_LIMITU_NS};

@@ -319,7 +319,7 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
                   {"model", "bus", "slot", "cardId", "logicId", "logicVersion", "typeDesignation", "serialNumber",
                    "firmwareMcu", "firmwareFpga", "fpgaBooted", "uartClock", "stateDir", "eeprom", "faults",
                    "irqLatencyUs", "ain", "din", "counters", "conversionTimeUs", "aoutRanges", "mcu", "ports",
-                   "stuckBits"});
+                   "stuckBits", "removedAfterMs"});
     KonfiguraceKarty k;
     if (!j.contains("model")) Chyba(cesta, "missing key \"model\"");
     k.model = static_cast<uint32_t>(Cislo(j["model"], Pod(cesta, "model"), 0xFFFFFFFFu));
@@ -355,6 +355,8 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     if (j.contains("eeprom")) k.eeprom = CtiEeprom(j["eeprom"], Pod(cesta, "eeprom"));
     if (j.contains("irqLatencyUs"))
         k.latencePreruseniUs = static_cast<uint32_t>(Cislo(j["irqLatencyUs"], Pod(cesta, "irqLatencyUs"), 100000));
+    if (j.contains("removedAfterMs"))
+        k.vyjmutaPoMs = static_cast<uint32_t>(Cislo(j["removedAfterMs"], Pod(cesta, "removedAfterMs"), 86'400'000));
     CtiVstupyMFX(j, cesta, *m, k.mfx);
     k.lxr = KonfiguraceLXR::Vychozi(m->rodina);
     CtiVstupyLXR(j, cesta, *m, k.lxr);

@@ -96,6 +96,9 @@ struct KonfiguraceKarty {
     KonfiguraceEeprom eeprom;
     // Longest delay of a time-mark interrupt on its way to the driver.
     uint32_t latencePreruseniUs = 2500;
+    // From this long after the card was made (the library loaded), its register
+    // windows answer as a card pulled out of its slot: every read 0xFF, writes lost.
+    std::optional<uint32_t> vyjmutaPoMs;
     // Inputs and jumpers of a multifunction card (keys allowed only for that family).
     KonfiguraceMFX mfx = KonfiguraceMFX::Vychozi();
     // Inputs of a counter card (LXR-5120, LXR-5260): the family's defaults unless its

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "drivers/VzorkovaniKarty.h"
+#include "platform/Cas.h"
 #include "windows/Vstupy.h"
 
 namespace {
@@ -25,6 +27,7 @@ TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
     : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5120ST), 729, 485),
       Stav(U_LXR5120ST::VychoziStav()) {
     setObjectName("FormLXR5120ST");
+    PovolZaznam(U_LXR5120ST::SloupceZaznamu());
     Citace = VytvorZalozkuCitacu(PridejZalozku("TabSheet8", "Test - CNT"), kRozlozeniCitacu);
     connect(Citace.Button8, &QPushButton::clicked, this, &TFormLXR5120ST::Button8Click);
     connect(Citace.Button10, &QPushButton::clicked, this, &TFormLXR5120ST::Button10Click);
@@ -68,10 +71,12 @@ void TFormLXR5120ST::ObnovCitace() {
     std::array<uint32_t, LXR5120_POCET_CITACU> hodnoty{};
     std::array<uint8_t, LXR5120_POCET_CITACU> stavy{};
     U_LXR5120ST::CtiCitace(Karta, hodnoty, stavy);
+    const uint64_t ted = platform::Mikrosekundy();
     for (size_t c = 0; c < hodnoty.size(); ++c) {
         Stav.Citace[c].Hodnota = hodnoty[c];
         Stav.Citace[c].Stav = stavy[c];
-        Citace.UkazCitac(static_cast<int>(c), hodnoty[c], stavy[c]);
+        // The card counts within the low 24 bits of the range set.
+        Citace.UkazCitac(static_cast<int>(c), hodnoty[c], stavy[c], ted, Stav.Citace[c].Nastaveni.Rozsah & 0xFFFFFFu);
     }
 }
 
@@ -79,3 +84,5 @@ void TFormLXR5120ST::CitaceDoKlidu() {
     Citace.UkazBeh(false);
     Stav.CitaceBezi = false;
 }
+
+std::vector<double> TFormLXR5120ST::RadekZaznamu() const { return U_LXR5120ST::RadekZaznamu(Stav, Stav.CitaceBezi); }

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "drivers/VzorkovaniKarty.h"
+#include "platform/Cas.h"
+#include "windows/BunkaRychlosti.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 
@@ -12,6 +15,7 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
     : OknoLXR(vlastnik, *NajdiRodinu(RodinaKaret::LXR5260ST), 697, 453),
       Stav(U_LXR5260ST::VychoziStav()) {
     setObjectName("FormLXR5260ST");
+    PovolZaznam(U_LXR5260ST::SloupceZaznamu());
 
     QWidget* cnt = PridejZalozku("TabSheet8", "Test - CNT");
     Label11 = VytvorPopisek(cnt, "Label11", "Aktuální hodnoty čítačů", 8, 6);
@@ -35,6 +39,7 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
         m->setAccessibleName(QString("Čítače CNT%1–CNT%2").arg(8 * g).arg(8 * g + 7));
         ZrusViditelnyVyber(m);
         MrizkyCitacu[static_cast<size_t>(g)] = m;
+        KresliRychlosti(m);
     }
     const int yTlacitek = y + 4;
     Button8 = VytvorTlacitko(cnt, "Button8", "Nulovat", 8, yTlacitek);
@@ -51,6 +56,7 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
 void TFormLXR5260ST::Button8Click() {
     if (Karta.Otevrena == 0) return;
     U_LXR5260ST::NulujCitace(Karta);
+    ZrusRychlosti();
     for (auto& c : Stav.Citace) c = U_LXR5260ST::CitacLXR5260{};
     UkazCitace();
     Panel0("Čítače vynulovány");
@@ -59,6 +65,7 @@ void TFormLXR5260ST::Button8Click() {
 void TFormLXR5260ST::Button10Click() {
     if (Karta.Otevrena == 0) return;
     if (!Stav.CitaceBezi) {
+        ZrusRychlosti();
         U_LXR5260ST::SpustCitace(Karta);
         Button10->setText("Stop");
         Stav.CitaceBezi = true;
@@ -75,6 +82,17 @@ void TFormLXR5260ST::ObnovCitace() {
     U_LXR5260ST::CtiCitace(Karta, hodnoty, vstupy);
     for (size_t n = 0; n < hodnoty.size(); ++n) Stav.Citace[n] = {hodnoty[n], vstupy[n]};
     UkazCitace();
+    const uint64_t ted = platform::Mikrosekundy();
+    for (int n = 0; n < LXR5260_POCET_CITACU; ++n) {
+        UkazRychlost({MrizkyCitacu[size_t(n / 8)], n % 8 + 1, 2, true}, Rychlosti[size_t(n)], ted, hodnoty[size_t(n)],
+                     0xFFFFFFFFu);
+    }
+}
+
+void TFormLXR5260ST::ZrusRychlosti() {
+    for (int n = 0; n < LXR5260_POCET_CITACU; ++n) {
+        ZrusRychlost({MrizkyCitacu[size_t(n / 8)], n % 8 + 1, 2, true}, Rychlosti[size_t(n)]);
+    }
 }
 
 void TFormLXR5260ST::UkazCitace() {
@@ -87,6 +105,9 @@ void TFormLXR5260ST::UkazCitace() {
 }
 
 void TFormLXR5260ST::CitaceDoKlidu() {
+    ZrusRychlosti();
     Button10->setText("Start");
     Stav.CitaceBezi = false;
 }
+
+std::vector<double> TFormLXR5260ST::RadekZaznamu() const { return U_LXR5260ST::RadekZaznamu(Stav, Stav.CitaceBezi); }

@@ -7,6 +7,7 @@
 
 #include "drivers/U_LXR5260ST.h"
 #include "windows/OknoLXR.h"
+#include "windows/RychlostCitace.h"
 
 class TFormLXR5260ST : public OknoLXR {
     Q_OBJECT
@@ -24,6 +25,8 @@ protected:
     U_LXR::TStavLXR& StavLXR() override { return Stav; }
     void ObnovCitace() override;
     void CitaceDoKlidu() override;
+    // What the refresh has just read: the inputs, and the counters when they run.
+    std::vector<double> RadekZaznamu() const override;
 
     // Values and input signals of all 24 counters from the record.
     void UkazCitace();
@@ -33,4 +36,7 @@ protected:
     std::array<QTableWidget*, 3> MrizkyCitacu{};
     QPushButton* Button8;   // "Nulovat"
     QPushButton* Button10;  // "Start" / "Stop"
+    // Each counter's rate while they run, drawn in the input-signal cell under its value.
+    std::array<RychlostCitace, LXR5260_POCET_CITACU> Rychlosti{};
+    void ZrusRychlosti();
 };

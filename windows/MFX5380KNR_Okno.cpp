@@ -9,9 +9,13 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "drivers/VzorkovaniKarty.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/Texty.h"
 #include "platform/Cas.h"
+#ifdef TRIVALO_GRAF
+#include "windows/GrafAIN.h"
+#endif
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
@@ -55,7 +59,12 @@ TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT)
     for (QCheckBox* c : PocatecniStav.CheckBox) NezapsanePocatecni->Pridej(c);
     NezapsaneDOUT = new NezapsaneHodnoty(this);
     for (QCheckBox* c : CheckBoxDOUT) NezapsaneDOUT->Pridej(c);
+    PovolZaznam(U_MFX5380K::SloupceZaznamu());
     Panel0("Ok");
+}
+
+std::vector<double> TFormMFX5380KNR::RadekZaznamu() const {
+    return U_MFX5380K::RadekZaznamu(StavMF, StavMF.CitaceBezi != 0);
 }
 
 void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
@@ -84,6 +93,9 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
         connect(c, &QComboBox::currentIndexChanged, this, [this, k] { ComboBoxZesileniChange(k - 1); });
     }
     ZrusViditelnyVyber(StringGrid4);
+#ifdef TRIVALO_GRAF
+    Graf = new GrafAIN(TabSheet4, StringGrid4->geometry().bottom() + 6);
+#endif
 
     if (sAOUT) TabSheet5 = PridejZalozku("TabSheet5", "Test - AOUT");
 
@@ -198,6 +210,17 @@ void TFormMFX5380KNR::ObnovZalozky() {
     // Nothing between here and the counters lets the window process events, so the
     // connection cannot close while the block is being stored and shown.
     U_MFX5380K::UlozBlokAIN(*blok, StavMF);
+#ifdef TRIVALO_GRAF
+    if (Graf != nullptr) {
+        std::array<double, 8> volty{};
+        std::array<int, 8> zesileni{};
+        for (size_t k = 0; k < 8; ++k) {
+            volty[k] = StavMF.AIN[k].Hodnota;
+            zesileni[k] = StavMF.AIN[k].Zesileni;
+        }
+        Graf->Pridej(platform::Mikrosekundy(), volty, zesileni);
+    }
+#endif
     for (int k = 0; k < 8; ++k) {
         NastavBunku(StringGrid4, k + 1, 3,
                     QString::fromStdString(TextDesetinny(StavMF.AIN[static_cast<size_t>(k)].Hodnota, 4)));
@@ -209,8 +232,9 @@ void TFormMFX5380KNR::ObnovZalozky() {
     if (StavMF.CitaceBezi != 0) {
         if (Karta.Otevrena == 0) return;
         U_MFX5380K::CtiCitace(Karta, StavMF.CNT);
+        const uint64_t ted = platform::Mikrosekundy();
         for (size_t c = 0; c < StavMF.CNT.size(); ++c) {
-            Citace.UkazCitac(static_cast<int>(c), StavMF.CNT[c].Hodnota, StavMF.CNT[c].Stav);
+            Citace.UkazCitac(static_cast<int>(c), StavMF.CNT[c].Hodnota, StavMF.CNT[c].Stav, ted, StavMF.CNT[c].Rozsah);
         }
     }
     if (StavMF.ZapsatDOUT != 0) {

@@ -12,6 +12,7 @@
 #include "windows/OknoKartySFirmwarem.h"
 #include "windows/SpolecneZalozky.h"
 
+class GrafAIN;
 class QCheckBox;
 class QComboBox;
 
@@ -46,6 +47,9 @@ protected:
     void ObnovZalozky() override;
     void CitaceDoKlidu() override;
     void ObnovTestovaciPrvky() override;
+    // What the refresh has just read: the inputs with their gains, and the counters
+    // when they run.
+    std::vector<double> RadekZaznamu() const override;
 
     // Extra work of a derived window inside the refresh (the analog outputs), after
     // the DOUT write and before the IRQ cells.
@@ -69,6 +73,8 @@ protected:
     QWidget* TabSheet5 = nullptr;  // "Test - AOUT", in the window with analog outputs
     QTableWidget* StringGrid4;
     std::array<QComboBox*, 8> ComboBoxZesileni{};  // ComboBox1 .. ComboBox8
+    // The inputs' plot below StringGrid4; nullptr in a build without Qt Charts.
+    GrafAIN* Graf = nullptr;
     QTableWidget* StringGrid9;
     QTableWidget* StringGrid5;
     QTableWidget* StringGrid10;

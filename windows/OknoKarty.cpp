@@ -238,6 +238,9 @@ void OknoKarty::FormClose() {
     if (zavreno_) return;
     zavreno_ = true;
     Timer1->stop();
+    // The window is going away: the recording's file is closed, nothing is shown.
+    QString duvod;
+    zaznam_.Ukonci(duvod);
     // Nothing waits here for a refresh: refreshes run on this thread, and one that let
     // this close happen while it waited on the card finds the connection closed when
     // it resumes.
@@ -358,9 +361,97 @@ void OknoKarty::Timer1Timer() {
     if (Karta.Otevrena == 0) return;
     Timer1->stop();
     obnovaBezi_ = true;
+    // A row's time is when its refresh began to read.
+    const platform::ZnackaCasu znacka = platform::SkutecnaZnackaCasu();
+    const uint64_t casUs = platform::Mikrosekundy();
     ObnovZalozky();
     obnovaBezi_ = false;
+    if (zaznam_.Bezi() && Karta.Otevrena != 0 && !zavreno_) ZapisRadekZaznamu(platform::TextIso8601(znacka), casUs);
     if (!zavreno_) Timer1->start();
+}
+
+// ---------------------------------------------------------------------------------
+// Recording.
+
+void OknoKarty::PovolZaznam(const std::vector<SloupecZaznamu>& sloupce) {
+    sloupceZaznamu_ = sloupce;
+    // Left of "Protokol" and "Cancel".
+    ButtonZaznam = VytvorTlacitko(this, "ButtonZaznam", "Záznam", width() - 83 - 81 - 81, height() - 50);
+    ButtonZaznam->setCheckable(true);
+    NastavMnemoniku(ButtonZaznam, 'm');
+    ButtonZaznam->setAccessibleDescription("Hodnoty z každé obnovy testovacích záložek do souboru CSV");
+    connect(ButtonZaznam, &QPushButton::clicked, this, &OknoKarty::ButtonZaznamClick);
+}
+
+void OknoKarty::ButtonZaznamClick() {
+    if (zaznam_.Bezi()) {
+        UkonciZaznam();
+        return;
+    }
+    ButtonZaznam->setChecked(false);
+    std::unique_ptr<QFileDialog> dialog(VytvorDialogZaznamu(this));
+    const int vysledek = dialog->exec();
+    ZapamatujSlozkuDialogu(dialog.get(), vysledek);
+    if (vysledek != QDialog::Accepted) return;
+    const QStringList soubory = dialog->selectedFiles();
+    if (soubory.isEmpty() || soubory.front().isEmpty()) return;
+    ZacniZaznam(soubory.front(), FormatZDialogu(dialog.get()));
+}
+
+bool OknoKarty::ZacniZaznam(const QString& soubor, FormatZaznamu format) {
+    QString duvod;
+    if (zaznam_.Bezi()) zaznam_.Ukonci(duvod);
+    if (!zaznam_.Zacni(soubor, format, sloupceZaznamu_, duvod)) {
+        Panel0(QString("Soubor záznamu %1 nelze vytvořit: %2").arg(QDir::toNativeSeparators(soubor), duvod));
+        if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+        return false;
+    }
+    if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(true);
+    UkazZaznam(true);
+    return true;
+}
+
+void OknoKarty::UkonciZaznam() {
+    if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+    if (!zaznam_.Bezi()) return;
+    const QString soubor = QDir::toNativeSeparators(zaznam_.Soubor());
+    QString duvod;
+    if (zaznam_.Ukonci(duvod)) {
+        Panel0(QString("Záznam ukončen: %1, zaznamenáno řádků: %2").arg(soubor).arg(zaznam_.Radku()));
+    } else {
+        Panel0(QString("Chyba zápisu záznamu do souboru %1: %2; zaznamenáno řádků: %3")
+                   .arg(soubor, duvod)
+                   .arg(zaznam_.Radku()));
+    }
+}
+
+void OknoKarty::ZapisRadekZaznamu(const std::string& cas, uint64_t casUs) {
+    QString duvod;
+    if (!zaznam_.Zapis(cas, casUs, RadekZaznamu(), duvod)) {
+        if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+        Panel0(QString("Chyba zápisu záznamu do souboru %1: %2; zaznamenáno řádků: %3")
+                   .arg(QDir::toNativeSeparators(zaznam_.Soubor()), duvod)
+                   .arg(zaznam_.Radku()));
+        return;
+    }
+    UkazZaznam(false);
+}
+
+void OknoKarty::UkazZaznam(bool hned) {
+    const uint64_t ted = platform::Mikrosekundy();
+    if (!hned) {
+        if (Panel0Text() != textZaznamu_) {
+            if (jinyTextOdUs_ == 0) jinyTextOdUs_ = ted;
+            if (ted - jinyTextOdUs_ < 3'000'000) return;
+        } else if (ted - ukazanoUs_ < 1'000'000) {
+            return;
+        }
+    }
+    jinyTextOdUs_ = 0;
+    ukazanoUs_ = ted;
+    // A count in parentheses: the window's history keeps it as one entry.
+    textZaznamu_ = QString("Záznam do souboru %1 (%2)").arg(QDir::toNativeSeparators(zaznam_.Soubor())).arg(zaznam_.Radku());
+    Panel0(textZaznamu_);
 }
 
 void OknoKarty::ObnovIRQ() {

@@ -14,6 +14,8 @@
 #include "access/RodinyKaret.h"
 #include "access/U_KxType.h"
 #include "drivers/Rodiny.h"
+#include "drivers/ZaznamKarty.h"
+#include "windows/ZaznamOkna.h"
 
 class QLabel;
 class QLineEdit;
@@ -44,6 +46,19 @@ public slots:
     // the summary in panel 0.
     void ProtokolClick();
     void PageControl1Change();
+    // "Záznam": the file dialog, then every refresh's row into the file chosen; the
+    // second click stops it.
+    void ButtonZaznamClick();
+
+public:
+    // The recording without the dialog: starts into `soubor` (replaced if it exists),
+    // panel 0 saying where it writes; false with the reason in panel 0.
+    bool ZacniZaznam(const QString& soubor, FormatZaznamu format);
+    // Stops it (panel 0 says where it wrote and how many rows).
+    void UkonciZaznam();
+    const ZaznamOkna& Zaznam() const { return zaznam_; }
+
+public slots:
     // One refresh of all test tabs, whichever is visible: nothing while the connection
     // is closed; otherwise Timer1 stops, the family's refresh body runs (it may let the
     // window process events and may return early), and Timer1 starts again unless the
@@ -62,6 +77,13 @@ protected:
 
     // The family's refresh body, run inside Timer1Timer with the connection open.
     virtual void ObnovZalozky() = 0;
+
+    // A window whose refresh can be recorded gets "Záznam" beside "Cancel"; after every
+    // refresh that ended with the connection open, RadekZaznamu gives its row (the
+    // values the refresh has just read, in the columns' order).
+    void PovolZaznam(const std::vector<SloupecZaznamu>& sloupce);
+    virtual std::vector<double> RadekZaznamu() const { return {}; }
+    QPushButton* ButtonZaznam = nullptr;
 
     // The family's steps once the connection is open (read the outputs' state ...).
     virtual void KrokyPoOtevreni() {}
@@ -153,6 +175,16 @@ private:
     bool operaceBezi_ = false;
     bool obnovaBezi_ = false;  // a refresh is running (it may be waiting on the card)
     std::vector<QWidget*> vypnuto_;  // the controls an operation disabled
+
+    void ZapisRadekZaznamu(const std::string& cas, uint64_t casUs);
+    // Panel 0 says where the recording writes and its rows: at once when `hned`, else at
+    // most once a second, and a text of another kind is left in place for 3 s first.
+    void UkazZaznam(bool hned);
+    ZaznamOkna zaznam_;
+    std::vector<SloupecZaznamu> sloupceZaznamu_;
+    QString textZaznamu_;      // what panel 0 last got from the recording
+    uint64_t ukazanoUs_ = 0;   // when
+    uint64_t jinyTextOdUs_ = 0;  // since when panel 0 shows something else, 0: it does not
 };
 
 // Panel 0 when a card command or closing the window is refused during an operation.

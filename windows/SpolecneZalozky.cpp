@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "windows/BunkaRychlosti.h"
 #include "windows/Mrizka.h"
 #include "windows/Vstupy.h"
 #include "windows/Tlacitko.h"
@@ -76,6 +77,8 @@ void ZapamatujSlozkuDialogu(const QFileDialog* dialog, int vysledek) {
     else
         slozkaDialogu = dialog->directory().absolutePath();
 }
+
+QString SlozkaDialogu() { return slozkaDialogu; }
 
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* s) {
     ZalozkaPocatecniStavMF z;
@@ -173,6 +176,9 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
     for (int c = 0; c < r.Pocet; ++c) NastavBunku(z.StringGrid6, c + 1, 0, QString("CNT%1").arg(c));
     ZrusViditelnyVyber(z.StringGrid6);
 
+    z.StringGridRychlosti = VytvorPasRychlosti(s, z.StringGrid6, "StringGridRychlosti");
+    z.Rychlosti.resize(static_cast<size_t>(r.Pocet));
+
     z.Button8 = VytvorTlacitko(s, "Button8", "Nastavit", 8, 170);
     z.Button10 = VytvorTlacitko(s, "Button10", "Start", r.XHodnot, 170);
     NastavMnemoniku(z.Button8, 'N');
@@ -207,9 +213,11 @@ bool ZalozkaCitacu::Nastav(const CtiPole& cti,
 void ZalozkaCitacu::UkazBeh(bool bezi) {
     Button10->setText(bezi ? "Stop" : "Start");
     Button8->setEnabled(!bezi);
+    for (size_t c = 0; c < Rychlosti.size(); ++c) ZrusRychlost({StringGridRychlosti, int(c) + 1, 0, false}, Rychlosti[c]);
 }
 
-void ZalozkaCitacu::UkazCitac(int c, uint32_t hodnota, uint8_t stav) {
+void ZalozkaCitacu::UkazCitac(int c, uint32_t hodnota, uint8_t stav, uint64_t casUs, uint32_t rozsah) {
     NastavBunku(StringGrid6, c + 1, 1, QString::number(hodnota));
     for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(stav, bit));
+    UkazRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[static_cast<size_t>(c)], casUs, hodnota, rozsah);
 }

@@ -3,6 +3,10 @@
 // "Test - CNT" of the multifunction and LXR-5120 windows.
 #pragma once
 
+#include <QString>
+
+#include "windows/RychlostCitace.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -44,6 +48,8 @@ QFileDialog* VytvorSaveDialogProtokolu(QWidget* rodic, const QString& jmeno);
 // Remembers, for the next file dialog of this run, the folder of the file chosen in
 // `dialog` (typed with a full path too), or the folder it showed when it was left.
 void ZapamatujSlozkuDialogu(const QFileDialog* dialog, int vysledek);
+// That folder; empty before any file dialog of this run was closed.
+QString SlozkaDialogu();
 
 struct ZalozkaPocatecniStavMF {
     QLabel* Label2;
@@ -93,6 +99,10 @@ struct ZalozkaCitacu {
     QPushButton* Button8;   // "Nastavit"
     QPushButton* Button10;  // "Start" / "Stop"
     uint32_t Max = 0;
+    // Each counter's rate while they run, in a strip under the values' grid
+    // (windows/BunkaRychlosti.h); "Start" and "Stop" clear them.
+    QTableWidget* StringGridRychlosti;
+    std::vector<RychlostCitace> Rychlosti;
 
     // Reads a typed whole number that must lie within [min, max]; false when it is
     // refused (the window has then said why, naming the box by `nazev`).
@@ -103,9 +113,12 @@ struct ZalozkaCitacu {
     // nothing given, when a value is refused.
     bool Nastav(const CtiPole& cti,
                 const std::function<void(size_t citac, const NastaveniCitaceZalozky& nastaveni)>& uloz) const;
-    // "Stop" with the settings locked while the counters run, "Start" with them free.
+    // "Stop" with the settings locked while the counters run, "Start" with them free;
+    // the rates start again either way.
     void UkazBeh(bool bezi);
-    // Counter c's value and status bits (CNT_A, CNT_B, CNT_R, error) in the values' grid.
-    void UkazCitac(int c, uint32_t hodnota, uint8_t stav);
+    // Counter c's value and status bits (CNT_A, CNT_B, CNT_R, error) in the values' grid,
+    // and its rate from this reading at `casUs` (the monotonic clock), the counter
+    // counting within 0 .. `rozsah`.
+    void UkazCitac(int c, uint32_t hodnota, uint8_t stav, uint64_t casUs, uint32_t rozsah);
 };
 ZalozkaCitacu VytvorZalozkuCitacu(QWidget* stranka, const RozlozeniZalozkyCitacu& rozlozeni);

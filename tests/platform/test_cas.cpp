@@ -42,3 +42,52 @@ TEST(MistniCas, RealClockGivesAPlausibleDate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZnackaCasu, Iso8601WithMillisecondsAndTheOffset) {
+    using platform::ZnackaCasu;
+    const struct {
+        ZnackaCasu znacka;
+        const char* text;
+    } pripady[] = {
+        {{{2026, 12, 15, 22, 13, 42}, 123, 60}, "2026-12-15T22:13:42.123+01:00"},
+        {{{2026, 7, 1, 0, 0, 0}, 0, 120}, "2026-07-01T00:00:00.000+02:00"},
+        {{{2026, 1, 2, 3, 4, 5}, 9, 0}, "2026-01-02T03:04:05.009+00:00"},
+        {{{2026, 1, 2, 3, 4, 5}, 999, -330}, "2026-01-02T03:04:05.999-05:30"},
+    };
+    for (const auto& p : pripady) EXPECT_EQ(platform::TextIso8601(p.znacka), p.text);
+}
+
+// The system's wall clock agrees with the local date and time to the second, and its
+// offset is one a time zone can have.
+TEST(ZnackaCasu, TheRealClockAgreesWithTheLocalTime) {
+    platform::DatumCas pred, po;
+    platform::ZnackaCasu z;
+    do {
+        pred = platform::MistniCas();
+        z = platform::SkutecnaZnackaCasu();
+        po = platform::MistniCas();
+    } while (!(pred == po));
+    EXPECT_EQ(z.Datum, pred);
+    EXPECT_GE(z.Milisekundy, 0);
+    EXPECT_LE(z.Milisekundy, 999);
+    EXPECT_GE(z.PosunMinut, -12 * 60);
+    EXPECT_LE(z.PosunMinut, 14 * 60);
+}
+
+// The monotonic microseconds follow the virtual clock and its sleep, far beyond the
+// 32-bit ticks' wrap.
+TEST(Mikrosekundy, FollowTheVirtualClock) {
+    platform::VirtualniCas cas(0xFFFFFFFFu);
+    platform::NastavZdrojCasu(&cas);
+    const uint64_t t0 = platform::Mikrosekundy();
+    platform::SpiMikrosekundy(5'000'000'000'123ull);
+    EXPECT_EQ(platform::Mikrosekundy() - t0, 5'000'000'000'123ull);
+    platform::NastavZdrojCasu(nullptr);
+    const uint64_t a = platform::Mikrosekundy();
+    platform::SpiMikrosekundy(2000);
+    EXPECT_GE(platform::Mikrosekundy() - a, 2000u);
+}
+
+}  // namespace

@@ -282,3 +282,69 @@ TEST(Vlakno, RunsUntilTerminatedAndSurvivesTheOwnersRelease) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "platform/Ukonceni.h"
+
+namespace {
+
+// A request stays until the next catch is installed, which forgets it.
+TEST(Ukonceni, ARequestIsKeptUntilTheNextCatch) {
+    {
+        platform::ZachytUkonceni z;
+        EXPECT_FALSE(platform::UkonceniPozadovano());
+        platform::PozadejUkonceni();
+        EXPECT_TRUE(platform::UkonceniPozadovano());
+    }
+    platform::ZachytUkonceni z;
+    EXPECT_FALSE(platform::UkonceniPozadovano());
+}
+
+#ifndef _WIN32
+// In a child process: SIGINT or SIGTERM once only asks (the process goes on and ends
+// as it likes); twice ends it by the signal; after the catch the signal's own
+// handling is back.
+TEST(Ukonceni, ASignalAsksASecondEndsAndTheCatchGivesTheSignalBack) {
+    const struct {
+        int signal;
+        int kolikrat;
+        bool poZachytu;  // the signal comes after the catch was removed
+        bool ukoncen;    // the process ends by the signal
+    } pripady[] = {
+        {SIGINT, 1, false, false}, {SIGTERM, 1, false, false}, {SIGINT, 2, false, true},
+        {SIGTERM, 2, false, true}, {SIGTERM, 1, true, true},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(std::to_string(p.signal) + " x" + std::to_string(p.kolikrat));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            bool pozadano = false;
+            {
+                platform::ZachytUkonceni z;
+                if (!p.poZachytu) {
+                    for (int i = 0; i < p.kolikrat; ++i) ::raise(p.signal);
+                }
+                pozadano = platform::UkonceniPozadovano();
+            }
+            if (p.poZachytu) ::raise(p.signal);
+            _exit(pozadano ? 42 : 43);
+        }
+        int stav = 0;
+        ASSERT_EQ(waitpid(pid, &stav, 0), pid);
+        if (p.ukoncen) {
+            ASSERT_TRUE(WIFSIGNALED(stav));
+            EXPECT_EQ(WTERMSIG(stav), p.signal);
+        } else {
+            ASSERT_TRUE(WIFEXITED(stav));
+            EXPECT_EQ(WEXITSTATUS(stav), 42);
+        }
+    }
+}
+#endif
+
+}  // namespace

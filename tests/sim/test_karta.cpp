@@ -141,6 +141,31 @@ TEST(Karta, StaleBasesReadFFAndChangeNothing) {
     EXPECT_EQ(cizi, 0);
 }
 
+// A card pulled out (removedAfterMs): until then it answers; from then on its windows
+// read 0xFF and take no writes, counted; the driver calls still answer.
+TEST(Karta, APulledOutCardReadsAllOnesFromItsTime) {
+    simtest::VirtualniCas vc;
+    simtest::Nahraj(R"({"cards": [{"model": 770, "logicId": "0x58", "removedAfterMs": 1500}, {"model": 770}]})");
+    Api api;
+    const Okna o = Otevri(api, 0);
+    const Okna jina = Otevri(api, 1);
+    api.Write8(o.b13, 0, 0x11);
+    EXPECT_EQ(api.Read8(o.b11, sim::KARTA_LOGIKA_TYP_REG), 0x58);
+    vc.cas.Posun(1'499'000'000);
+    EXPECT_EQ(api.Read8(o.b13, 0), 0x11);
+    vc.cas.Posun(1'000'000);
+    EXPECT_EQ(api.Read8(o.b11, sim::KARTA_LOGIKA_TYP_REG), 0xFF);
+    api.Write8(o.b13, 0, 0x22);
+    EXPECT_EQ(api.Read8(o.b13, 0), 0xFF);
+    EXPECT_EQ(sim::Karta(0)->PristupyPoVyjmuti(), 3u);
+    EXPECT_EQ(sim::Karta(0)->ZastalePristupy(), 0u);
+    EXPECT_EQ(api.Read8(jina.b11, sim::KARTA_LOGIKA_TYP_REG), 0x58);  // the other card stays
+    uint16_t slovo = 0;
+    EXPECT_EQ(api.EEPROM_RD(0, 0, &slovo), 0u);
+    EXPECT_EQ(api.Close(0), 0u);
+    EXPECT_EQ(api.Close(1), 0u);
+}
+
 TEST(Karta, EveryRegisterAccessTakesOneBusAccessOfTime) {
     simtest::Nahraj(DVE_KARTY);
     simtest::VirtualniCas vc;

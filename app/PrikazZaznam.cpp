@@ -1,0 +1,220 @@
+#include "app/PrikazZaznam.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <ostream>
+
+#include "drivers/Rodiny.h"
+#include "app/KartaPrikazu.h"
+#include "app/PrikazovaRadka.h"
+#include "app/Zaznamnik.h"
+#include "platform/Cas.h"
+#include "platform/NovySoubor.h"
+#include "platform/Program.h"
+#include "platform/Soubory.h"
+#include "platform/Ukonceni.h"
+#include "windows/Vstupy.h"
+
+namespace {
+
+constexpr int kUspech = 0;
+constexpr int kSelhani = 1;
+constexpr int kChybaRadky = 2;
+
+constexpr unsigned kNejdelsiIntervalMs = 3'600'000;
+constexpr double kNejdelsiDelkaS = 1e9;
+
+// The progress line on a terminal: rows, time since the start, missed intervals,
+// rewritten in place at most four times a second.
+class PrubehZaznamu {
+public:
+    explicit PrubehZaznamu(std::ostream& err)
+        : err_(err), terminal_(&err == &std::cerr && platform::ChybovyVystupJeTerminal()) {}
+
+    void Ukaz(const StavZaznamu& s) {
+        if (!terminal_) return;
+        const uint64_t ted = platform::Mikrosekundy();
+        if (naRadku_ && ted - posledni_ < 250'000) return;
+        posledni_ = ted;
+        naRadku_ = true;
+        err_ << "\rZáznam: řádků " << s.Radku << ", " << TextDesetinny(static_cast<double>(s.UplynuloUs) / 1e6, 1)
+             << " s, vynechané intervaly: " << s.Vynechano << "\x1b[K" << std::flush;
+    }
+    void Ukonci() {
+        if (naRadku_) err_ << '\n';
+        naRadku_ = false;
+    }
+
+private:
+    std::ostream& err_;
+    const bool terminal_;
+    bool naRadku_ = false;
+    uint64_t posledni_ = 0;
+};
+
+std::string Shrnuti(const StavZaznamu& s) {
+    return "Zaznamenáno řádků: " + std::to_string(s.Radku) + ", vynechané intervaly: " + std::to_string(s.Vynechano);
+}
+
+struct VolbyZaznamu {
+    int index = 0;
+    std::optional<unsigned> intervalMs;
+    NastaveniZaznamu nastaveni;
+    std::string soubor;  // empty: stdout
+};
+
+// The options read and checked; false with the reason on `err` (exit status 2).
+bool CtiVolby(const VolbyPrikazu& v, VolbyZaznamu& z, std::ostream& err) {
+    if (!CtiIndex(v.argumenty[0], z.index, err)) return false;
+    if (v.Ma("interval")) {
+        const auto ms = CisloZRadky(v.Hodnota("interval"), kNejdelsiIntervalMs);
+        if (!ms) {
+            err << "--interval: interval v milisekundách, 0 až " << kNejdelsiIntervalMs << ", ne '"
+                << v.Hodnota("interval") << "'\n";
+            return false;
+        }
+        z.intervalMs = *ms;
+    }
+    if (v.Ma("duration") && v.Ma("samples")) {
+        err << "trivalo: příkaz 'log' bere buď --duration, nebo --samples\n";
+        return false;
+    }
+    if (v.Ma("duration")) {
+        double s = 0;
+        if (!CtiDesetinneCislo(v.Hodnota("duration"), s) || !(s > 0) || s > kNejdelsiDelkaS) {
+            err << "--duration: délka záznamu v sekundách, větší než 0, ne '" << v.Hodnota("duration") << "'\n";
+            return false;
+        }
+        z.nastaveni.DelkaUs = static_cast<uint64_t>(std::llround(s * 1e6));
+    }
+    if (v.Ma("samples")) {
+        const auto n = CisloZRadky(v.Hodnota("samples"), UINT_MAX);
+        if (!n || *n == 0) {
+            err << "--samples: počet řádků, 1 až " << UINT_MAX << ", ne '" << v.Hodnota("samples") << "'\n";
+            return false;
+        }
+        z.nastaveni.PocetRadku = *n;
+    }
+    const std::string format = v.Ma("format") ? v.Hodnota("format") : "csv";
+    if (format == "csv") {
+        z.nastaveni.Format = v.Ma("excel") ? FormatZaznamu::CsvExcel : FormatZaznamu::Csv;
+    } else if (format == "jsonl") {
+        if (v.Ma("excel")) {
+            err << "trivalo: volba --excel patří k formátu csv\n";
+            return false;
+        }
+        z.nastaveni.Format = FormatZaznamu::Jsonl;
+    } else {
+        err << "--format: csv nebo jsonl, ne '" << format << "'\n";
+        return false;
+    }
+    if (v.Ma("out")) {
+        z.soubor = v.Hodnota("out");
+        if (z.soubor.empty()) {
+            err << "trivalo: volba --out potřebuje jméno souboru\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The recording on the opened card.
+int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::ostream& err) {
+    const PopisRodiny* rodina = RodinaKarty(karta.KodModelu);
+    const PopisZaznamu* popis = rodina != nullptr ? rodina->Zaznam : nullptr;
+    if (popis == nullptr) return kSelhani;  // only recordable cards were let through
+
+    // From before the file exists: an end asked for from here on still leaves a
+    // closed file with its header.
+    platform::ZachytUkonceni zachyt;
+    // The file before the card is set up: a name that is taken changes nothing.
+    platform::NovySoubor soubor;
+    std::string duvod;
+    const std::string jmeno = platform::NativniCesta(z.soubor);
+    if (!z.soubor.empty()) {
+        // Any entry of the name, a dangling link too: an earlier recording there may be
+        // the only one there is.
+        std::error_code chyba;
+        if (std::filesystem::exists(std::filesystem::symlink_status(platform::CestaZUtf8(z.soubor), chyba))) {
+            err << "Soubor záznamu " << jmeno << " už existuje; záznam nikdy nepřepisuje soubor\n";
+            return kSelhani;
+        }
+        if (!soubor.Vytvor(z.soubor, duvod, true)) {
+            err << "Soubor záznamu " << jmeno << " nelze vytvořit: " << duvod << '\n';
+            return kSelhani;
+        }
+    }
+    if (z.soubor.empty() && &out == &std::cout) platform::StandardniVystupBinarne();
+
+    const std::unique_ptr<VzorkovaniKarty> vzorkovani = popis->Vzorkovani(karta);
+    vzorkovani->Zacni();
+    const auto nejkratsi = NejkratsiIntervalUs(*vzorkovani, duvod);
+    if (!nejkratsi) {
+        vzorkovani->Skonci();
+        err << duvod << '\n';
+        return kSelhani;
+    }
+    const uint64_t chtenyUs = uint64_t{z.intervalMs.value_or(100)} * 1000;
+    z.nastaveni.IntervalUs = std::max(chtenyUs, *nejkratsi);
+    if (chtenyUs < *nejkratsi) {
+        err << "Nejkratší interval záznamu na této kartě je " << *nejkratsi / 1000
+            << " ms (tolik trvá jedno měření); zaznamenává se po " << *nejkratsi / 1000 << " ms\n";
+    }
+
+    uint64_t zapsano = 0;  // bytes of whole rows in the file
+    const ZapisZaznamu zapis = [&](const std::string& text, std::string& d) {
+        if (!z.soubor.empty()) {
+            if (soubor.Zapis(text.data(), text.size(), d)) {
+                zapsano += text.size();
+                return true;
+            }
+            d = "Chyba zápisu záznamu do souboru " + jmeno + ": " + d;
+            // The part of the row that got in goes: the file ends with its last whole row.
+            std::string z2;
+            if (!soubor.Zkrat(zapsano, z2)) d += "; poslední řádek může být neúplný (" + z2 + ")";
+            return false;
+        }
+        errno = 0;
+        out << text;
+        out.flush();
+        if (out) return true;
+        d = std::string("Chyba zápisu záznamu na standardní výstup") + (errno != 0 ? ": " : "") +
+            (errno != 0 ? std::strerror(errno) : "");
+        return false;
+    };
+    PrubehZaznamu prubeh(err);
+    const VysledekZaznamu v = Zaznamenavej(*vzorkovani, z.nastaveni, zapis,
+                                           {[&](const StavZaznamu& s) { prubeh.Ukaz(s); }, nullptr});
+    vzorkovani->Skonci();
+    prubeh.Ukonci();
+
+    int navrat = kUspech;
+    if (v.Konec == KonecZaznamu::ChybaKarty || v.Konec == KonecZaznamu::ChybaZapisu) {
+        err << v.Duvod << '\n';
+        navrat = kSelhani;
+    }
+    if (!z.soubor.empty()) {
+        std::string d;
+        if (!soubor.Dokonci(d) && navrat == kUspech) {
+            err << "Chyba zápisu záznamu do souboru " << jmeno << ": " << d << '\n';
+            navrat = kSelhani;
+        }
+    }
+    if (v.Konec == KonecZaznamu::Pozadavek) err << "Záznam ukončen na požádání\n";
+    err << Shrnuti(v.Stav) << (z.soubor.empty() ? std::string() : " (" + jmeno + ")") << '\n';
+    return navrat;
+}
+
+}  // namespace
+
+int PrikazZaznam(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    VolbyZaznamu z;
+    if (!CtiVolby(volby, z, err)) return kChybaRadky;
+    return SOtevrenouKartou(z.index, {Potreba::Zaznam}, err,
+                            [&](TKarta& karta) { return ZaznamNaKarte(karta, z, out, err); });
+}

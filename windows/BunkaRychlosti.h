@@ -1,0 +1,40 @@
+// Counters' rates beside their values, the value grids left as they are:
+//  - under a value grid with room below it (multifunction, LXR-5120), a strip of its
+//    own: "Rychlost [1/s]" and one cell per counter, the value grid's columns;
+//  - in the LXR-5260's full tab, drawn smaller, grey and to the right inside the
+//    input-signal cell under each value (whose text stays "0" or "1"); a screen reader
+//    gets the rate as the value cell's description.
+// A rate shows while its counter runs and has been read twice; starting, stopping or
+// resetting the counters clears it.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QTableWidget;
+class QWidget;
+class RychlostCitace;
+
+// The strip under `hodnoty` (its geometry and column widths), on `stranka`.
+QTableWidget* VytvorPasRychlosti(QWidget* stranka, const QTableWidget* hodnoty, const char* jmeno);
+// Draws rates in the cells of this grid that carry one from now on.
+void KresliRychlosti(QTableWidget* mrizka);
+
+// Where a counter's rate goes: a strip's cell (its text), or a drawn cell with the
+// value cell above it for the description.
+struct MistoRychlosti {
+    QTableWidget* mrizka;
+    int sloupec;
+    int radek;
+    bool kreslena;  // drawn into the cell (KresliRychlosti), its text left alone
+};
+
+// One refresh's reading of a running counter: into its rate, the rate into its place.
+void UkazRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost, uint64_t casUs, uint32_t hodnota,
+                  uint32_t rozsah);
+// The counter was started, stopped or reset: its readings are forgotten, no rate shown.
+void ZrusRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost);
+// The rate shown at a place ("100/s"); empty when none.
+QString RychlostNaMiste(const MistoRychlosti& kde);

@@ -1,0 +1,31 @@
+#include "windows/RychlostCitace.h"
+
+#include <cmath>
+#include <string>
+
+#include "windows/Vstupy.h"
+
+namespace {
+constexpr uint64_t kSekundaUs = 1'000'000;
+}  // namespace
+
+void RychlostCitace::Pridej(uint64_t casUs, uint32_t hodnota) {
+    cteni_.emplace_back(casUs, hodnota);
+    // One reading at or before a second ago is enough; older ones go.
+    while (cteni_.size() >= 2 && casUs - cteni_[1].first >= kSekundaUs) cteni_.pop_front();
+}
+
+std::optional<double> RychlostCitace::ZaSekundu(uint32_t rozsah) const {
+    if (cteni_.size() < 2) return std::nullopt;
+    const auto& [t0, v0] = cteni_.front();
+    const auto& [t1, v1] = cteni_.back();
+    if (t1 <= t0) return std::nullopt;
+    const uint64_t modul = uint64_t{rozsah} + 1;
+    uint64_t dopredu = (uint64_t{v1} % modul + modul - uint64_t{v0} % modul) % modul;
+    const double pocet = dopredu <= modul / 2 ? double(dopredu) : -double(modul - dopredu);
+    return pocet * 1e6 / double(t1 - t0);
+}
+
+std::string TextRychlosti(double zaSekundu) {
+    return TextDesetinny(zaSekundu, std::fabs(zaSekundu) >= 10 ? 0 : 1) + "/s";
+}
