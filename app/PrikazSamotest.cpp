@@ -1,5 +1,7 @@
 #include "app/PrikazSamotest.h"
 
+#include "app/KodyUkonceni.h"
+
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -16,9 +18,6 @@
 
 namespace {
 
-constexpr int kUspech = 0;
-constexpr int kSelhani = 1;
-constexpr int kChybaRadky = 2;
 
 void VypisProtokol(int radek, const ProtokolKarty& p, std::ostream& out) {
     out << "Karta " << radek << ": " << p.Model << ", výrobní číslo " << (p.VyrobniCislo.empty() ? "?" : p.VyrobniCislo)

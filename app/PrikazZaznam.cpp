@@ -1,5 +1,7 @@
 #include "app/PrikazZaznam.h"
 
+#include "app/KodyUkonceni.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -22,9 +24,6 @@
 
 namespace {
 
-constexpr int kUspech = 0;
-constexpr int kSelhani = 1;
-constexpr int kChybaRadky = 2;
 
 constexpr unsigned kNejdelsiIntervalMs = 3'600'000;
 constexpr double kNejdelsiDelkaS = 1e9;

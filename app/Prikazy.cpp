@@ -1,5 +1,7 @@
 #include "app/Prikazy.h"
 
+#include "app/KodyUkonceni.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -143,9 +145,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUspech = 0;
-constexpr int kSelhani = 1;
-constexpr int kChybaRadky = 2;
 
 // The operations' status texts on stderr, one a line. A running count ("... (1536)",
 // "... (1535)", ...) is one line rewritten in place on a terminal; elsewhere its first

@@ -1,5 +1,7 @@
 #include "app/PrikazyDIO.h"
 
+#include "app/KodyUkonceni.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr int kChybaRadky = 2;
 
 // The window's panel 0 texts, one a line on `err`.
 platform::Panel0 Panel(std::ostream& err) {

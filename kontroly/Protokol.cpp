@@ -1,5 +1,7 @@
 #include "kontroly/Protokol.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -40,13 +42,13 @@ std::string Html(const std::string& text) {
     return t;
 }
 
-std::string Hex2(unsigned v) {
+std::string HexBajtu(unsigned v) {
     char t[8];
     std::snprintf(t, sizeof t, "0x%02X", v & 0xFF);
     return t;
 }
 
-std::string Hex4(unsigned v) {
+std::string HexSlova(unsigned v) {
     char t[8];
     std::snprintf(t, sizeof t, "%04X", v & 0xFFFF);
     return t;
@@ -60,7 +62,7 @@ nlohmann::ordered_json ProtokolJson(const ProtokolKarty& p) {
                  {"index", p.Index},
                  {"model", p.Model},
                  {"modelCode", p.KodModelu},
-                 {"pciDid", Hex4(p.KodModelu) + " / " + Hex4(p.KodModelu + 1)},
+                 {"pciDid", HexSlova(p.KodModelu) + " / " + HexSlova(p.KodModelu + 1)},
                  {"bus", p.Bus},
                  {"slot", p.Slot},
                  {"type", p.TypoveOznaceni},
@@ -69,8 +71,8 @@ nlohmann::ordered_json ProtokolJson(const ProtokolKarty& p) {
                  {"firmwareFpga", p.FirmwareFPGA},
                  {"fpgaState", p.StavFPGA},
                  {"cardId", p.CardID},
-                 {"logicId", Hex2(p.LogikaTyp)},
-                 {"logicVersion", Hex2(p.LogikaVerze)}};
+                 {"logicId", HexBajtu(p.LogikaTyp)},
+                 {"logicVersion", HexBajtu(p.LogikaVerze)}};
     j["program"] = {{"name", "Trivalo"}, {"version", p.VerzeProgramu}};
     j["driverLibrary"] = {{"interfaceVersion", p.VerzeInterface}, {"driverVersion", p.VerzeDriver}};
     j["start"] = DatumIso(p.Zacatek);
@@ -93,6 +95,10 @@ nlohmann::ordered_json ProtokolJson(const ProtokolKarty& p) {
     j["passed"] = p.VPoradku();
     j["summary"] = SouhrnTestu(p);
     return j;
+}
+
+std::string ProtokolJsonText(const ProtokolKarty& p) {
+    return ProtokolJson(p).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 std::string ProtokolHtml(const ProtokolKarty& p) {
@@ -121,14 +127,14 @@ std::string ProtokolHtml(const ProtokolKarty& p) {
     const std::pair<std::string, std::string> udaje[] = {
         {"Typové označení", typ},
         {"Výrobní číslo", p.VyrobniCislo},
-        {"Model (PCI DID)", p.Model + " (" + Hex4(p.KodModelu) + " / " + Hex4(p.KodModelu + 1) + ")"},
+        {"Model (PCI DID)", p.Model + " (" + HexSlova(p.KodModelu) + " / " + HexSlova(p.KodModelu + 1) + ")"},
         {"PCI BUS / SLOT", std::to_string(p.Bus) + " / " + std::to_string(p.Slot)},
         {"Index ovladače", std::to_string(p.Index) + (p.Radek >= 0 ? " (řádek přehledu " + std::to_string(p.Radek) + ")" : "")},
         {"Firmware mikropočítače", p.FirmwareMCU},
         {"Firmware FPGA", p.FirmwareFPGA},
         {"Stav konfigurace FPGA", p.StavFPGA},
         {"Card ID", std::to_string(p.CardID)},
-        {"Logika (typ / verze)", Hex2(p.LogikaTyp) + " / " + Hex2(p.LogikaVerze)},
+        {"Logika (typ / verze)", HexBajtu(p.LogikaTyp) + " / " + HexBajtu(p.LogikaVerze)},
     };
     for (const auto& [n, hodnota] : udaje) h += "<tr><th>" + Html(n) + "</th><td>" + Html(hodnota) + "</td></tr>\n";
     h += "</table>\n<h2>Test</h2>\n<table class=\"udaje\">\n";
@@ -185,7 +191,7 @@ bool ZapisNovySoubor(const std::string& cesta, const std::string& obsah, std::st
 bool UlozProtokol(const ProtokolKarty& p, const std::string& slozka, std::vector<std::string>& soubory,
                   std::string& chyba) {
     const std::string zaklad = ZakladJmenaProtokolu(p);
-    const std::string json = ProtokolJson(p).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string json = ProtokolJsonText(p);
     const std::string html = ProtokolHtml(p);
     const auto volne = [](const std::string& cesta) {
         std::error_code e;

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "kontroly/TestKarty.h"
 
 nlohmann::ordered_json ProtokolJson(const ProtokolKarty& protokol);
+// The JSON report as its file holds it: indented by 2, text that is not UTF-8 replaced,
+// a newline at the end.
+std::string ProtokolJsonText(const ProtokolKarty& protokol);
 std::string ProtokolHtml(const ProtokolKarty& protokol);
 
 // "SIM-000001_MFX-5380KN_2024-05-07_14-03-22": serial number, type designation (the

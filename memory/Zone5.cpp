@@ -41,7 +41,7 @@ bool ZapisSlovo(OX952_EEPROM_WR_t fn, int32_t karta, uint32_t adresa, uint16_t s
 // handler of the window may run in their middle (a close would end the connection
 // under them, a second command would interleave with them), so nothing here lets the
 // window process its messages.
-void Ukaz(const platform::Panel0& panel0, const std::string& text) {
+void UkazVPanelu(const platform::Panel0& panel0, const std::string& text) {
     if (panel0) panel0(text);
 }
 
@@ -123,16 +123,16 @@ bool NajdiZone5(TKarta& karta, std::string& zprava) {
 bool CtiZone5(TKarta& karta, const U_GDV::ModelDIO& model, U_GDV::TStavDIO& stav, const platform::Panel0& panel0) {
     std::string zprava;
     if (!NajdiZone5(karta, zprava)) {
-        Ukaz(panel0, zprava);
+        UkazVPanelu(panel0, zprava);
         return false;
     }
-    Ukaz(panel0, kProbihaCteniKonfigurace);
+    UkazVPanelu(panel0, kProbihaCteniKonfigurace);
     U_GDV::TStavDIO novy = stav;
     for (auto& v : novy.Vystupy) v.PocatecniDOUT = 0;
     novy.Smer = 0;
     novy.PullUp = GDV_PULLUP_ON;
     auto chyba = [&](const char* text) {
-        Ukaz(panel0, text);
+        UkazVPanelu(panel0, text);
         return false;
     };
     uint32_t a = karta.AdresaZone5;
@@ -162,16 +162,16 @@ bool ZapisZone5(TKarta& karta, const std::array<uint8_t, 6>& vystupy, uint8_t sm
                 const platform::Panel0& panel0) {
     std::string zprava;
     if (!NajdiZone5(karta, zprava)) {
-        Ukaz(panel0, zprava);
+        UkazVPanelu(panel0, zprava);
         return false;
     }
     const uint32_t a = karta.AdresaZone5;
     if (a > ZONE5_NEJVYSSI_START) {
-        Ukaz(panel0, kMalo);
+        UkazVPanelu(panel0, kMalo);
         return false;
     }
     const ObrazZone5 obraz = SestavObrazZone5(vystupy, smer, pullUp);
-    Ukaz(panel0, kProbihaZapisKonfigurace);
+    UkazVPanelu(panel0, kProbihaZapisKonfigurace);
     auto zapis = [&](uint32_t k, uint16_t slovo) { return ZapisSlovo(karta.FnEEPROM_WR, karta.Index, a + k, slovo); };
     // The word read back must be the one written; a read that fails is its own error.
     auto over = [&](uint32_t k, const char*& chyba) {
@@ -199,9 +199,9 @@ bool ZapisZone5(TKarta& karta, const std::array<uint8_t, 6>& vystupy, uint8_t sm
     if (chyba == nullptr && !zapis(0, obraz[0])) chyba = kChybaZapisuEEPROM;
     if (chyba == nullptr) over(0, chyba);
     if (chyba != nullptr) {
-        Ukaz(panel0, chyba);
+        UkazVPanelu(panel0, chyba);
         return false;
     }
-    Ukaz(panel0, kZapsana);
+    UkazVPanelu(panel0, kZapsana);
     return true;
 }

@@ -35,7 +35,7 @@ std::map<std::pair<uint32_t, uint32_t>, Drzeni>& Drzene() {
     return d;
 }
 
-std::string Duvod(int chyba) { return std::strerror(chyba); }
+std::string TextChyby(int chyba) { return std::strerror(chyba); }
 
 // The process ID the holder wrote into the lock file; 0 when there is none yet.
 long PidDrzitele(int fd) {
@@ -57,14 +57,14 @@ bool SlozkaZamkuKaret(std::string& slozka, std::string& chyba) {
         slozka = "/tmp/trivalo-" + std::to_string(::getuid());
     }
     if (::mkdir(slozka.c_str(), 0700) != 0 && errno != EEXIST) {
-        chyba = slozka + ": " + Duvod(errno);
+        chyba = slozka + ": " + TextChyby(errno);
         return false;
     }
     // A folder planted by someone else (or a link to one) would let them hold or
     // replace the locks: only the user's own private folder is used.
     struct stat s {};
     if (::lstat(slozka.c_str(), &s) != 0) {
-        chyba = slozka + ": " + Duvod(errno);
+        chyba = slozka + ": " + TextChyby(errno);
         return false;
     }
     if (!S_ISDIR(s.st_mode) || s.st_uid != ::getuid() || (s.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
@@ -94,7 +94,7 @@ bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava) {
     const std::string soubor = slozka + "/karta-" + std::to_string(bus) + "-" + std::to_string(slot) + ".lock";
     const int fd = ::open(soubor.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        zprava = "Zámek karty nelze vytvořit: " + soubor + ": " + Duvod(errno);
+        zprava = "Zámek karty nelze vytvořit: " + soubor + ": " + TextChyby(errno);
         return false;
     }
     // Another program's hold may be a short one (its start-up walk opens every card for
@@ -105,7 +105,7 @@ bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava) {
         const int e = errno;
         if (e == EINTR) continue;
         if (e != EWOULDBLOCK) {
-            zprava = "Zámek karty nelze vytvořit: " + soubor + ": " + Duvod(e);
+            zprava = "Zámek karty nelze vytvořit: " + soubor + ": " + TextChyby(e);
             ::close(fd);
             return false;
         }

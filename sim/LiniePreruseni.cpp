@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sim/Hodiny.h"
+#include "sim/Pomocne.h"
 
 namespace sim {
 namespace {
@@ -12,14 +13,6 @@ namespace {
 // thread or for a cancel request.
 constexpr uint64_t KROK_CEKANI_NS = 1'000'000;
 
-// A well-mixed 64-bit number from a mark's clock reading, so that each mark gets its
-// own delivery delay and a virtual clock repeats them run after run.
-uint64_t Promichej(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
 
 }  // namespace
 

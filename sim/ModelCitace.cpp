@@ -1,5 +1,6 @@
 // The counters of the card logic: register decoding and closed-form counting.
 #include "sim/ModelCitace.h"
+#include "sim/Pomocne.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -8,11 +9,9 @@
 namespace sim {
 namespace {
 
-constexpr uint64_t NS_ZA_SEKUNDU = 1'000'000'000;
 constexpr uint32_t ROZTEC_BAJTU = 4;
 constexpr int BAJTU_SLOVA = 4;
 
-uint8_t Bajt(uint32_t v, int b) { return static_cast<uint8_t>(v >> (8 * b)); }
 uint32_t SBajtem(uint32_t v, int b, uint8_t x) {
     const uint32_t maska = 0xFFu << (8 * b);
     return (v & ~maska) | (uint32_t{x} << (8 * b));

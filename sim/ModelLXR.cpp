@@ -4,11 +4,11 @@
 
 #include "sim/Hodiny.h"
 #include "sim/Katalog.h"
+#include "sim/Pomocne.h"
 
 namespace sim {
 namespace {
 
-constexpr uint64_t NS_ZA_MS = 1'000'000;
 constexpr int VE_SKUPINE = 8;  // LXR-5260 counters per group register
 
 const RozlozeniCitacu kLXR5120{

@@ -33,24 +33,15 @@
 
 #include "sim/Hodiny.h"
 #include "sim/Katalog.h"
+#include "sim/Pomocne.h"
 
 namespace sim {
 namespace {
 
-constexpr uint64_t NS_ZA_SEKUNDU = 1'000'000'000;
 constexpr uint64_t NS_ZA_US = 1'000;
-constexpr uint64_t NS_ZA_MS = 1'000'000;
 constexpr double PLNY_ROZSAH_1X = 10.0;  // V at gain code 0
 constexpr int MAX_ZESILENI = 5;
 
-uint64_t Promichej(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-uint8_t Bajt(uint32_t v, int b) { return static_cast<uint8_t>(v >> (8 * b)); }
 
 }  // namespace
 

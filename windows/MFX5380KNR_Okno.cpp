@@ -25,7 +25,7 @@ TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, 
 namespace {
 
 // Two counters of 32 bits.
-constexpr RozlozeniZalozkyCitacu kRozlozeniCitacu{
+constexpr RozlozeniZalozkyCitacu kRozlozeniCitacuMFX{
     .Pocet = 2,
     .XHodnot = 320,
     .SirkyHodnot = {82, 81, 82},
@@ -134,7 +134,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     connect(Button9, &QPushButton::clicked, this, &TFormMFX5380KNR::Button9Click);
 
     // "Test - CNT"
-    Citace = VytvorZalozkuCitacu(PridejZalozku("TabSheet8", "Test - CNT"), kRozlozeniCitacu);
+    Citace = VytvorZalozkuCitacu(PridejZalozku("TabSheet8", "Test - CNT"), kRozlozeniCitacuMFX);
     connect(Citace.Button8, &QPushButton::clicked, this, &TFormMFX5380KNR::Button8Click);
     connect(Citace.Button10, &QPushButton::clicked, this, &TFormMFX5380KNR::Button10Click);
 }

@@ -330,8 +330,7 @@ void OknoKarty::ProtokolClick() {
         if (!html.endsWith(".html", Qt::CaseInsensitive)) html += ".html";
         const QString json = html.left(html.size() - 5) + ".json";
         std::string chyba;
-        const bool ok = ZapisNovySoubor(json.toStdString(), ProtokolJson(protokol).dump(2, ' ', false,
-                                        nlohmann::json::error_handler_t::replace) + "\n", chyba) &&
+        const bool ok = ZapisNovySoubor(json.toStdString(), ProtokolJsonText(protokol), chyba) &&
                         ZapisNovySoubor(html.toStdString(), ProtokolHtml(protokol), chyba);
         Panel0(ok ? souhrn : souhrn + " – protokol neuložen: " + QString::fromStdString(chyba),
                ok ? souhrn + " – protokol: " + QDir::toNativeSeparators(html) : QString());

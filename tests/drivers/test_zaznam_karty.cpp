@@ -49,7 +49,7 @@ TEST(ZaznamKarty, CsvFieldsAreQuotedOnlyWhereTheyMustBe) {
 // decimal commas, and its fields need no quotes.
 TEST(ZaznamKarty, OneRowInEveryFormat) {
     const std::vector<SloupecZaznamu> sloupce = {{"AIN0", 4}, {"DIN0", 0}, {"CNT0", 0}};
-    const RadekZaznamu radek{"2026-12-15T22:13:42.123+01:00", 0.1, {-1.25, 1, kNeprecteno}};
+    const ::RadekZaznamu radek{"2026-12-15T22:13:42.123+01:00", 0.1, {-1.25, 1, kNeprecteno}};
     const struct {
         FormatZaznamu format;
         const char* hlavicka;

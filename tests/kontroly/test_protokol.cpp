@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "kontroly/Protokol.h"
 #include "tests/common/Prostredi.h"
 

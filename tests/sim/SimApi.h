@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "access/Ox952Api.h"
@@ -11,6 +13,7 @@
 #include "sim/Hodiny.h"
 #include "sim/KodyChyb.h"
 #include "sim/Simulator.h"
+#include "tests/common/Prostredi.h"
 
 namespace simtest {
 
@@ -26,6 +29,15 @@ struct Api {
 #define SIMTEST_CLEN(jmeno, R, P) OX952_##jmeno##_t jmeno = Funkce<OX952_##jmeno##_t>("OX952_" #jmeno);
     OX952_VSECHNY_FUNKCE(SIMTEST_CLEN)
 #undef SIMTEST_CLEN
+};
+
+// A millisecond of the simulator's clock, in its nanoseconds.
+inline constexpr uint64_t MS = 1'000'000;
+
+// A private folder for card memories, removed with the object.
+struct DocasnyAdresar {
+    testy::DocasnaSlozka slozka{"trivalo_sim"};
+    const std::filesystem::path& cesta = slozka.Cesta();
 };
 
 // Loads a configuration that must be valid.

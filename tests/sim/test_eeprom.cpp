@@ -11,10 +11,7 @@ namespace {
 
 using simtest::Api;
 
-struct DocasnyAdresar {
-    testy::DocasnaSlozka slozka{"trivalo_sim"};
-    const std::filesystem::path& cesta = slozka.Cesta();
-};
+using simtest::DocasnyAdresar;
 
 std::string Konfigurace(const std::filesystem::path& adresar) {
     return R"({"stateDir": ")" + adresar.generic_string() + R"(", "cards": [{"model": 770, "serialNumber": "SIM-42"}, {"model": 772}]})";

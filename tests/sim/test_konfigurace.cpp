@@ -193,10 +193,7 @@ TEST(Konfigurace, ProblemsAreErrorsThatSayWhere) {
     }
 }
 
-struct DocasnyAdresar {
-    testy::DocasnaSlozka slozka{"trivalo_sim"};
-    const std::filesystem::path& cesta = slozka.Cesta();
-};
+using simtest::DocasnyAdresar;
 
 TEST(Konfigurace, BrokenFileIsReportedOnceAndEveryCardCallFails) {
     DocasnyAdresar d;

@@ -14,7 +14,7 @@
 namespace {
 
 using simtest::Api;
-constexpr uint64_t MS = 1'000'000;
+using simtest::MS;
 
 class GDVSim : public ::testing::Test {
 protected:

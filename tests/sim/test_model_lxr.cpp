@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "tests/sim/SimApi.h"
 #include "drivers/U_LXR5120ST.h"
 #include "drivers/U_LXR5260ST.h"
 #include "platform/Cas.h"
@@ -17,7 +18,7 @@ namespace {
 
 using simtest::Api;
 
-constexpr uint64_t MS = 1'000'000;
+using simtest::MS;
 constexpr uint32_t DVE_NA_24 = 0x1000000;
 
 struct Cteni5120 {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "tests/sim/SimApi.h"
 #include "drivers/U_MFX5380K.h"
 #include "platform/Cas.h"
 #include "platform/Pumpa.h"
@@ -16,7 +17,7 @@ namespace {
 using simtest::Api;
 using namespace U_MFX5380K;
 
-constexpr uint64_t MS = 1'000'000;
+using simtest::MS;
 
 // A KP card whose inputs carry known constant voltages.
 constexpr const char* KARTA_KP = R"({"cards": [{"model": 578,

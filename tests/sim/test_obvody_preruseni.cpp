@@ -11,7 +11,7 @@ namespace {
 
 using simtest::Api;
 
-constexpr uint64_t MS = 1'000'000;
+using simtest::MS;
 
 struct Rodina {
     uint32_t model;

@@ -8,7 +8,7 @@ namespace {
 
 using simtest::Api;
 
-constexpr uint64_t MS = 1'000'000;
+using simtest::MS;
 
 struct Preruseni : testing::Test {
     simtest::VirtualniCas vc;

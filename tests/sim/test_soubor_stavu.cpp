@@ -32,10 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using sim::EepromMostu;
 
-struct DocasnyAdresar {
-    testy::DocasnaSlozka slozka{"trivalo_stav"};
-    const fs::path& cesta = slozka.Cesta();
-};
+using simtest::DocasnyAdresar;
 
 std::string Obsah(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);

@@ -12,7 +12,7 @@
 namespace {
 
 using simtest::Api;
-constexpr uint64_t MS = 1'000'000;
+using simtest::MS;
 
 class Zapojeni : public ::testing::Test {
 protected:

@@ -826,8 +826,8 @@ protected:
         karta.TypoveOznaceni = std::is_same_v<Okno, TFormLXR5120ST> ? "LXR-5120S       " : "LXR-5260T       ";
     }
 };
-using OknaLXR = ::testing::Types<TFormLXR5120ST, TFormLXR5260ST>;
-TYPED_TEST_SUITE(OknoFirmwareLXR, OknaLXR);
+using OknaLXRFirmware = ::testing::Types<TFormLXR5120ST, TFormLXR5260ST>;
+TYPED_TEST_SUITE(OknoFirmwareLXR, OknaLXRFirmware);
 
 TYPED_TEST(OknoFirmwareLXR, BackupNameTakesNineCharactersAndCountingStops) {
     auto okno = this->template OtevriSledovane<TypeParam>();

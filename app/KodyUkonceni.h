@@ -1,0 +1,7 @@
+// The exit statuses of the program's commands: 0 success, 1 the card or the operation
+// failed, 2 a command line that is not understood.
+#pragma once
+
+inline constexpr int kUspech = 0;
+inline constexpr int kSelhani = 1;
+inline constexpr int kChybaRadky = 2;
