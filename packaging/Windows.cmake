@@ -22,7 +22,7 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
 get_filename_component(TRIVALO_GCC_BIN ${TRIVALO_LIBSTDCXX} DIRECTORY)
 set(TRIVALO_DLL_SLOZKY ${TRIVALO_QT_BIN} ${TRIVALO_GCC_BIN} /usr/${TRIVALO_MINGW}/lib /usr/${TRIVALO_MINGW}/bin)
 
-install(TARGETS trivalo RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET trivalo_dll)
+install(TARGETS trivalo RUNTIME_DEPENDENCY_SET trivalo_dll RUNTIME DESTINATION .)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin RUNTIME_DEPENDENCY_SET trivalo_dll
         LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
 if(TARGET Qt6::QWindowsVistaStylePlugin)
