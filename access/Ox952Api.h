@@ -2,6 +2,11 @@
 // two optional register accessors of a library that cannot map a card into the
 // process. Shared by the program (which binds them by name) and the simulator (which
 // exports them). Return value 0 means success unless a comment says otherwise.
+//
+// The functions are listed once, below; everything else that names them is made from
+// these lists: the pointer types, the simulator's declarations and its table of
+// functions, the names and argument bytes the stdcall check reads, and (at configure
+// time, sim/CMakeLists.txt) the simulated library's linker version script and .def file.
 #pragma once
 
 #include <cstdint>
@@ -16,25 +21,50 @@
 #define OX952_CALL
 #endif
 
-extern "C" {
-typedef uint32_t(OX952_CALL* OX952_InterfaceVersion_t)(void);  // version in hundredths
-typedef uint32_t(OX952_CALL* OX952_DriverVersion_t)(uint32_t* version);
-typedef uint32_t(OX952_CALL* OX952_CardsInSystem_t)(uint32_t* count);
-typedef uint32_t(OX952_CALL* OX952_Card_DID_t)(int32_t card, uint32_t* id);
-typedef uint32_t(OX952_CALL* OX952_Card_BUS_t)(int32_t card, uint32_t* bus);
-typedef uint32_t(OX952_CALL* OX952_Card_SLOT_t)(int32_t card, uint32_t* slot);
-typedef uint32_t(OX952_CALL* OX952_Open_t)(int32_t card, uint32_t mode);
-typedef uint32_t(OX952_CALL* OX952_Close_t)(int32_t card);
-typedef uint32_t(OX952_CALL* OX952_BaseAdr_t)(int32_t card, void** base, uint32_t* length);
-typedef uint32_t(OX952_CALL* OX952_IRQ_SetTimeout_t)(int32_t card, uint32_t timeout);
-typedef uint32_t(OX952_CALL* OX952_IRQ_Wait_t)(int32_t card, uint32_t* value);  // 0 = interrupt
-typedef uint32_t(OX952_CALL* OX952_IRQ_Count_t)(int32_t card);                  // the count itself
-typedef uint32_t(OX952_CALL* OX952_EEPROM_RD_t)(int32_t card, uint32_t address, uint16_t* word);
-typedef uint32_t(OX952_CALL* OX952_EEPROM_WR_t)(int32_t card, uint32_t address, uint16_t word);
+// X(name without "OX952_", return type, parameters), one entry a line, in the order of
+// the interface; every function is extern "C" with OX952_CALL. The configure step reads
+// the names from the lines that begin with "X(".
+// clang-format off
+#define OX952_FUNKCE(X) \
+    X(InterfaceVersion, uint32_t, (void))                                      /* version in hundredths */ \
+    X(DriverVersion,    uint32_t, (uint32_t* version)) \
+    X(CardsInSystem,    uint32_t, (uint32_t* count)) \
+    X(Card_DID,         uint32_t, (int32_t card, uint32_t* id)) \
+    X(Card_BUS,         uint32_t, (int32_t card, uint32_t* bus)) \
+    X(Card_SLOT,        uint32_t, (int32_t card, uint32_t* slot)) \
+    X(Open,             uint32_t, (int32_t card, uint32_t mode)) \
+    X(Close,            uint32_t, (int32_t card)) \
+    X(BAR05_BaseAdr,    uint32_t, (int32_t card, void** base, uint32_t* length)) \
+    X(BAR11_BaseAdr,    uint32_t, (int32_t card, void** base, uint32_t* length)) \
+    X(BAR13_BaseAdr,    uint32_t, (int32_t card, void** base, uint32_t* length)) \
+    X(IRQ_SetTimeout,   uint32_t, (int32_t card, uint32_t timeout)) \
+    X(IRQ_Wait,         uint32_t, (int32_t card, uint32_t* value))             /* 0 = interrupt */ \
+    X(IRQ_Count,        uint32_t, (int32_t card))                              /* the count itself */ \
+    X(EEPROM_RD,        uint32_t, (int32_t card, uint32_t address, uint16_t* word)) \
+    X(EEPROM_WR,        uint32_t, (int32_t card, uint32_t address, uint16_t word))
+
 // Optional: one byte access of a register window whose base the library handed out.
-typedef uint8_t(OX952_CALL* OX952_BAR_Read8_t)(void* base, uint32_t offset);
-typedef void(OX952_CALL* OX952_BAR_Write8_t)(void* base, uint32_t offset, uint8_t value);
+#define OX952_VOLITELNE_FUNKCE(X) \
+    X(BAR_Read8,        uint8_t,  (void* base, uint32_t offset)) \
+    X(BAR_Write8,       void,     (void* base, uint32_t offset, uint8_t value))
+
+// Both lists: every function the library exports.
+#define OX952_VSECHNY_FUNKCE(X) OX952_FUNKCE(X) OX952_VOLITELNE_FUNKCE(X)
+// clang-format on
+
+// OX952_Open_t etc.: the pointer type of each function.
+extern "C" {
+#define OX952_TYP(jmeno, R, P) typedef R(OX952_CALL* OX952_##jmeno##_t) P;
+OX952_VSECHNY_FUNKCE(OX952_TYP)
+#undef OX952_TYP
 }
+// The three register windows' functions share one type.
+using OX952_BaseAdr_t = OX952_BAR05_BaseAdr_t;
+
+// How many functions the interface has, the optional two left out.
+#define OX952_JEDNA(jmeno, R, P) +1
+inline constexpr int POCET_FUNKCI_OX952 = 0 OX952_FUNKCE(OX952_JEDNA);
+#undef OX952_JEDNA
 
 // The bytes a driver function's arguments take on a 32-bit stack, each rounded up to 4
 // (a pointer is 4): the N of the "@N" that a 32-bit compiler appends to a __stdcall name
@@ -49,39 +79,16 @@ struct ArgumentyOx952<R(OX952_CALL*)(A...)> {
 
 // Whether Fn is one of the interface's function pointer types, calling convention
 // included: on 32-bit Windows a function without __stdcall has another type.
+#define OX952_JE_TYP(jmeno, R, P) || std::is_same_v<Fn, OX952_##jmeno##_t>
 template <class Fn>
-inline constexpr bool JeFunkceOx952 =
-    std::is_same_v<Fn, OX952_InterfaceVersion_t> || std::is_same_v<Fn, OX952_DriverVersion_t> ||
-    std::is_same_v<Fn, OX952_CardsInSystem_t> || std::is_same_v<Fn, OX952_Card_DID_t> ||
-    std::is_same_v<Fn, OX952_Card_BUS_t> || std::is_same_v<Fn, OX952_Card_SLOT_t> ||
-    std::is_same_v<Fn, OX952_Open_t> || std::is_same_v<Fn, OX952_Close_t> || std::is_same_v<Fn, OX952_BaseAdr_t> ||
-    std::is_same_v<Fn, OX952_IRQ_SetTimeout_t> || std::is_same_v<Fn, OX952_IRQ_Wait_t> ||
-    std::is_same_v<Fn, OX952_IRQ_Count_t> || std::is_same_v<Fn, OX952_EEPROM_RD_t> ||
-    std::is_same_v<Fn, OX952_EEPROM_WR_t> || std::is_same_v<Fn, OX952_BAR_Read8_t> ||
-    std::is_same_v<Fn, OX952_BAR_Write8_t>;
+inline constexpr bool JeFunkceOx952 = false OX952_VSECHNY_FUNKCE(OX952_JE_TYP);
+#undef OX952_JE_TYP
 
 // Every exported function of the interface with its argument bytes on a 32-bit stack.
 struct FunkceOx952 {
     const char* jmeno;
     uint32_t bajty32;
 };
-inline constexpr FunkceOx952 kFunkceOx952[] = {
-    {"OX952_InterfaceVersion", ArgumentyOx952<OX952_InterfaceVersion_t>::bajty32},
-    {"OX952_DriverVersion", ArgumentyOx952<OX952_DriverVersion_t>::bajty32},
-    {"OX952_CardsInSystem", ArgumentyOx952<OX952_CardsInSystem_t>::bajty32},
-    {"OX952_Card_DID", ArgumentyOx952<OX952_Card_DID_t>::bajty32},
-    {"OX952_Card_BUS", ArgumentyOx952<OX952_Card_BUS_t>::bajty32},
-    {"OX952_Card_SLOT", ArgumentyOx952<OX952_Card_SLOT_t>::bajty32},
-    {"OX952_Open", ArgumentyOx952<OX952_Open_t>::bajty32},
-    {"OX952_Close", ArgumentyOx952<OX952_Close_t>::bajty32},
-    {"OX952_BAR05_BaseAdr", ArgumentyOx952<OX952_BaseAdr_t>::bajty32},
-    {"OX952_BAR11_BaseAdr", ArgumentyOx952<OX952_BaseAdr_t>::bajty32},
-    {"OX952_BAR13_BaseAdr", ArgumentyOx952<OX952_BaseAdr_t>::bajty32},
-    {"OX952_IRQ_SetTimeout", ArgumentyOx952<OX952_IRQ_SetTimeout_t>::bajty32},
-    {"OX952_IRQ_Wait", ArgumentyOx952<OX952_IRQ_Wait_t>::bajty32},
-    {"OX952_IRQ_Count", ArgumentyOx952<OX952_IRQ_Count_t>::bajty32},
-    {"OX952_EEPROM_RD", ArgumentyOx952<OX952_EEPROM_RD_t>::bajty32},
-    {"OX952_EEPROM_WR", ArgumentyOx952<OX952_EEPROM_WR_t>::bajty32},
-    {"OX952_BAR_Read8", ArgumentyOx952<OX952_BAR_Read8_t>::bajty32},
-    {"OX952_BAR_Write8", ArgumentyOx952<OX952_BAR_Write8_t>::bajty32},
-};
+#define OX952_POLOZKA(jmeno, R, P) {"OX952_" #jmeno, ArgumentyOx952<OX952_##jmeno##_t>::bajty32},
+inline constexpr FunkceOx952 kFunkceOx952[] = {OX952_VSECHNY_FUNKCE(OX952_POLOZKA)};
+#undef OX952_POLOZKA

@@ -36,6 +36,7 @@
 #include "access/U_Kx.h"
 #include "platform/Knihovna.h"
 #include "platform/Pumpa.h"
+#include "sim/SledovanaKnihovna.h"
 #include "sim/Simulator.h"
 #include "windows/GDV_Okno.h"
 #include "windows/LXR5260ST_Okno.h"
@@ -68,46 +69,29 @@ double CenaSpankuPoMs(int ms) {
     return 100.0 * (CpuMs(CLOCK_THREAD_CPUTIME_ID) - c0) / Ms(Hodiny::now() - t0);
 }
 
-// The simulator's register accessors, wrapped to count the user-interface thread's
-// accesses (the interrupt thread's are left out).
-OX952_BAR_Read8_t simCti = nullptr;
-OX952_BAR_Write8_t simZapis = nullptr;
+// The user-interface thread's register accesses, counted by the simulator's accessor
+// hooks (the interrupt thread's are left out).
 std::thread::id vlaknoUI;
 std::atomic<uint64_t> cteniUI{0}, zapisyUI{0};
 // Reads of these offsets return a byte that changes from read to read, so that every
 // value cell the window shows changes every tick (what counting cards give it).
 std::atomic<uint32_t> meniciOd{1}, meniciDo{0};
 
-extern "C" uint8_t CtiPocitane(void* baze, uint32_t offset) {
-    const uint8_t v = simCti(baze, offset);
-    if (std::this_thread::get_id() != vlaknoUI) return v;
-    const uint64_t n = cteniUI.fetch_add(1, std::memory_order_relaxed);
-    if (offset >= meniciOd.load(std::memory_order_relaxed) && offset <= meniciDo.load(std::memory_order_relaxed)) {
-        return static_cast<uint8_t>(n * 7);
-    }
-    return v;
-}
-extern "C" void ZapisPocitany(void* baze, uint32_t offset, uint8_t hodnota) {
-    if (std::this_thread::get_id() == vlaknoUI) zapisyUI.fetch_add(1, std::memory_order_relaxed);
-    simZapis(baze, offset, hodnota);
-}
-
-// The in-process simulator's functions with the counting accessors.
-platform::TabulkaFunkci PocitanaKnihovna() {
-    const platform::Knihovna& s = sim::KnihovnaVProcesu();
-    platform::TabulkaFunkci k;
-    for (const char* jmeno :
-         {"OX952_InterfaceVersion", "OX952_DriverVersion", "OX952_CardsInSystem", "OX952_Card_DID",
-          "OX952_Card_BUS", "OX952_Card_SLOT", "OX952_Open", "OX952_Close", "OX952_BAR05_BaseAdr",
-          "OX952_BAR11_BaseAdr", "OX952_BAR13_BaseAdr", "OX952_IRQ_SetTimeout", "OX952_IRQ_Wait",
-          "OX952_IRQ_Count", "OX952_EEPROM_RD", "OX952_EEPROM_WR"}) {
-        k.Pridej(jmeno, s.NajdiFunkci(jmeno));
-    }
-    simCti = reinterpret_cast<OX952_BAR_Read8_t>(s.NajdiFunkci("OX952_BAR_Read8"));
-    simZapis = reinterpret_cast<OX952_BAR_Write8_t>(s.NajdiFunkci("OX952_BAR_Write8"));
-    k.Pridej("OX952_BAR_Read8", reinterpret_cast<void*>(&CtiPocitane));
-    k.Pridej("OX952_BAR_Write8", reinterpret_cast<void*>(&ZapisPocitany));
-    return k;
+// The in-process simulator's library with the counting hooks.
+const platform::Knihovna& PocitanaKnihovna() {
+    return sim::SledovanaKnihovna({
+        [](uint32_t offset, uint8_t v) -> uint8_t {
+            if (std::this_thread::get_id() != vlaknoUI) return v;
+            const uint64_t n = cteniUI.fetch_add(1, std::memory_order_relaxed);
+            if (offset >= meniciOd.load(std::memory_order_relaxed) && offset <= meniciDo.load(std::memory_order_relaxed)) {
+                return static_cast<uint8_t>(n * 7);
+            }
+            return v;
+        },
+        [](uint32_t, uint8_t) {
+            if (std::this_thread::get_id() == vlaknoUI) zapisyUI.fetch_add(1, std::memory_order_relaxed);
+        },
+    });
 }
 
 [[noreturn]] void Selhani(const std::string& co) { mereni::Selhani("bench_okno", co); }
@@ -124,7 +108,7 @@ struct Okno {
 void Zmer(const Okno& o, int sekund, int tiku) {
     const std::string chyba = sim::NahrajText(R"({"cards": [{"model": )" + std::to_string(o.model) + "}]}");
     if (!chyba.empty()) Selhani(chyba);
-    static platform::TabulkaFunkci knihovna = PocitanaKnihovna();
+    static const platform::Knihovna& knihovna = PocitanaKnihovna();
     TKarta karta;
     std::string zprava;
     if (!NactiUdajeKarty(0, &knihovna, karta, zprava)) Selhani(zprava);

@@ -20,14 +20,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<const char*, POCET_FUNKCI> jmenaFunkci{
-    "OX952_InterfaceVersion", "OX952_DriverVersion", "OX952_CardsInSystem",
-    "OX952_Card_DID",         "OX952_Card_BUS",      "OX952_Card_SLOT",
-    "OX952_Open",             "OX952_Close",         "OX952_BAR05_BaseAdr",
-    "OX952_BAR11_BaseAdr",    "OX952_BAR13_BaseAdr", "OX952_IRQ_SetTimeout",
-    "OX952_IRQ_Wait",         "OX952_IRQ_Count",     "OX952_EEPROM_RD",
-    "OX952_EEPROM_WR",
-};
+#define SIM_JMENO(jmeno, R, P) "OX952_" #jmeno,
+constexpr std::array<const char*, POCET_FUNKCI_OX952> jmenaFunkci{OX952_FUNKCE(SIM_JMENO)};
+#undef SIM_JMENO
 
 // Base pointers handed out are tokens that carry a 16-bit card index (KartaSim.cpp).
 constexpr size_t MAX_KARET = 65535;
@@ -173,7 +168,7 @@ Porucha CtiPoruchu(const json& j, const std::string& cesta, std::optional<int32_
     if (!j.contains("function")) Chyba(cesta, "missing key \"function\"");
     const std::string jmeno = Text(j["function"], Pod(cesta, "function"));
     bool nalezena = false;
-    for (int i = 0; i < POCET_FUNKCI; ++i) {
+    for (int i = 0; i < POCET_FUNKCI_OX952; ++i) {
         if (jmeno == jmenaFunkci[i]) {
             p.funkce = static_cast<Funkce>(i);
             nalezena = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "access/Ox952Api.h"
 #include "sim/KonfiguraceLXR.h"
 #include "sim/KonfiguraceGDV.h"
 #include "sim/KonfiguraceMFX.h"
@@ -18,26 +19,13 @@
 
 namespace sim {
 
-// The sixteen functions of the driver library, in the order of the ABI.
+// The sixteen functions of the driver library, in the order of the ABI
+// (Funkce::Open for OX952_Open).
 enum class Funkce {
-    InterfaceVersion,
-    DriverVersion,
-    CardsInSystem,
-    Card_DID,
-    Card_BUS,
-    Card_SLOT,
-    Open,
-    Close,
-    BAR05_BaseAdr,
-    BAR11_BaseAdr,
-    BAR13_BaseAdr,
-    IRQ_SetTimeout,
-    IRQ_Wait,
-    IRQ_Count,
-    EEPROM_RD,
-    EEPROM_WR,
+#define SIM_FUNKCE(jmeno, R, P) jmeno,
+    OX952_FUNKCE(SIM_FUNKCE)
+#undef SIM_FUNKCE
 };
-inline constexpr int POCET_FUNKCI = 16;
 
 // "OX952_Open" etc.
 const char* JmenoFunkce(Funkce f);

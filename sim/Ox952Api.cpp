@@ -17,6 +17,12 @@
 #define ZORVA_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// Every function of the interface declared from its one list: a definition below
+// whose signature or calling convention differs does not compile.
+#define ZORVA_DEKLARACE(jmeno, R, P) ZORVA_EXPORT R OX952_CALL OX952_##jmeno P;
+OX952_VSECHNY_FUNKCE(ZORVA_DEKLARACE)
+#undef ZORVA_DEKLARACE
+
 namespace {
 
 using sim::Funkce;
@@ -162,31 +168,11 @@ namespace {
 
 // Taking each function as the program's pointer type checks its signature and its
 // calling convention here.
-template <class Typ>
-void Pridej(platform::TabulkaFunkci& t, const char* jmeno, Typ funkce) {
-    PridejFunkciOx952<Typ>(t, jmeno, funkce);
-}
-
 platform::TabulkaFunkci SestavTabulku() {
     platform::TabulkaFunkci t;
-    Pridej<OX952_InterfaceVersion_t>(t, "OX952_InterfaceVersion", &OX952_InterfaceVersion);
-    Pridej<OX952_DriverVersion_t>(t, "OX952_DriverVersion", &OX952_DriverVersion);
-    Pridej<OX952_CardsInSystem_t>(t, "OX952_CardsInSystem", &OX952_CardsInSystem);
-    Pridej<OX952_Card_DID_t>(t, "OX952_Card_DID", &OX952_Card_DID);
-    Pridej<OX952_Card_BUS_t>(t, "OX952_Card_BUS", &OX952_Card_BUS);
-    Pridej<OX952_Card_SLOT_t>(t, "OX952_Card_SLOT", &OX952_Card_SLOT);
-    Pridej<OX952_Open_t>(t, "OX952_Open", &OX952_Open);
-    Pridej<OX952_Close_t>(t, "OX952_Close", &OX952_Close);
-    Pridej<OX952_BaseAdr_t>(t, "OX952_BAR05_BaseAdr", &OX952_BAR05_BaseAdr);
-    Pridej<OX952_BaseAdr_t>(t, "OX952_BAR11_BaseAdr", &OX952_BAR11_BaseAdr);
-    Pridej<OX952_BaseAdr_t>(t, "OX952_BAR13_BaseAdr", &OX952_BAR13_BaseAdr);
-    Pridej<OX952_IRQ_SetTimeout_t>(t, "OX952_IRQ_SetTimeout", &OX952_IRQ_SetTimeout);
-    Pridej<OX952_IRQ_Wait_t>(t, "OX952_IRQ_Wait", &OX952_IRQ_Wait);
-    Pridej<OX952_IRQ_Count_t>(t, "OX952_IRQ_Count", &OX952_IRQ_Count);
-    Pridej<OX952_EEPROM_RD_t>(t, "OX952_EEPROM_RD", &OX952_EEPROM_RD);
-    Pridej<OX952_EEPROM_WR_t>(t, "OX952_EEPROM_WR", &OX952_EEPROM_WR);
-    Pridej<OX952_BAR_Read8_t>(t, "OX952_BAR_Read8", &OX952_BAR_Read8);
-    Pridej<OX952_BAR_Write8_t>(t, "OX952_BAR_Write8", &OX952_BAR_Write8);
+#define ZORVA_PRIDEJ(jmeno, R, P) PridejFunkciOx952<OX952_##jmeno##_t>(t, "OX952_" #jmeno, &OX952_##jmeno);
+    OX952_VSECHNY_FUNKCE(ZORVA_PRIDEJ)
+#undef ZORVA_PRIDEJ
     return t;
 }
 

@@ -36,7 +36,7 @@ const Karta* Najdi(int32_t i) {
     return i >= 0 && static_cast<size_t>(i) < stav.karty.size() ? &stav.karty[static_cast<size_t>(i)] : nullptr;
 }
 
-extern "C" {
+// The library's functions, named as in the interface's list (Open for OX952_Open).
 uint32_t OX952_CALL InterfaceVersion() {
     uint32_t kod = 0;
     Proved("OX952_InterfaceVersion", -1, &kod);
@@ -48,39 +48,26 @@ uint32_t OX952_CALL CardsInSystem(uint32_t* n) {
     *n = static_cast<uint32_t>(stav.karty.size());
     return 0;
 }
-uint32_t OX952_CALL CardDid(int32_t c, uint32_t* v) { KROK("OX952_Card_DID", c) if (!Najdi(c)) return 9; *v = Najdi(c)->did; return 0; }
-uint32_t OX952_CALL CardBus(int32_t c, uint32_t* v) { KROK("OX952_Card_BUS", c) if (!Najdi(c)) return 9; *v = Najdi(c)->bus; return 0; }
-uint32_t OX952_CALL CardSlot(int32_t c, uint32_t* v) { KROK("OX952_Card_SLOT", c) if (!Najdi(c)) return 9; *v = Najdi(c)->slot; return 0; }
+uint32_t OX952_CALL Card_DID(int32_t c, uint32_t* v) { KROK("OX952_Card_DID", c) if (!Najdi(c)) return 9; *v = Najdi(c)->did; return 0; }
+uint32_t OX952_CALL Card_BUS(int32_t c, uint32_t* v) { KROK("OX952_Card_BUS", c) if (!Najdi(c)) return 9; *v = Najdi(c)->bus; return 0; }
+uint32_t OX952_CALL Card_SLOT(int32_t c, uint32_t* v) { KROK("OX952_Card_SLOT", c) if (!Najdi(c)) return 9; *v = Najdi(c)->slot; return 0; }
 uint32_t OX952_CALL Open(int32_t c, uint32_t) { KROK("OX952_Open", c) return 0; }
 uint32_t OX952_CALL Close(int32_t c) { KROK("OX952_Close", c) return 0; }
-uint32_t OX952_CALL Bar05(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR05_BaseAdr", c) *b = stav.pamet05; *d = sizeof stav.pamet05; return 0; }
-uint32_t OX952_CALL Bar11(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR11_BaseAdr", c) *b = stav.pamet11; *d = sizeof stav.pamet11; return 0; }
-uint32_t OX952_CALL Bar13(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR13_BaseAdr", c) *b = stav.pamet13; *d = sizeof stav.pamet13; return 0; }
-uint32_t OX952_CALL IrqTimeout(int32_t c, uint32_t) { KROK("OX952_IRQ_SetTimeout", c) return 0; }
-uint32_t OX952_CALL IrqWait(int32_t, uint32_t*) { return 1; }
-uint32_t OX952_CALL IrqCount(int32_t) { return 0; }
-uint32_t OX952_CALL EepromRd(int32_t, uint32_t, uint16_t* w) { *w = 0; return 0; }
-uint32_t OX952_CALL EepromWr(int32_t, uint32_t, uint16_t) { return 0; }
-}
+uint32_t OX952_CALL BAR05_BaseAdr(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR05_BaseAdr", c) *b = stav.pamet05; *d = sizeof stav.pamet05; return 0; }
+uint32_t OX952_CALL BAR11_BaseAdr(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR11_BaseAdr", c) *b = stav.pamet11; *d = sizeof stav.pamet11; return 0; }
+uint32_t OX952_CALL BAR13_BaseAdr(int32_t c, void** b, uint32_t* d) { KROK("OX952_BAR13_BaseAdr", c) *b = stav.pamet13; *d = sizeof stav.pamet13; return 0; }
+uint32_t OX952_CALL IRQ_SetTimeout(int32_t c, uint32_t) { KROK("OX952_IRQ_SetTimeout", c) return 0; }
+uint32_t OX952_CALL IRQ_Wait(int32_t, uint32_t*) { return 1; }
+uint32_t OX952_CALL IRQ_Count(int32_t) { return 0; }
+uint32_t OX952_CALL EEPROM_RD(int32_t, uint32_t, uint16_t* w) { *w = 0; return 0; }
+uint32_t OX952_CALL EEPROM_WR(int32_t, uint32_t, uint16_t) { return 0; }
 
 void NaplnTabulku() {
     tabulka = platform::TabulkaFunkci();
-    PridejFunkciOx952(tabulka, "OX952_InterfaceVersion", &InterfaceVersion);
-    PridejFunkciOx952(tabulka, "OX952_DriverVersion", &DriverVersion);
-    PridejFunkciOx952(tabulka, "OX952_CardsInSystem", &CardsInSystem);
-    PridejFunkciOx952(tabulka, "OX952_Card_DID", &CardDid);
-    PridejFunkciOx952(tabulka, "OX952_Card_BUS", &CardBus);
-    PridejFunkciOx952(tabulka, "OX952_Card_SLOT", &CardSlot);
-    PridejFunkciOx952(tabulka, "OX952_Open", &Open);
-    PridejFunkciOx952(tabulka, "OX952_Close", &Close);
-    PridejFunkciOx952(tabulka, "OX952_BAR05_BaseAdr", &Bar05);
-    PridejFunkciOx952(tabulka, "OX952_BAR11_BaseAdr", &Bar11);
-    PridejFunkciOx952(tabulka, "OX952_BAR13_BaseAdr", &Bar13);
-    PridejFunkciOx952(tabulka, "OX952_IRQ_SetTimeout", &IrqTimeout);
-    PridejFunkciOx952(tabulka, "OX952_IRQ_Wait", &IrqWait);
-    PridejFunkciOx952(tabulka, "OX952_IRQ_Count", &IrqCount);
-    PridejFunkciOx952(tabulka, "OX952_EEPROM_RD", &EepromRd);
-    PridejFunkciOx952(tabulka, "OX952_EEPROM_WR", &EepromWr);
+    // Every function of the interface; the two optional accessors are not there.
+#define FALESNA_PRIDEJ(jmeno, R, P) PridejFunkciOx952<OX952_##jmeno##_t>(tabulka, "OX952_" #jmeno, &jmeno);
+    OX952_FUNKCE(FALESNA_PRIDEJ)
+#undef FALESNA_PRIDEJ
 }
 
 }  // namespace

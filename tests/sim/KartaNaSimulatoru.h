@@ -42,15 +42,15 @@ protected:
         uint32_t d = 0;
         ASSERT_EQ(api.BAR11_BaseAdr(0, &b, &d), 0u);
         karta = TKarta{};
-        karta.BAR11 = {b, api.Read8, api.Write8};
+        karta.BAR11 = {b, api.BAR_Read8, api.BAR_Write8};
         karta.Index = 0;
         karta.Otevrena = 1;
         karta.FnIRQ_Wait = api.IRQ_Wait;
         karta.FnIRQ_Count = api.IRQ_Count;
     }
     // One register of BAR11, read or written past the program's routines.
-    uint8_t Cti(uint32_t o) { return api.Read8(karta.BAR11.Baze, o); }
-    void Zapis(uint32_t o, uint8_t v) { api.Write8(karta.BAR11.Baze, o, v); }
+    uint8_t Cti(uint32_t o) { return api.BAR_Read8(karta.BAR11.Baze, o); }
+    void Zapis(uint32_t o, uint8_t v) { api.BAR_Write8(karta.BAR11.Baze, o, v); }
     // Moves the clock to `ms` after the card's power-up.
     void Na(uint64_t ms) {
         constexpr uint64_t kNsNaMs = 1'000'000;

@@ -21,25 +21,11 @@ T Funkce(const char* jmeno) {
     return reinterpret_cast<T>(f);
 }
 
+// Every function of the interface, named as in its list (Open for OX952_Open).
 struct Api {
-    OX952_InterfaceVersion_t InterfaceVersion = Funkce<OX952_InterfaceVersion_t>("OX952_InterfaceVersion");
-    OX952_DriverVersion_t DriverVersion = Funkce<OX952_DriverVersion_t>("OX952_DriverVersion");
-    OX952_CardsInSystem_t CardsInSystem = Funkce<OX952_CardsInSystem_t>("OX952_CardsInSystem");
-    OX952_Card_DID_t Card_DID = Funkce<OX952_Card_DID_t>("OX952_Card_DID");
-    OX952_Card_BUS_t Card_BUS = Funkce<OX952_Card_BUS_t>("OX952_Card_BUS");
-    OX952_Card_SLOT_t Card_SLOT = Funkce<OX952_Card_SLOT_t>("OX952_Card_SLOT");
-    OX952_Open_t Open = Funkce<OX952_Open_t>("OX952_Open");
-    OX952_Close_t Close = Funkce<OX952_Close_t>("OX952_Close");
-    OX952_BaseAdr_t BAR05_BaseAdr = Funkce<OX952_BaseAdr_t>("OX952_BAR05_BaseAdr");
-    OX952_BaseAdr_t BAR11_BaseAdr = Funkce<OX952_BaseAdr_t>("OX952_BAR11_BaseAdr");
-    OX952_BaseAdr_t BAR13_BaseAdr = Funkce<OX952_BaseAdr_t>("OX952_BAR13_BaseAdr");
-    OX952_IRQ_SetTimeout_t IRQ_SetTimeout = Funkce<OX952_IRQ_SetTimeout_t>("OX952_IRQ_SetTimeout");
-    OX952_IRQ_Wait_t IRQ_Wait = Funkce<OX952_IRQ_Wait_t>("OX952_IRQ_Wait");
-    OX952_IRQ_Count_t IRQ_Count = Funkce<OX952_IRQ_Count_t>("OX952_IRQ_Count");
-    OX952_EEPROM_RD_t EEPROM_RD = Funkce<OX952_EEPROM_RD_t>("OX952_EEPROM_RD");
-    OX952_EEPROM_WR_t EEPROM_WR = Funkce<OX952_EEPROM_WR_t>("OX952_EEPROM_WR");
-    OX952_BAR_Read8_t Read8 = Funkce<OX952_BAR_Read8_t>("OX952_BAR_Read8");
-    OX952_BAR_Write8_t Write8 = Funkce<OX952_BAR_Write8_t>("OX952_BAR_Write8");
+#define SIMTEST_CLEN(jmeno, R, P) OX952_##jmeno##_t jmeno = Funkce<OX952_##jmeno##_t>("OX952_" #jmeno);
+    OX952_VSECHNY_FUNKCE(SIMTEST_CLEN)
+#undef SIMTEST_CLEN
 };
 
 // Loads a configuration that must be valid.

@@ -73,45 +73,45 @@ TEST(Karta, WindowsReachTheCardsModels) {
     EXPECT_NE(o.b05, o.b11);
 
     // Identity bytes; writes do not change them and are recorded.
-    api.Write8(o.b11, sim::KARTA_ID_REG, 0x55);
-    EXPECT_EQ(api.Read8(o.b11, sim::KARTA_ID_REG), 9);
-    EXPECT_EQ(api.Read8(o.b11, sim::KARTA_LOGIKA_TYP_REG), 0x58);
-    EXPECT_EQ(api.Read8(o.b11, sim::KARTA_LOGIKA_VERZE_REG), 0x23);
+    api.BAR_Write8(o.b11, sim::KARTA_ID_REG, 0x55);
+    EXPECT_EQ(api.BAR_Read8(o.b11, sim::KARTA_ID_REG), 9);
+    EXPECT_EQ(api.BAR_Read8(o.b11, sim::KARTA_LOGIKA_TYP_REG), 0x58);
+    EXPECT_EQ(api.BAR_Read8(o.b11, sim::KARTA_LOGIKA_VERZE_REG), 0x23);
 
     // Offsets the model does not know keep their value and are counted per offset.
-    api.Write8(o.b11, 0x180, 0x10);
-    EXPECT_EQ(api.Read8(o.b11, 0x180), 0x10);
-    EXPECT_EQ(api.Read8(o.b11, 0x180), 0x10);
-    EXPECT_EQ(api.Read8(o.b11, 0x3F5), 0x00);
+    api.BAR_Write8(o.b11, 0x180, 0x10);
+    EXPECT_EQ(api.BAR_Read8(o.b11, 0x180), 0x10);
+    EXPECT_EQ(api.BAR_Read8(o.b11, 0x180), 0x10);
+    EXPECT_EQ(api.BAR_Read8(o.b11, 0x3F5), 0x00);
     auto karta = sim::Karta(0);
     const auto nezname = karta->NeznamePristupy(sim::Okno::BAR11);
     EXPECT_EQ(nezname, (std::map<uint32_t, sim::PocetPristupu>{
                            {0x180, {2, 1}}, {0x3F5, {1, 0}}, {sim::KARTA_ID_REG, {0, 1}}}));
 
     // Beyond the window: 0xFF, counted, not passed to the model.
-    EXPECT_EQ(api.Read8(o.b11, sim::DELKA_BAR11), 0xFF);
-    api.Write8(o.b13, sim::DELKA_BAR13 + 4, 1);
+    EXPECT_EQ(api.BAR_Read8(o.b11, sim::DELKA_BAR11), 0xFF);
+    api.BAR_Write8(o.b13, sim::DELKA_BAR13 + 4, 1);
     EXPECT_EQ(karta->PristupyMimoOkno(sim::Okno::BAR11), 1u);
     EXPECT_EQ(karta->PristupyMimoOkno(sim::Okno::BAR13), 1u);
 
     // BAR13 is plain memory; BAR05 is the bridge UART: its divisor latch while LCR
     // bit 7 is set, and an idle transmitter in the line status.
-    api.Write8(o.b13, 0x10, 0xA5);
-    EXPECT_EQ(api.Read8(o.b13, 0x10), 0xA5);
-    api.Write8(o.b05, 0x0C, 0x80);
-    api.Write8(o.b05, 0x00, 0x02);
-    EXPECT_EQ(api.Read8(o.b05, 0x00), 0x02);
-    api.Write8(o.b05, 0x0C, 0x03);
-    EXPECT_EQ(api.Read8(o.b05, 0x14) & 0x61, 0x60);
+    api.BAR_Write8(o.b13, 0x10, 0xA5);
+    EXPECT_EQ(api.BAR_Read8(o.b13, 0x10), 0xA5);
+    api.BAR_Write8(o.b05, 0x0C, 0x80);
+    api.BAR_Write8(o.b05, 0x00, 0x02);
+    EXPECT_EQ(api.BAR_Read8(o.b05, 0x00), 0x02);
+    api.BAR_Write8(o.b05, 0x0C, 0x03);
+    EXPECT_EQ(api.BAR_Read8(o.b05, 0x14) & 0x61, 0x60);
     // The UART records what it does not know in the card's record of its window, the
     // same way the card logic does (MSR is read-only).
-    api.Write8(o.b05, 0x18, 0x00);
+    api.BAR_Write8(o.b05, 0x18, 0x00);
     EXPECT_EQ(karta->NeznamePristupy(sim::Okno::BAR05), (std::map<uint32_t, sim::PocetPristupu>{{0x18, {0, 1}}}));
 
     // The other card answers with its own identity.
     const Okna o2 = Otevri(api, 1);
-    EXPECT_EQ(api.Read8(o2.b11, sim::KARTA_ID_REG), 1);  // default: index % 10
-    EXPECT_EQ(api.Read8(o.b11, sim::KARTA_ID_REG), 9);
+    EXPECT_EQ(api.BAR_Read8(o2.b11, sim::KARTA_ID_REG), 1);  // default: index % 10
+    EXPECT_EQ(api.BAR_Read8(o.b11, sim::KARTA_ID_REG), 9);
 }
 
 TEST(Karta, StaleBasesReadFFAndChangeNothing) {
@@ -119,24 +119,24 @@ TEST(Karta, StaleBasesReadFFAndChangeNothing) {
     Api api;
     auto karta = sim::Karta(0);
     const Okna prvni = Otevri(api, 0);
-    api.Write8(prvni.b13, 0, 0x11);
+    api.BAR_Write8(prvni.b13, 0, 0x11);
     ASSERT_EQ(api.Close(0), 0u);
-    EXPECT_EQ(api.Read8(prvni.b11, sim::KARTA_ID_REG), 0xFF);
-    api.Write8(prvni.b13, 0, 0x22);
+    EXPECT_EQ(api.BAR_Read8(prvni.b11, sim::KARTA_ID_REG), 0xFF);
+    api.BAR_Write8(prvni.b13, 0, 0x22);
 
     // A base of the earlier session stays stale after the card is opened again.
     const Okna druha = Otevri(api, 0);
-    EXPECT_EQ(api.Read8(prvni.b13, 0), 0xFF);
-    EXPECT_EQ(api.Read8(druha.b13, 0), 0x11);
+    EXPECT_EQ(api.BAR_Read8(prvni.b13, 0), 0xFF);
+    EXPECT_EQ(api.BAR_Read8(druha.b13, 0), 0x11);
     EXPECT_EQ(karta->ZastalePristupy(), 3u);
 
     // Bases of a dropped configuration and pointers that are no base at all.
     const uint32_t pred = sim::NerozpoznanePristupy();
     simtest::Nahraj(R"({"cards": []})");
-    EXPECT_EQ(api.Read8(druha.b11, sim::KARTA_ID_REG), 0xFF);
+    EXPECT_EQ(api.BAR_Read8(druha.b11, sim::KARTA_ID_REG), 0xFF);
     int cizi = 0;
-    api.Write8(&cizi, 0, 1);
-    EXPECT_EQ(api.Read8(nullptr, 0), 0xFF);
+    api.BAR_Write8(&cizi, 0, 1);
+    EXPECT_EQ(api.BAR_Read8(nullptr, 0), 0xFF);
     EXPECT_EQ(sim::NerozpoznanePristupy() - pred, 3u);
     EXPECT_EQ(cizi, 0);
 }
@@ -149,17 +149,17 @@ TEST(Karta, APulledOutCardReadsAllOnesFromItsTime) {
     Api api;
     const Okna o = Otevri(api, 0);
     const Okna jina = Otevri(api, 1);
-    api.Write8(o.b13, 0, 0x11);
-    EXPECT_EQ(api.Read8(o.b11, sim::KARTA_LOGIKA_TYP_REG), 0x58);
+    api.BAR_Write8(o.b13, 0, 0x11);
+    EXPECT_EQ(api.BAR_Read8(o.b11, sim::KARTA_LOGIKA_TYP_REG), 0x58);
     vc.cas.Posun(1'499'000'000);
-    EXPECT_EQ(api.Read8(o.b13, 0), 0x11);
+    EXPECT_EQ(api.BAR_Read8(o.b13, 0), 0x11);
     vc.cas.Posun(1'000'000);
-    EXPECT_EQ(api.Read8(o.b11, sim::KARTA_LOGIKA_TYP_REG), 0xFF);
-    api.Write8(o.b13, 0, 0x22);
-    EXPECT_EQ(api.Read8(o.b13, 0), 0xFF);
+    EXPECT_EQ(api.BAR_Read8(o.b11, sim::KARTA_LOGIKA_TYP_REG), 0xFF);
+    api.BAR_Write8(o.b13, 0, 0x22);
+    EXPECT_EQ(api.BAR_Read8(o.b13, 0), 0xFF);
     EXPECT_EQ(sim::Karta(0)->PristupyPoVyjmuti(), 3u);
     EXPECT_EQ(sim::Karta(0)->ZastalePristupy(), 0u);
-    EXPECT_EQ(api.Read8(jina.b11, sim::KARTA_LOGIKA_TYP_REG), 0x58);  // the other card stays
+    EXPECT_EQ(api.BAR_Read8(jina.b11, sim::KARTA_LOGIKA_TYP_REG), 0x58);  // the other card stays
     uint16_t slovo = 0;
     EXPECT_EQ(api.EEPROM_RD(0, 0, &slovo), 0u);
     EXPECT_EQ(api.Close(0), 0u);
@@ -172,11 +172,11 @@ TEST(Karta, EveryRegisterAccessTakesOneBusAccessOfTime) {
     Api api;
     const Okna o = Otevri(api, 0);
     const uint64_t t0 = vc.cas.Ns();
-    api.Read8(o.b11, sim::KARTA_ID_REG);
-    api.Write8(o.b05, 0, 1);
-    api.Read8(o.b11, sim::DELKA_BAR11 + 8);  // outside the window
+    api.BAR_Read8(o.b11, sim::KARTA_ID_REG);
+    api.BAR_Write8(o.b05, 0, 1);
+    api.BAR_Read8(o.b11, sim::DELKA_BAR11 + 8);  // outside the window
     api.Close(0);
-    api.Read8(o.b11, 0);  // stale
+    api.BAR_Read8(o.b11, 0);  // stale
     EXPECT_EQ(vc.cas.Ns() - t0, 4 * 1000u);
 }
 
@@ -187,8 +187,8 @@ TEST(Karta, AccessesOfTwoThreadsAreSerialised) {
     static constexpr int N = 20000;
     auto prace = [&](uint32_t offset) {
         for (int i = 0; i < N; ++i) {
-            api.Write8(o.b11, offset, static_cast<uint8_t>(i));
-            api.Read8(o.b11, offset);
+            api.BAR_Write8(o.b11, offset, static_cast<uint8_t>(i));
+            api.BAR_Read8(o.b11, offset);
         }
     };
     // Offsets no model knows are counted in one map: a lost or torn update shows.

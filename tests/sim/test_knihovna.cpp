@@ -22,13 +22,12 @@
 
 namespace {
 
-const std::set<std::string> ABI = {
-    "OX952_InterfaceVersion", "OX952_DriverVersion", "OX952_CardsInSystem", "OX952_Card_DID",
-    "OX952_Card_BUS",         "OX952_Card_SLOT",     "OX952_Open",          "OX952_Close",
-    "OX952_BAR05_BaseAdr",    "OX952_BAR11_BaseAdr", "OX952_BAR13_BaseAdr", "OX952_IRQ_SetTimeout",
-    "OX952_IRQ_Wait",         "OX952_IRQ_Count",     "OX952_EEPROM_RD",     "OX952_EEPROM_WR",
-    "OX952_BAR_Read8",        "OX952_BAR_Write8",
-};
+// Every function of the interface's lists, the two optional accessors included.
+std::set<std::string> Abi() {
+    std::set<std::string> jmena;
+    for (const auto& f : kFunkceOx952) jmena.insert(f.jmeno);
+    return jmena;
+}
 
 #ifdef _WIN32
 // Names in the DLL's export table (what GetProcAddress can find).
@@ -72,7 +71,7 @@ std::set<std::string> ExportovanaJmena(const std::string& cesta) {
 #endif
 
 TEST(SdilenaKnihovna, ExportsExactlyTheDriverFunctions) {
-    EXPECT_EQ(ExportovanaJmena(ZORVA_OX952_SO), ABI);
+    EXPECT_EQ(ExportovanaJmena(ZORVA_OX952_SO), Abi());
 }
 
 TEST(SdilenaKnihovna, LoadsAndServesTheDefaultCards) {
@@ -80,7 +79,7 @@ TEST(SdilenaKnihovna, LoadsAndServesTheDefaultCards) {
     std::string chyba;
     platform::HKnihovna h = platform::NahrajZCesty(ZORVA_OX952_SO, &chyba);
     ASSERT_NE(h, nullptr) << chyba;
-    for (const std::string& jmeno : ABI) EXPECT_NE(platform::GetProcAddress(h, jmeno.c_str()), nullptr) << jmeno;
+    for (const std::string& jmeno : Abi()) EXPECT_NE(platform::GetProcAddress(h, jmeno.c_str()), nullptr) << jmeno;
     auto pocetKaret = NajdiFunkciOx952<OX952_CardsInSystem_t>(h, "OX952_CardsInSystem");
     auto otevri = NajdiFunkciOx952<OX952_Open_t>(h, "OX952_Open");
     auto baze11 = NajdiFunkciOx952<OX952_BaseAdr_t>(h, "OX952_BAR11_BaseAdr");

@@ -28,8 +28,8 @@ protected:
         uint32_t d = 0;
         ASSERT_EQ(api.BAR11_BaseAdr(0, &baze, &d), 0u);
     }
-    uint8_t Cti(uint32_t o) { return api.Read8(baze, o); }
-    void Zapis(uint32_t o, uint8_t v) { api.Write8(baze, o, v); }
+    uint8_t Cti(uint32_t o) { return api.BAR_Read8(baze, o); }
+    void Zapis(uint32_t o, uint8_t v) { api.BAR_Write8(baze, o, v); }
     void Na(uint64_t ms) { vc.cas.Posun(zapnuto + ms * MS - vc.cas.Ns()); }
     std::map<uint32_t, sim::PocetPristupu> Nezname() { return sim::Karta(0)->NeznamePristupy(sim::Okno::BAR11); }
 
@@ -173,7 +173,7 @@ TEST_F(GDVSim, ProgramSequencesOnTheModel) {
     Zapis(0x00C, 0x3C);
     Zapis(0x080, 0x02);
     TKarta karta;
-    karta.BAR11 = {baze, api.Read8, api.Write8};
+    karta.BAR11 = {baze, api.BAR_Read8, api.BAR_Write8};
     U_GDV::TStavDIO s = U_GDV::VychoziStav(U_GDV::kGDV5930S);
     U_GDV::CteniPriOtevreni(U_GDV::kGDV5930S, karta, s);
     EXPECT_EQ(s.Smer, 0x01);

@@ -39,8 +39,8 @@ struct Obvody {
         EXPECT_EQ(api.IRQ_SetTimeout(0, 3), 0u);  // 300 ms: a wait spans a period
         EXPECT_EQ(api.BAR11_BaseAdr(0, &b, &d), 0u);
     }
-    void Zapis(uint32_t o, uint8_t v) { api.Write8(b, o, v); }
-    uint8_t Znacka() { return api.Read8(b, r.znacka); }
+    void Zapis(uint32_t o, uint8_t v) { api.BAR_Write8(b, o, v); }
+    uint8_t Znacka() { return api.BAR_Read8(b, r.znacka); }
     // The interrupt registers as the program's SpustIRQ leaves them.
     void Nastav() {
         for (auto [o, v] : {std::pair{r.znacka, 0x00}, {r.zdroj, 0x00}, {r.rizeni, 0x00}, {r.potvrzeni, 0xFF},
@@ -122,7 +122,7 @@ TEST(ObvodyPreruseni, TimeMarkRegisterCountsMillisecondsDownFromThePeriod) {
     uint32_t d = 0;
     ASSERT_EQ(api.Open(0, 1), 0u);
     ASSERT_EQ(api.BAR11_BaseAdr(0, &b, &d), 0u);
-    api.Write8(b, 0x3F0, 100);  // a 100 ms period
+    api.BAR_Write8(b, 0x3F0, 100);  // a 100 ms period
     const uint64_t start = vc.cas.Ns();
     // Each read costs the bus access before it reaches the card: aim 1 us early.
     const struct {
@@ -131,7 +131,7 @@ TEST(ObvodyPreruseni, TimeMarkRegisterCountsMillisecondsDownFromThePeriod) {
     } pripady[] = {{1, 100}, {999, 100}, {1000, 99}, {10500, 90}, {99999, 1}, {100000, 100}, {250000, 50}};
     for (const auto& p : pripady) {
         vc.cas.Posun(start + p.us * 1000 - 1000 - vc.cas.Ns());
-        EXPECT_EQ(api.Read8(b, 0x3F0), p.cteni) << p.us;
+        EXPECT_EQ(api.BAR_Read8(b, 0x3F0), p.cteni) << p.us;
     }
 }
 

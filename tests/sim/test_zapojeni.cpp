@@ -27,7 +27,7 @@ protected:
         uint32_t d = 0;
         ASSERT_EQ(api.BAR11_BaseAdr(0, &b, &d), 0u);
         k = TKarta{};
-        k.BAR11 = {b, api.Read8, api.Write8};
+        k.BAR11 = {b, api.BAR_Read8, api.BAR_Write8};
         k.Otevrena = 1;
     }
     void Cekej(uint64_t ms) { vc.cas.Posun(ms * MS); }
