@@ -20,9 +20,21 @@ get_filename_component(TRIVALO_QT_BIN ${TRIVALO_QTCORE_DLL} DIRECTORY)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
                 OUTPUT_VARIABLE TRIVALO_LIBSTDCXX OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(TRIVALO_GCC_BIN ${TRIVALO_LIBSTDCXX} DIRECTORY)
-set(TRIVALO_DLL_SLOZKY ${TRIVALO_QT_BIN} ${TRIVALO_GCC_BIN} /usr/${TRIVALO_MINGW}/lib /usr/${TRIVALO_MINGW}/bin)
+# The imports name DLLs in lower case ("qt6core.dll"), which a case-sensitive file system
+# does not find as Qt6Core.dll: Qt's DLLs are linked (or copied) under lower-case names
+# into a folder of the build, which is searched first. Windows finds them either way.
+set(TRIVALO_DLL_MALA ${CMAKE_CURRENT_BINARY_DIR}/dll-mala-pismena)
+file(MAKE_DIRECTORY ${TRIVALO_DLL_MALA})
+file(GLOB TRIVALO_QT_DLL ${TRIVALO_QT_BIN}/*.dll)
+foreach(dll ${TRIVALO_QT_DLL})
+  get_filename_component(jmeno ${dll} NAME)
+  string(TOLOWER ${jmeno} jmeno)
+  file(CREATE_LINK ${dll} ${TRIVALO_DLL_MALA}/${jmeno} COPY_ON_ERROR)
+endforeach()
+set(TRIVALO_DLL_SLOZKY ${TRIVALO_DLL_MALA} ${TRIVALO_QT_BIN} ${TRIVALO_GCC_BIN} /usr/${TRIVALO_MINGW}/lib
+    /usr/${TRIVALO_MINGW}/bin)
 
-install(TARGETS trivalo RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET trivalo_dll)
+install(TARGETS trivalo RUNTIME_DEPENDENCY_SET trivalo_dll RUNTIME DESTINATION .)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin RUNTIME_DEPENDENCY_SET trivalo_dll
         LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
 if(TARGET Qt6::QWindowsVistaStylePlugin)
@@ -30,9 +42,12 @@ if(TARGET Qt6::QWindowsVistaStylePlugin)
           LIBRARY DESTINATION styles RUNTIME DESTINATION styles)
 endif()
 install(RUNTIME_DEPENDENCY_SET trivalo_dll DESTINATION .
-        # Windows' own DLLs are on every PC: only what is not in system32 goes in.
-        PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-        POST_INCLUDE_REGEXES "${TRIVALO_QT_BIN}/" "${TRIVALO_GCC_BIN}/" "/usr/${TRIVALO_MINGW}/"
+        # Windows' own DLLs (kernel32, user32, d3d9 …) are on every PC and are not looked
+        # for: only Qt's (qt6*) and MinGW-w64's run time (lib*: libstdc++, libgcc_s,
+        # libwinpthread) are resolved and go in. The names come lower-case.
+        PRE_INCLUDE_REGEXES "^qt6" "^lib"
+        PRE_EXCLUDE_REGEXES ".*"
+        POST_INCLUDE_REGEXES "${TRIVALO_DLL_MALA}/" "${TRIVALO_QT_BIN}/" "${TRIVALO_GCC_BIN}/" "/usr/${TRIVALO_MINGW}/"
         POST_EXCLUDE_REGEXES ".*"
         DIRECTORIES ${TRIVALO_DLL_SLOZKY})
 

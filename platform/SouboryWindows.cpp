@@ -41,7 +41,7 @@ std::string ZapisSouborNahrazenim(const std::filesystem::path& soubor, std::stri
     }
     // rename() on Windows refuses to replace an existing file; MoveFileEx replaces it
     // and, with WRITE_THROUGH, returns only once the move is on the disk.
-    if (!MoveFileExW(docasny.c_str(), soubor.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!NahradSoubor(docasny.c_str(), soubor.c_str())) {
         chyba = GetLastError();
         DeleteFileW(docasny.c_str());
         return "cannot replace " + Utf8ZCesty(soubor) + ": " + TextChyby(chyba);

@@ -47,6 +47,21 @@ inline std::string TextChyby(DWORD kod) {
     return s.empty() ? "chyba " + std::to_string(kod) : s;
 }
 
+// Puts the file `z` in place of `na`, replacing it, on the disk when it returns
+// (MoveFileExW with REPLACE_EXISTING and WRITE_THROUGH). Windows refuses to replace a
+// file while another process has it open, even one that shares deletion and only
+// reads it for a moment: such a refusal is tried again for up to a second. FALSE with
+// GetLastError as MoveFileExW leaves it.
+inline BOOL NahradSoubor(const wchar_t* z, const wchar_t* na) {
+    for (int pokus = 0;; ++pokus) {
+        if (MoveFileExW(z, na, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return TRUE;
+        const DWORD e = GetLastError();
+        if ((e != ERROR_ACCESS_DENIED && e != ERROR_SHARING_VIOLATION) || pokus >= 50) return FALSE;
+        Sleep(20);
+        SetLastError(e);
+    }
+}
+
 }  // namespace platform
 
 #endif

@@ -89,7 +89,7 @@ std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_vi
         DeleteFileW(docasny.c_str());
         return Chyba("cannot write " + Jmeno(docasny), chyba);
     }
-    if (!MoveFileExW(docasny.c_str(), soubor.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!platform::NahradSoubor(docasny.c_str(), soubor.c_str())) {
         chyba = GetLastError();
         DeleteFileW(docasny.c_str());
         return Chyba("cannot replace " + Jmeno(soubor), chyba);

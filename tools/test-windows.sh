@@ -114,7 +114,17 @@ if [ -n "$QT_MINGW" ]; then
     WINEPATH="$WINEPATH;$("$WINE64" winepath -w /usr/x86_64-w64-mingw32/lib 2>/dev/null)"
     QT_PLUGIN_PATH=$("$WINE64" winepath -w "$QT_MINGW/plugins" 2>/dev/null)
     export WINEPATH QT_PLUGIN_PATH
+    # Qt's Czech texts for the dialogs: the host's Qt of the same version has them (the
+    # files are the same on every platform), where the Qt for MinGW-w64 looks for them.
+    trivalo_install_packages qt6-translations-l10n
+    mkdir -p "$QT_MINGW/translations"
+    cp -u /usr/share/qt6/translations/qtbase_cs.qm "$QT_MINGW/translations/"
     t=$(cas)
+    # A build that did not find that Qt has no window tests: a failure, not a pass.
+    if ! ctest --test-dir "$BUILD_GUI" -N -L okno | grep -q "Total Tests: [1-9]"; then
+        echo "no window tests in $BUILD_GUI: the build did not find Qt for MinGW-w64 in $QT_MINGW" >&2
+        exit 1
+    fi
     ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 -L okno
     echo "window tests under Wine: $(( $(cas) - t )) s"
 fi

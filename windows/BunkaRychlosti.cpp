@@ -1,8 +1,11 @@
 #include "windows/BunkaRychlosti.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+
+#include <optional>
 
 #include "windows/Mrizka.h"
 #include "windows/RychlostCitace.h"
@@ -11,23 +14,40 @@ namespace {
 
 constexpr int kRoleRychlosti = Qt::UserRole + 7;
 
+// Draws the grid's cell as its own delegate does (a display grid's cheap plain text),
+// then the rate at its right.
 class DelegatRychlosti : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit DelegatRychlosti(QTableWidget* mrizka) : QStyledItemDelegate(mrizka), bunka_(mrizka->itemDelegate()) {}
     void paint(QPainter* p, const QStyleOptionViewItem& volby, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(p, volby, index);
+        bunka_->paint(p, volby, index);
         const QString rychlost = index.data(kRoleRychlosti).toString();
         if (rychlost.isEmpty()) return;
-        QFont maly = volby.font;
-        maly.setPointSizeF(maly.pointSizeF() * 0.85);
-        const int text = QFontMetrics(volby.font).horizontalAdvance(index.data().toString());
-        if (QFontMetrics(maly).horizontalAdvance(rychlost) + text + 12 > volby.rect.width()) return;
+        // The fonts and their metrics are the same for every cell: made once, not for
+        // each of the cells redrawn ten times a second.
+        if (!pisma_ || pisma_->font != volby.font) {
+            QFont maly = volby.font;
+            maly.setPointSizeF(maly.pointSizeF() * 0.85);
+            pisma_.emplace(Pisma{volby.font, maly, QFontMetrics(volby.font), QFontMetrics(maly)});
+        }
+        const int text = pisma_->metrikaPisma.horizontalAdvance(index.data().toString());
+        if (pisma_->metrikaMaleho.horizontalAdvance(rychlost) + text + 12 > volby.rect.width()) return;
         p->save();
-        p->setFont(maly);
+        p->setFont(pisma_->maly);
         p->setPen(QColor(0x55, 0x55, 0x55));
         p->drawText(volby.rect.adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, rychlost);
         p->restore();
     }
+
+private:
+    struct Pisma {
+        QFont font;
+        QFont maly;
+        QFontMetrics metrikaPisma;
+        QFontMetrics metrikaMaleho;
+    };
+    QAbstractItemDelegate* bunka_;  // owned by the grid
+    mutable std::optional<Pisma> pisma_;
 };
 
 void Nastav(const MistoRychlosti& kde, const QString& text) {
@@ -68,7 +88,11 @@ void UkazRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost, uint64_t 
                   uint32_t rozsah) {
     rychlost.Pridej(casUs, hodnota);
     const auto r = rychlost.ZaSekundu(rozsah);
-    Nastav(kde, r ? QString::fromStdString(TextRychlosti(*r)) : QString());
+    if (!r) {
+        Nastav(kde, QString());
+        return;
+    }
+    if (rychlost.UkazatZnovu(casUs)) Nastav(kde, QString::fromStdString(TextRychlosti(*r)));
 }
 
 void ZrusRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost) {

@@ -36,7 +36,7 @@ GrafAIN::GrafAIN(QWidget* stranka, int shora) : QWidget(stranka), shora_(shora) 
     setObjectName("GrafAIN");
     stranka->installEventFilter(this);
     graf_ = new QChart();
-    graf_->setMargins(QMargins(2, 2, 2, 2));
+    graf_->setMargins(QMargins(2, 2, 2, 0));
     graf_->setBackgroundRoundness(0);
     graf_->layout()->setContentsMargins(0, 0, 0, 0);
     graf_->setLocalizeNumbers(true);
@@ -67,8 +67,13 @@ GrafAIN::GrafAIN(QWidget* stranka, int shora) : QWidget(stranka), shora_(shora) 
     }
     QLegend* legenda = graf_->legend();
     legenda->setAlignment(Qt::AlignRight);
-    legenda->setFont(maly);
+    QFont legendy = maly;
+    legendy.setPointSizeF(std::max(6.0, maly.pointSizeF() - 0.5));
+    legenda->setFont(legendy);
     legenda->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    // Eight entries in the plot's height: without the legend's own margins the last one
+    // is not cut off.
+    legenda->setContentsMargins(0, 0, 0, 0);
     for (int k = 0; k < kKanalu; ++k) {
         for (QLegendMarker* m : legenda->markers(rady_[static_cast<size_t>(k)])) {
             connect(m, &QLegendMarker::clicked, this, [this, k] { PrepniKanal(k); });

@@ -15,6 +15,12 @@ void RychlostCitace::Pridej(uint64_t casUs, uint32_t hodnota) {
     while (cteni_.size() >= 2 && casUs - cteni_[1].first >= kSekundaUs) cteni_.pop_front();
 }
 
+bool RychlostCitace::UkazatZnovu(uint64_t casUs) {
+    if (ukazanoUs_ && casUs - *ukazanoUs_ < kSekundaUs / 2) return false;
+    ukazanoUs_ = casUs;
+    return true;
+}
+
 std::optional<double> RychlostCitace::ZaSekundu(uint32_t rozsah) const {
     if (cteni_.size() < 2) return std::nullopt;
     const auto& [t0, v0] = cteni_.front();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -125,6 +127,7 @@ TEST_F(Prehled, CardWindowGetsTheSlotAndGivesItBack) {
     EXPECT_EQ(falesna::Pocet("OX952_Close(1)"), 2);
 }
 
+#ifndef _WIN32  // another process holding the card: fork (the lock itself has its own Windows tests)
 // While another program has the card, its window does not open: the overview names the
 // holder and the card is not opened again.
 TEST_F(Prehled, CardHeldByAnotherProgramOpensNoWindow) {
@@ -165,6 +168,7 @@ TEST_F(Prehled, CardHeldByAnotherProgramOpensNoWindow) {
     ::waitpid(drzitel, nullptr, 0);
     for (int fd : {kDrziteli[0], kDrziteli[1], odDrzitele[0], odDrzitele[1]}) ::close(fd);
 }
+#endif
 
 // Every model with a window kind gets its caption from the model table; a configurable
 // card whose window class this program lacks says so instead of doing nothing.

@@ -14,9 +14,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/NovySoubor.h"
+#include "platform/Soubory.h"
 #include "platform/ZamekKarty.h"
 #include "tests/common/Prostredi.h"
 
@@ -207,5 +209,28 @@ TEST_F(NovySouborTest, DroppedFileIsRemoved) {
     f.Zahod();
     EXPECT_FALSE(fs::exists(slozka / "rozpracovany"));
 }
+
+#ifdef _WIN32
+// Another process reading the file for a moment (the simulator of another program
+// checks whether it changed) makes Windows refuse to replace it: the write waits for
+// the reader instead of failing.
+TEST(Soubory, AFileReadForAMomentElsewhereIsStillReplaced) {
+    testy::DocasnaSlozka d("trivalo-soubory");
+    const std::filesystem::path soubor = d.Cesta() / "stav.mcu";
+    ASSERT_EQ(platform::ZapisSouborNahrazenim(soubor, "stary"), "");
+    HANDLE ctenar = CreateFileW(soubor.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(ctenar, INVALID_HANDLE_VALUE);
+    std::thread zavri([ctenar] {
+        Sleep(200);
+        CloseHandle(ctenar);
+    });
+    const std::string chyba = platform::ZapisSouborNahrazenim(soubor, "novy");
+    zavri.join();
+    EXPECT_EQ(chyba, "");
+    std::ifstream f(soubor, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), "novy");
+}
+#endif
 
 }  // namespace

@@ -451,10 +451,15 @@ TEST_F(OknoFirmwareTicho, SilentMicrocontrollerDuringTheBackupLeavesNoBackupAndW
 // no reboot, the test machinery keeps running.
 class OknoFirmwareStav : public OknoFirmware {
 protected:
-    std::string StavovaSlozka() const override { return (slozka / "stav").string(); }
+    // With "/" on Windows too: the text goes into the simulator's JSON as it is.
+    std::string StavovaSlozka() const override { return (slozka / "stav").generic_string(); }
 };
 
 TEST_F(OknoFirmwareStav, FailureOnTheLastBlockSaysTheImageIsIncompleteAndDoesNotReboot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the fault is a state folder replaced by a file mid-write; Windows cannot remove the folder "
+                    "while the simulator holds its lock file open";
+#endif
     auto okno = OtevriSledovane<TFormMFX5380KNR>();
     const auto vlakno = okno->Karta.VlaknoIRQ;
     const auto obraz = sim::SestavObrazFpga("FPGA 2.00", 1000);
@@ -603,7 +608,7 @@ TEST_F(OknoFirmware, BrowsingPutsTheChosenFileIntoEdit1) {
 TEST_F(OknoFirmware, TheFileDialogReopensInTheFolderLastUsed) {
     const std::string fw = Soubor("vybrany.rbf", {1});
     fs::create_directories(slozka / "jina");
-    const QString jina = QString::fromStdString((slozka / "jina").string());
+    const QString jina = QString::fromStdString((slozka / "jina").generic_string());
     std::vector<QString> otevreno;
     auto prochazej = [&](QWidget& okno, const std::function<void(QFileDialog*)>& krok) {
         QTimer::singleShot(0, &okno, [&, krok] {
@@ -626,7 +631,7 @@ TEST_F(OknoFirmware, TheFileDialogReopensInTheFolderLastUsed) {
     auto dalsi = OtevriSledovane<TFormMFX5380KNR>();
     prochazej(*dalsi, [](QFileDialog* d) { d->reject(); });
     ASSERT_EQ(otevreno.size(), 3u);
-    EXPECT_EQ(otevreno[1], QString::fromStdString(slozka.string()));
+    EXPECT_EQ(otevreno[1], QString::fromStdString(slozka.generic_string()));
     EXPECT_EQ(otevreno[2], jina);
     dalsi->close();
 }

@@ -58,6 +58,18 @@ TEST(RychlostCitace, CountsASecondOverTheLastSecond) {
     EXPECT_FALSE(r.ZaSekundu(0xFFFFFFFF));
 }
 
+// The text shown is written the first time and then at most twice a second; a clear
+// shows the next rate at once.
+TEST(RychlostCitace, AShownRateIsRewrittenAtMostTwiceASecond) {
+    RychlostCitace r;
+    std::vector<uint64_t> zapsano;
+    for (uint64_t ms = 0; ms <= 1300; ms += 100) {
+        if (ms == 1000) r.Vymaz();
+        if (r.UkazatZnovu(ms * MS)) zapsano.push_back(ms);
+    }
+    EXPECT_EQ(zapsano, (std::vector<uint64_t>{0, 500, 1000}));
+}
+
 TEST(RychlostCitace, Texts) {
     EXPECT_EQ(TextRychlosti(100.4), "100/s");
     EXPECT_EQ(TextRychlosti(2.54), "2,5/s");
