@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <memory>
 #include <string>
 
@@ -29,6 +24,7 @@
 #include "platform/VirtualniCas.h"
 #include "platform/ZamekKarty.h"
 #include "tests/access/FalesnaKnihovna.h"
+#include "tests/common/Prostredi.h"
 #include "windows/Mrizka.h"
 #include "windows/OknoKarty.h"
 #include "windows/SpolecneZalozky.h"
@@ -134,21 +130,8 @@ TEST_F(Prehled, CardHeldByAnotherProgramOpensNoWindow) {
     f->karty = {{580, 5, 6}};
     TForm1 okno;
     okno.show();
-    int kDrziteli[2], odDrzitele[2];
-    ASSERT_EQ(::pipe(kDrziteli), 0);
-    ASSERT_EQ(::pipe(odDrzitele), 0);
-    const pid_t drzitel = ::fork();
-    if (drzitel == 0) {
-        std::string zprava;
-        const char stav = platform::ZamkniKartu(5, 6, zprava) ? 'z' : 'x';
-        (void)!::write(odDrzitele[1], &stav, 1);
-        char konec;
-        (void)!::read(kDrziteli[0], &konec, 1);
-        ::_exit(0);
-    }
-    char stav = 0;
-    ASSERT_EQ(::read(odDrzitele[0], &stav, 1), 1);
-    ASSERT_EQ(stav, 'z');
+    const testy::DrzitelKarty drzitel(5, 6);
+    ASSERT_TRUE(drzitel.Drzi());
 
     bool otevreno = false;
     QTimer::singleShot(50, [&] {
@@ -160,13 +143,9 @@ TEST_F(Prehled, CardHeldByAnotherProgramOpensNoWindow) {
     okno.findChild<QTableWidget*>("StringGrid1")->setCurrentCell(1, 1);
     okno.Button3Click();
     EXPECT_FALSE(otevreno);
-    EXPECT_EQ(Panel(okno), QString::fromStdString("Kartu používá jiný program (PID " + std::to_string(drzitel) + ")"));
+    EXPECT_EQ(Panel(okno), QString::fromStdString("Kartu používá jiný program (PID " + std::to_string(drzitel.Pid()) + ")"));
     EXPECT_EQ(falesna::Pocet("OX952_Open(0)"), 1);  // the walk's only
     EXPECT_FALSE(platform::DrziZamekKarty(5, 6));
-
-    (void)!::write(kDrziteli[1], "k", 1);
-    ::waitpid(drzitel, nullptr, 0);
-    for (int fd : {kDrziteli[0], kDrziteli[1], odDrzitele[0], odDrzitele[1]}) ::close(fd);
 }
 #endif
 

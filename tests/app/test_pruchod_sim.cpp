@@ -5,11 +5,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -25,24 +20,12 @@
 #include "sim/Hodiny.h"
 #include "sim/Simulator.h"
 #include "tests/common/Prostredi.h"
+#include "tests/sim/KartaNaSimulatoru.h"
 
 namespace {
 
-class PruchodSim : public ::testing::Test {
+class PruchodSim : public simtest::SimulatorMistoKnihovny {
 protected:
-    void SetUp() override {
-        platform::NastavZdrojCasu(&cas);
-        sim::NastavHodiny(&hodiny);
-        platform::NastavZavadec([](const std::string& jmeno) -> platform::HKnihovna {
-            return jmeno == "zorva_ox952.dll" ? &sim::KnihovnaVProcesu() : nullptr;
-        });
-    }
-    void TearDown() override {
-        platform::NastavZavadec({});
-        sim::Obnov();
-        sim::NastavHodiny(nullptr);
-        platform::NastavZdrojCasu(nullptr);
-    }
 
     void Nahraj(const std::string& karty) { ASSERT_EQ(sim::NahrajText(R"({"cards": [)" + karty + "]}"), ""); }
 
@@ -58,8 +41,6 @@ protected:
     }
     double Ms() const { return double(cas.Ns()) / 1e6; }
 
-    platform::VirtualniCas cas;
-    sim::VirtualniHodiny hodiny{cas};
     TPrehled prehled;
     std::vector<std::string> zpravy;
 };
@@ -208,27 +189,14 @@ TEST_F(PruchodSim, FpgaThatDidNotBootShowsBootError) {
 TEST_F(PruchodSim, CardHeldByAnotherProgramIsListedWithItsHolder) {
     testy::PromennaNaChvili bezKonfigurace("ZORVA_SIM_CONFIG", std::nullopt);
     sim::Obnov();
-    int kDrziteli[2], odDrzitele[2];
-    ASSERT_EQ(::pipe(kDrziteli), 0);
-    ASSERT_EQ(::pipe(odDrzitele), 0);
-    const pid_t drzitel = ::fork();
-    if (drzitel == 0) {
-        // The MFX-5380KP of the built-in set sits at bus 2, slot 5.
-        std::string zprava;
-        const char stav = platform::ZamkniKartu(2, 5, zprava) ? 'z' : 'x';
-        (void)!::write(odDrzitele[1], &stav, 1);
-        char konec;
-        (void)!::read(kDrziteli[0], &konec, 1);
-        ::_exit(0);
-    }
-    char stav = 0;
-    ASSERT_EQ(::read(odDrzitele[0], &stav, 1), 1);
-    ASSERT_EQ(stav, 'z');
+    // The MFX-5380KP of the built-in set sits at bus 2, slot 5.
+    const testy::DrzitelKarty drzitel(2, 5);
+    ASSERT_TRUE(drzitel.Drzi());
 
     std::ostringstream out;
     EXPECT_EQ(PrikazList(true, out), 0);
     const auto j = nlohmann::json::parse(out.str());
-    const std::string drzi = "Kartu používá jiný program (PID " + std::to_string(drzitel) + ")";
+    const std::string drzi = "Kartu používá jiný program (PID " + std::to_string(drzitel.Pid()) + ")";
     EXPECT_EQ(j["cardDetails"][1]["model"], "MFX-5380KP");
     EXPECT_EQ(j["cardDetails"][1]["messages"], nlohmann::json::array({drzi}));
     EXPECT_EQ(j["cardDetails"][1]["serial"], "");
@@ -236,10 +204,6 @@ TEST_F(PruchodSim, CardHeldByAnotherProgramIsListedWithItsHolder) {
     EXPECT_EQ(j["messages"], nlohmann::json::array({drzi}));
     EXPECT_FALSE(platform::DrziZamekKarty(2, 5));
     ZadnaOtevrena();
-
-    (void)!::write(kDrziteli[1], "k", 1);
-    ::waitpid(drzitel, nullptr, 0);
-    for (int fd : {kDrziteli[0], kDrziteli[1], odDrzitele[0], odDrzitele[1]}) ::close(fd);
 }
 #endif
 

@@ -25,6 +25,7 @@
 #include "sim/Hodiny.h"
 #include "sim/Simulator.h"
 #include "tests/common/Prostredi.h"
+#include "tests/sim/KartaNaSimulatoru.h"
 
 namespace {
 
@@ -219,39 +220,11 @@ TEST_F(ZaznamCas, AnEndAskedForDuringALongWaitEndsItSoon) {
 
 constexpr double kSekundaNs = 1e9;
 
-class ZaznamSim : public ::testing::Test {
+class ZaznamSim : public simtest::SimulatorMistoKnihovny {
 protected:
-    void SetUp() override {
-        platform::NastavZdrojCasu(&cas);
-        sim::NastavHodiny(&hodiny);
-        platform::NastavZavadec([](const std::string& jmeno) -> platform::HKnihovna {
-            return jmeno == "zorva_ox952.dll" ? &sim::KnihovnaVProcesu() : nullptr;
-        });
-    }
-    void TearDown() override {
-        std::string z;
-        if (karta.Otevrena != 0) {
-            EXPECT_TRUE(ZavriKartu(karta, z)) << z;
-        }
-        platform::NastavZavadec({});
-        sim::Obnov();
-        sim::NastavHodiny(nullptr);
-        platform::NastavZdrojCasu(nullptr);
-    }
     void Nahraj(const std::string& json = "") {
         ASSERT_EQ(sim::NahrajText(json.empty() ? sim::VychoziKonfiguraceJson() : json), "");
         pocatekSimNs = cas.Ns();
-    }
-    void Otevri(uint32_t model) {
-        std::string z;
-        for (int32_t i = 0; i < 16; ++i) {
-            karta = TKarta{};
-            if (!NactiUdajeKarty(i, &sim::KnihovnaVProcesu(), karta, z)) break;
-            if (karta.KodModelu != model) continue;
-            ASSERT_TRUE(OtevriKartu(karta, z)) << z;
-            return;
-        }
-        FAIL() << "no card " << model;
     }
     // Records `radku` rows from the open card at `intervalMs`; `casy` gets each row's
     // instant in the simulator's seconds (when its sample began).
@@ -279,9 +252,6 @@ protected:
         return Tabulka::Z(text);
     }
 
-    platform::VirtualniCas cas;
-    sim::VirtualniHodiny hodiny{cas};
-    TKarta karta;
     uint64_t pocatekSimNs = 0;
 };
 

@@ -3,6 +3,7 @@
 // what it prints. Texts and paths are UTF-8, as everywhere in the program.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -70,5 +71,26 @@ int CisloProcesu();
 
 // The program's and its library's file names on this system: "trivalo" / "trivalo.exe".
 std::string JmenoProgramu(const std::string& zaklad);
+
+#ifndef _WIN32
+// Another process holding the lock of the card at `bus`/`slot`, as another program that has
+// the card open does, for the life of the object. The constructor returns once that process
+// has asked for the lock; `Drzi()` says whether it got it. (On Windows the tests run the
+// program itself to hold a card.)
+class DrzitelKarty {
+public:
+    DrzitelKarty(uint32_t bus, uint32_t slot);
+    ~DrzitelKarty();  // the other process lets the card go and has ended
+    DrzitelKarty(const DrzitelKarty&) = delete;
+    DrzitelKarty& operator=(const DrzitelKarty&) = delete;
+    bool Drzi() const { return drzi_; }
+    int Pid() const { return pid_; }
+
+private:
+    int pid_ = -1;
+    int konec_ = -1;  // written to (or closed) to let the other process end
+    bool drzi_ = false;
+};
+#endif
 
 }  // namespace testy

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/ZamekKarty.h"
+
 namespace testy {
 
 void NastavPromennou(const std::string& jmeno, const std::optional<std::string>& hodnota) {
@@ -93,6 +95,38 @@ std::vector<Beh> SpustNaraz(const std::vector<Spusteni>& s) {
     std::vector<Beh> v;
     for (auto& b : bezici) v.push_back(Dokonci(b));
     return v;
+}
+
+DrzitelKarty::DrzitelKarty(uint32_t bus, uint32_t slot) {
+    int kDrziteli[2], odDrzitele[2];
+    if (::pipe(kDrziteli) != 0) return;
+    if (::pipe(odDrzitele) != 0) {
+        ::close(kDrziteli[0]);
+        ::close(kDrziteli[1]);
+        return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(kDrziteli[1]);
+        ::close(odDrzitele[0]);
+        std::string zprava;
+        const char stav = platform::ZamkniKartu(bus, slot, zprava) ? 'z' : 'x';
+        (void)!::write(odDrzitele[1], &stav, 1);
+        char konec;
+        (void)!::read(kDrziteli[0], &konec, 1);  // a byte or the end of the pipe
+        ::_exit(0);
+    }
+    ::close(kDrziteli[0]);
+    ::close(odDrzitele[1]);
+    konec_ = kDrziteli[1];
+    char stav = 0;
+    drzi_ = pid_ > 0 && ::read(odDrzitele[0], &stav, 1) == 1 && stav == 'z';
+    ::close(odDrzitele[0]);
+}
+
+DrzitelKarty::~DrzitelKarty() {
+    if (konec_ >= 0) ::close(konec_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace testy

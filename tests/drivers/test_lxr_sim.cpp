@@ -20,30 +20,13 @@ namespace {
 
 constexpr uint64_t MS = 1'000'000;
 
-class CitaceSim : public ::testing::Test {
+// The simulator's default configuration.
+class CitaceSim : public simtest::SimulatorMistoKnihovny {
 protected:
     void SetUp() override {
-        platform::NastavZdrojCasu(&cas);
-        sim::NastavHodiny(&hodiny);
+        SimulatorMistoKnihovny::SetUp();
         ASSERT_EQ(sim::NahrajText(sim::VychoziKonfiguraceJson()), "");
     }
-    void TearDown() override { simtest::ZavriAUklid(karta); }
-    // Opens the default configuration's card of `model` as the program does.
-    void Otevri(uint32_t model) {
-        std::string z;
-        for (int32_t i = 0; i < 16; ++i) {
-            karta = TKarta{};
-            if (!NactiUdajeKarty(i, &sim::KnihovnaVProcesu(), karta, z)) break;
-            if (karta.KodModelu != model) continue;
-            ASSERT_TRUE(OtevriKartu(karta, z)) << z;
-            return;
-        }
-        FAIL() << "no card " << model << " in the default configuration";
-    }
-
-    platform::VirtualniCas cas;
-    sim::VirtualniHodiny hodiny{cas};
-    TKarta karta;
 };
 
 TEST_F(CitaceSim, DefaultLXR5120CountsOnEveryCounterWithTheWindowsDefaults) {

@@ -16,27 +16,15 @@
 #include "sim/Hodiny.h"
 #include "sim/Simulator.h"
 #include "tests/common/Prostredi.h"
+#include "tests/sim/KartaNaSimulatoru.h"
 
 namespace {
 
 constexpr const char* kKP = R"({"model": 578, "ain": [{"signal": "constant", "value": 0}, {"signal": "ramp", "amplitude": 8},
                                                      {"signal": "aout", "output": 0}]})";
 
-class TestKartySim : public ::testing::Test {
+class TestKartySim : public simtest::SimulatorMistoKnihovny {
 protected:
-    void SetUp() override {
-        platform::NastavZdrojCasu(&cas);
-        sim::NastavHodiny(&hodiny);
-        platform::NastavZavadec([](const std::string& jmeno) -> platform::HKnihovna {
-            return jmeno == "zorva_ox952.dll" ? &sim::KnihovnaVProcesu() : nullptr;
-        });
-    }
-    void TearDown() override {
-        platform::NastavZavadec({});
-        sim::Obnov();
-        sim::NastavHodiny(nullptr);
-        platform::NastavZdrojCasu(nullptr);
-    }
 
     // Loads cards (a JSON list of card objects; empty: the simulator's default set).
     void Nahraj(const std::string& karty) {
@@ -74,9 +62,6 @@ protected:
             t += k.Id + " | " + k.Hodnota + " | " + k.Mez + " | " + (k.VPoradku ? "OK" : "CHYBA " + k.Duvod) + "\n";
         return t;
     }
-
-    platform::VirtualniCas cas;
-    sim::VirtualniHodiny hodiny{cas};
 };
 
 // Every check of a family passes on a sound card, and each family gets exactly its own.

@@ -3,7 +3,8 @@
 // configuration of the test's choice, opened the way the program's connection opens
 // it: driver index 0, 1 ms interrupt time-out, BAR11 reached through the library's
 // accessors, on a virtual clock shared by the program's ticks and the simulator), and
-// the end of a test that opened a card through the program's card access.
+// the end of a test that opened a card through the program's card access, and the
+// fixture of the tests that reach the simulator as the program reaches its library.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "access/U_Kx.h"
 #include "access/U_KxType.h"
 #include "platform/Cas.h"
+#include "platform/Knihovna.h"
 #include "platform/Pumpa.h"
 #include "sim/Hodiny.h"
 #include "sim/KartaSim.h"
@@ -78,5 +80,40 @@ inline void ZavriAUklid(TKarta& karta) {
     sim::NastavHodiny(nullptr);
     platform::NastavZdrojCasu(nullptr);
 }
+
+// The in-process simulator in place of the driver library, on a virtual clock shared by
+// the program's ticks and the simulator: the program loads "its library" and gets the
+// simulator. A card opened into `karta` is closed at the end (a failure to close fails
+// the test); the simulator, the clock and the loader are put back.
+class SimulatorMistoKnihovny : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::NastavZdrojCasu(&cas);
+        sim::NastavHodiny(&hodiny);
+        platform::NastavZavadec([](const std::string& jmeno) -> platform::HKnihovna {
+            return jmeno == "zorva_ox952.dll" ? &sim::KnihovnaVProcesu() : nullptr;
+        });
+    }
+    void TearDown() override {
+        platform::NastavZavadec({});
+        ZavriAUklid(karta);
+    }
+    // Opens the loaded configuration's first card of `model` into `karta`, as the program does.
+    void Otevri(uint32_t model) {
+        std::string z;
+        for (int32_t i = 0; i < 16; ++i) {
+            karta = TKarta{};
+            if (!NactiUdajeKarty(i, &sim::KnihovnaVProcesu(), karta, z)) break;
+            if (karta.KodModelu != model) continue;
+            ASSERT_TRUE(OtevriKartu(karta, z)) << z;
+            return;
+        }
+        FAIL() << "no card " << model << " in the configuration";
+    }
+
+    platform::VirtualniCas cas;
+    sim::VirtualniHodiny hodiny{cas};
+    TKarta karta;
+};
 
 }  // namespace simtest
