@@ -2,13 +2,7 @@
 // the local time.
 #include "platform/Cas.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/WindowsApi.h"
 #include <timeapi.h>
 
 #include <chrono>

@@ -6,13 +6,7 @@
 // the program has finished its row and closed its file by then.
 #include "platform/Ukonceni.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/WindowsApi.h"
 
 #include <atomic>
 
