@@ -64,7 +64,13 @@ constexpr ZapisRegistru kZastaveniIRQ[] = {
 };
 
 constexpr RodinaIRQ kRodinaIRQ{
-    GDV_IRQ_CTRL_REG, GDV_IRQ_ACK_REG, GDV_TIMEMARK_REG, false, kSpusteniIRQ, 0, kZastaveniIRQ,
+    .RegRizeni = GDV_IRQ_CTRL_REG,
+    .RegPotvrzeni = GDV_IRQ_ACK_REG,
+    .RegZnacky = GDV_TIMEMARK_REG,
+    .ZnackaF9JeNula = false,
+    .Spusteni = kSpusteniIRQ,
+    .KrokuPredNastavenim = 0,
+    .Zastaveni = kZastaveniIRQ,
 };
 
 }  // namespace

@@ -35,8 +35,8 @@ struct ModelDIO {
     uint8_t VychoziSmer;         // direction byte of the default state
 };
 
-inline constexpr ModelDIO kGDV5830S{"GDV-5830S       ", false, 0x00};
-inline constexpr ModelDIO kGDV5930S{"GDV-5930S       ", true, 0x01};
+inline constexpr ModelDIO kGDV5830S{.TypoveOznaceni = "GDV-5830S       ", .PevneSmery = false, .VychoziSmer = 0x00};
+inline constexpr ModelDIO kGDV5930S{.TypoveOznaceni = "GDV-5930S       ", .PevneSmery = true, .VychoziSmer = 0x01};
 
 // A direction byte as the model takes it: unchanged, or with port 0 output and port 1
 // input on a model with fixed directions.

@@ -61,7 +61,13 @@ constexpr auto kZastaveniIRQ = SpojZapisy(kStopCitacu, LXR_IRQ_ZASTAVENI);
 
 // A time-mark reading of 0xF9 counts as 0 on the counter cards.
 constexpr RodinaIRQ kRodinaIRQ{
-    LXR_IRQ_CTRL_REG, LXR_IRQ_ACK_REG, LXR_TIMEMARK_REG, true, kSpusteniIRQ, 0, kZastaveniIRQ,
+    .RegRizeni = LXR_IRQ_CTRL_REG,
+    .RegPotvrzeni = LXR_IRQ_ACK_REG,
+    .RegZnacky = LXR_TIMEMARK_REG,
+    .ZnackaF9JeNula = true,
+    .Spusteni = kSpusteniIRQ,
+    .KrokuPredNastavenim = 0,
+    .Zastaveni = kZastaveniIRQ,
 };
 
 }  // namespace

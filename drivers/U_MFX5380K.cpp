@@ -263,7 +263,13 @@ constexpr ZapisRegistru kZastaveniIRQ[] = {
 };
 
 constexpr RodinaIRQ kRodinaIRQ{
-    MFX_IRQ_CTRL_REG, MFX_IRQ_ACK_REG, MFX_TIMEMARK_REG, false, kSpusteniIRQ, 7, kZastaveniIRQ,
+    .RegRizeni = MFX_IRQ_CTRL_REG,
+    .RegPotvrzeni = MFX_IRQ_ACK_REG,
+    .RegZnacky = MFX_TIMEMARK_REG,
+    .ZnackaF9JeNula = false,
+    .Spusteni = kSpusteniIRQ,
+    .KrokuPredNastavenim = 7,
+    .Zastaveni = kZastaveniIRQ,
 };
 
 }  // namespace
