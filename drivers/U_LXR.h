@@ -46,6 +46,11 @@ struct TStavLXR {
 };
 
 inline uint8_t CtiDIN(const TKarta& karta) { return CtiBajt(karta.BAR11, LXR_DIN_REG); }
+// Reads the inputs into the state: the byte and its eight bits.
+inline void CtiVstupy(const TKarta& karta, TStavLXR& stav) {
+    stav.DIN = CtiDIN(karta);
+    for (size_t n = 0; n < stav.DINBity.size(); ++n) stav.DINBity[n] = static_cast<uint8_t>((stav.DIN >> n) & 1u);
+}
 inline uint8_t CtiDOUT(const TKarta& karta) { return CtiBajt(karta.BAR11, LXR_DOUT_REG); }
 // The DOUT byte alone (the RTDOUT outputs keep what they drive).
 inline void ZapisDOUT(const TKarta& karta, uint8_t dout) { ZapisBajt(karta.BAR11, LXR_DOUT_REG, dout); }

@@ -188,8 +188,7 @@ protected:
         SpustCitace(karta_, nastaveni);
     }
     bool CtiVzorek(std::vector<double>& hodnoty, std::string&) override {
-        stav_.DIN = CtiDIN(karta_);
-        for (int n = 0; n < 8; ++n) stav_.DINBity[n] = (stav_.DIN >> n) & 1;
+        U_LXR::CtiVstupy(karta_, stav_);
         std::array<uint32_t, LXR5120_POCET_CITACU> h{};
         std::array<uint8_t, LXR5120_POCET_CITACU> s{};
         CtiCitace(karta_, h, s);
@@ -236,8 +235,7 @@ public:
 protected:
     void ZacniRodinu() override { SpustCitace(karta_); }
     bool CtiVzorek(std::vector<double>& hodnoty, std::string&) override {
-        stav_.DIN = CtiDIN(karta_);
-        for (int n = 0; n < 8; ++n) stav_.DINBity[n] = (stav_.DIN >> n) & 1;
+        U_LXR::CtiVstupy(karta_, stav_);
         std::array<uint32_t, LXR5260_POCET_CITACU> h{};
         std::array<uint8_t, LXR5260_POCET_CITACU> v{};
         CtiCitace(karta_, h, v);

@@ -86,12 +86,8 @@ void OknoLXR::ObnovZalozky() {
     // Nothing here lets the window process events: the refresh's register accesses
     // follow each other without any other access of the window between them.
     U_LXR::TStavLXR& stav = StavLXR();
-    const uint8_t din = U_LXR::CtiDIN(Karta);
-    stav.DIN = din;
-    for (int n = 0; n < 8; ++n) {
-        stav.DINBity[static_cast<size_t>(n)] = static_cast<uint8_t>((din >> n) & 1u);
-        NastavBunku(StringGrid9, n + 1, 1, Bit(din, n));
-    }
+    U_LXR::CtiVstupy(Karta, stav);
+    for (int n = 0; n < 8; ++n) NastavBunku(StringGrid9, n + 1, 1, Bit(stav.DIN, n));
     if (stav.ZapsatVystupy) {
         stav.ZapsatVystupy = false;
         U_LXR::ZapisVystupy(Karta, stav.DOUT, stav.RTDOUT);
