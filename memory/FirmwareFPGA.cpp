@@ -28,10 +28,6 @@ void Nadechni() {
     platform::Sleep(1);
 }
 
-void Ukaz(const platform::Panel0& panel0, const std::string& text) {
-    if (panel0) panel0(text);
-}
-
 }  // namespace
 
 std::string JmenoZalohy(const std::string& typoveOznaceni, size_t znaku, const platform::DatumCas& kdy) {
@@ -126,7 +122,7 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
     VRP_Init(karta.BAR05);
     std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
     for (uint32_t i = 0; i < FPGA_POCET_BLOKU; ++i) {
-        Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta) + " (" + std::to_string(FPGA_POCET_BLOKU - i) +
+        platform::Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta) + " (" + std::to_string(FPGA_POCET_BLOKU - i) +
                          ")");
         Nadechni();
         if (karta.Otevrena == 0 || !VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok)) {
@@ -161,7 +157,7 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
     const auto pocet = static_cast<uint32_t>((velikost + FPGA_VELIKOST_BLOKU - 1) / FPGA_VELIKOST_BLOKU);
     std::array<uint8_t, VRP_VELIKOST_BLOKU> blok;
     for (uint32_t i = 0; i < pocet; ++i) {
-        Ukaz(panel0, "Probíhá zápis firmware (" + std::to_string(pocet - i) + ")");
+        platform::Ukaz(panel0, "Probíhá zápis firmware (" + std::to_string(pocet - i) + ")");
         Nadechni();
         if (karta.Otevrena == 0) {
             zprava = kChybaZapisu;
@@ -195,11 +191,11 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
 
 bool RebootFPGA(TKarta& karta, const platform::Panel0& panel0, std::string& zprava) {
     VRP_Init(karta.BAR05);
-    Ukaz(panel0, kProbihaRebootFPGA);
+    platform::Ukaz(panel0, kProbihaRebootFPGA);
     if (!VRP_Povel_2(karta.BAR05)) {
         zprava = "Chyba reboot FPGA";
         return false;
     }
-    Ukaz(panel0, "Reboot FPGA proveden");
+    platform::Ukaz(panel0, "Reboot FPGA proveden");
     return true;
 }

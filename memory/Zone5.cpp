@@ -37,14 +37,6 @@ bool ZapisSlovo(OX952_EEPROM_WR_t fn, int32_t karta, uint32_t adresa, uint16_t s
     }
 }
 
-// The texts only: the read and the write are short and synchronous, and no other
-// handler of the window may run in their middle (a close would end the connection
-// under them, a second command would interleave with them), so nothing here lets the
-// window process its messages.
-void UkazVPanelu(const platform::Panel0& panel0, const std::string& text) {
-    if (panel0) panel0(text);
-}
-
 }  // namespace
 
 ObrazZone5 SestavObrazZone5(const std::array<uint8_t, 6>& vystupy, uint8_t smer, uint8_t pullUp) {
@@ -120,19 +112,23 @@ bool NajdiZone5(TKarta& karta, std::string& zprava) {
     return true;
 }
 
+// Panel 0 gets the texts only: the read and the write are short and synchronous, and no
+// other handler of the window may run in their middle (a close would end the connection
+// under them, a second command would interleave with them), so nothing here lets the
+// window process its messages.
 bool CtiZone5(TKarta& karta, const U_GDV::ModelDIO& model, U_GDV::TStavDIO& stav, const platform::Panel0& panel0) {
     std::string zprava;
     if (!NajdiZone5(karta, zprava)) {
-        UkazVPanelu(panel0, zprava);
+        platform::Ukaz(panel0, zprava);
         return false;
     }
-    UkazVPanelu(panel0, kProbihaCteniKonfigurace);
+    platform::Ukaz(panel0, kProbihaCteniKonfigurace);
     U_GDV::TStavDIO novy = stav;
     for (auto& v : novy.Vystupy) v.PocatecniDOUT = 0;
     novy.Smer = 0;
     novy.PullUp = GDV_PULLUP_ON;
     auto chyba = [&](const char* text) {
-        UkazVPanelu(panel0, text);
+        platform::Ukaz(panel0, text);
         return false;
     };
     uint32_t a = karta.AdresaZone5;
@@ -162,16 +158,16 @@ bool ZapisZone5(TKarta& karta, const std::array<uint8_t, 6>& vystupy, uint8_t sm
                 const platform::Panel0& panel0) {
     std::string zprava;
     if (!NajdiZone5(karta, zprava)) {
-        UkazVPanelu(panel0, zprava);
+        platform::Ukaz(panel0, zprava);
         return false;
     }
     const uint32_t a = karta.AdresaZone5;
     if (a > ZONE5_NEJVYSSI_START) {
-        UkazVPanelu(panel0, kMalo);
+        platform::Ukaz(panel0, kMalo);
         return false;
     }
     const ObrazZone5 obraz = SestavObrazZone5(vystupy, smer, pullUp);
-    UkazVPanelu(panel0, kProbihaZapisKonfigurace);
+    platform::Ukaz(panel0, kProbihaZapisKonfigurace);
     auto zapis = [&](uint32_t k, uint16_t slovo) { return ZapisSlovo(karta.FnEEPROM_WR, karta.Index, a + k, slovo); };
     // The word read back must be the one written; a read that fails is its own error.
     auto over = [&](uint32_t k, const char*& chyba) {
@@ -199,9 +195,9 @@ bool ZapisZone5(TKarta& karta, const std::array<uint8_t, 6>& vystupy, uint8_t sm
     if (chyba == nullptr && !zapis(0, obraz[0])) chyba = kChybaZapisuEEPROM;
     if (chyba == nullptr) over(0, chyba);
     if (chyba != nullptr) {
-        UkazVPanelu(panel0, chyba);
+        platform::Ukaz(panel0, chyba);
         return false;
     }
-    UkazVPanelu(panel0, kZapsana);
+    platform::Ukaz(panel0, kZapsana);
     return true;
 }

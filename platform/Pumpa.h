@@ -24,4 +24,9 @@ void ZpracujZpravy();
 // status bar, a headless command's progress line, or nothing (an empty function).
 using Panel0 = std::function<void(const std::string&)>;
 
+// Puts `text` into panel 0 when there is one to put it in.
+inline void Ukaz(const Panel0& panel0, const std::string& text) {
+    if (panel0) panel0(text);
+}
+
 }  // namespace platform
