@@ -30,12 +30,6 @@ std::optional<unsigned> CisloZRadky(const std::string& text, unsigned max) {
     return n;
 }
 
-std::string TextHex2(unsigned bajt) {
-    char t[8];
-    std::snprintf(t, sizeof t, "0x%02X", bajt & 0xFF);
-    return t;
-}
-
 namespace {
 
 bool Slouzi(const TKarta& k, Potreba potreba) {

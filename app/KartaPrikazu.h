@@ -18,8 +18,6 @@ bool CtiIndex(const std::string& text, int& index, std::ostream& err);
 // A whole number written in decimal or as 0x followed by hexadecimal digits, at most
 // `max`; nothing for any other text.
 std::optional<unsigned> CisloZRadky(const std::string& text, unsigned max);
-// A byte as "0xNN".
-std::string TextHex2(unsigned bajt);
 
 // What a command needs the card to carry; its family's record (or, for the analog
 // outputs, its model's row) says whether it does.

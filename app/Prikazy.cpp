@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 
+#include "access/Hex.h"
 #include "access/RodinyKaret.h"
 #include "app/KartaPrikazu.h"
 #include "app/PrikazovaRadka.h"
@@ -284,8 +285,6 @@ bool CtiBajt(const std::string& text, uint8_t& hodnota) {
     hodnota = static_cast<uint8_t>(*n);
     return true;
 }
-
-std::string Hex2(uint8_t b) { return TextHex2(b); }
 
 // The configuration block read as the window reads it, its texts on `err`.
 bool CtiBlokKonfigurace(TKarta& karta, BlokKonfigurace& blok, std::ostream& err) {

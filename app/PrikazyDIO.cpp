@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "access/Hex.h"
 #include "access/U_Kx.h"
 #include "app/KartaPrikazu.h"
 #include "app/PrikazovaRadka.h"
@@ -53,7 +54,7 @@ const char* Smer(const U_GDV::TStavDIO& s, int p) { return (s.Smer >> p) & 1 ? "
 
 // What the text of `dio` and `zone5 show` begins with.
 void VypisZacatek(const U_GDV::TStavDIO& s, std::ostream& out) {
-    out << "Směr: " << TextHex2(s.Smer) << '\n';
+    out << "Směr: " << Hex2(s.Smer) << '\n';
     out << "Pull-up: " << ((s.PullUp & GDV_PULLUP_ON) ? "on" : "off") << '\n';
 }
 
@@ -68,7 +69,7 @@ void VypisZone5(const U_GDV::ModelDIO& model, const U_GDV::TStavDIO& s, bool jso
     }
     VypisZacatek(s, out);
     for (int p = 0; p < GDV_POCET_PORTU; ++p) {
-        out << "Port " << p << ": " << Smer(s, p) << ' ' << TextHex2(s.Vystupy[p].PocatecniDOUT) << '\n';
+        out << "Port " << p << ": " << Smer(s, p) << ' ' << Hex2(s.Vystupy[p].PocatecniDOUT) << '\n';
     }
 }
 
@@ -103,7 +104,7 @@ int PrikazDio(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
             out << "Port " << p << ": " << Smer(s, p) << " DIO" << 8 * p << "-DIO" << 8 * p + 7
                 << ":";
             for (int b = 0; b < 8; ++b) out << ' ' << int{s.Bity[p][b]};
-            out << "  (" << TextHex2(v) << ")\n";
+            out << "  (" << Hex2(v) << ")\n";
         }
         return 0;
     });

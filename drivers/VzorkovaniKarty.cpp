@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "access/Hex.h"
 #include "drivers/IdentitaKarty.h"
 
 namespace {
@@ -18,11 +19,6 @@ std::vector<SloupecZaznamu> Spoj(std::initializer_list<std::vector<SloupecZaznam
     return s;
 }
 
-std::string Hex2(uint8_t b) {
-    char t[8];
-    std::snprintf(t, sizeof t, "0x%02X", b);
-    return t;
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "access/Hex.h"
 #include "platform/NovySoubor.h"
 #include "platform/Soubory.h"
 
@@ -42,12 +43,6 @@ std::string Html(const std::string& text) {
     return t;
 }
 
-std::string HexBajtu(unsigned v) {
-    char t[8];
-    std::snprintf(t, sizeof t, "0x%02X", v & 0xFF);
-    return t;
-}
-
 std::string HexSlova(unsigned v) {
     char t[8];
     std::snprintf(t, sizeof t, "%04X", v & 0xFFFF);
@@ -71,8 +66,8 @@ nlohmann::ordered_json ProtokolJson(const ProtokolKarty& p) {
                  {"firmwareFpga", p.FirmwareFPGA},
                  {"fpgaState", p.StavFPGA},
                  {"cardId", p.CardID},
-                 {"logicId", HexBajtu(p.LogikaTyp)},
-                 {"logicVersion", HexBajtu(p.LogikaVerze)}};
+                 {"logicId", Hex2(p.LogikaTyp)},
+                 {"logicVersion", Hex2(p.LogikaVerze)}};
     j["program"] = {{"name", "Trivalo"}, {"version", p.VerzeProgramu}};
     j["driverLibrary"] = {{"interfaceVersion", p.VerzeInterface}, {"driverVersion", p.VerzeDriver}};
     j["start"] = DatumIso(p.Zacatek);
@@ -134,7 +129,7 @@ std::string ProtokolHtml(const ProtokolKarty& p) {
         {"Firmware FPGA", p.FirmwareFPGA},
         {"Stav konfigurace FPGA", p.StavFPGA},
         {"Card ID", std::to_string(p.CardID)},
-        {"Logika (typ / verze)", HexBajtu(p.LogikaTyp) + " / " + HexBajtu(p.LogikaVerze)},
+        {"Logika (typ / verze)", Hex2(p.LogikaTyp) + " / " + Hex2(p.LogikaVerze)},
     };
     for (const auto& [n, hodnota] : udaje) h += "<tr><th>" + Html(n) + "</th><td>" + Html(hodnota) + "</td></tr>\n";
     h += "</table>\n<h2>Test</h2>\n<table class=\"udaje\">\n";

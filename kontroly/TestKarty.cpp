@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "access/Hex.h"
 #include "access/Ox952Api.h"
 #include "access/RodinyKaret.h"
 #include "drivers/Identifikace.h"
@@ -35,18 +36,6 @@ std::string Orizni(const std::string& text) {
     const auto z = t.find_first_not_of(" \t\r\n");
     if (z == std::string::npos) return {};
     return t.substr(z, t.find_last_not_of(" \t\r\n") - z + 1);
-}
-
-std::string Hex2(unsigned v) {
-    char t[8];
-    std::snprintf(t, sizeof t, "0x%02X", v & 0xFF);
-    return t;
-}
-
-std::string Hex4(unsigned v) {
-    char t[8];
-    std::snprintf(t, sizeof t, "0x%04X", v & 0xFFFF);
-    return t;
 }
 
 void Pridej(Vysledky& v, std::string id, std::string nazev, std::string hodnota, std::string mez, bool ok,
