@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "access/U_KxType.h"
 #include "drivers/ThreadIRQ.h"
@@ -31,6 +32,22 @@ inline constexpr ZapisRegistru LXR_IRQ_ZASTAVENI[] = {
 };
 
 namespace U_LXR {
+
+// A counter family's interrupt test: its writes that stop the counters come first in both
+// sequences, the shared set-up or quieting after them; a time-mark reading of 0xF9 counts
+// as 0.
+constexpr RodinaIRQ RodinaIRQCitacu(std::span<const ZapisRegistru> spusteni,
+                                    std::span<const ZapisRegistru> zastaveni) {
+    return {
+        .RegRizeni = LXR_IRQ_CTRL_REG,
+        .RegPotvrzeni = LXR_IRQ_ACK_REG,
+        .RegZnacky = LXR_TIMEMARK_REG,
+        .ZnackaF9JeNula = true,
+        .Spusteni = spusteni,
+        .KrokuPredNastavenim = 0,
+        .Zastaveni = zastaveni,
+    };
+}
 
 // What the test state of both counter families holds besides the counters: the inputs,
 // the outputs, the interrupt test's figures and the window's two flags.

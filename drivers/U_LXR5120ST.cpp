@@ -87,17 +87,7 @@ namespace {
 constexpr ZapisRegistru kStopCitacu[] = {{LXR5120_CTRL_REG, LXR5120_CTRL_STOP}};
 constexpr auto kSpusteniIRQ = SpojZapisy(kStopCitacu, LXR_IRQ_SPUSTENI);
 constexpr auto kZastaveniIRQ = SpojZapisy(kStopCitacu, LXR_IRQ_ZASTAVENI);
-
-// A time-mark reading of 0xF9 counts as 0 on the counter cards.
-constexpr RodinaIRQ kRodinaIRQ{
-    .RegRizeni = LXR_IRQ_CTRL_REG,
-    .RegPotvrzeni = LXR_IRQ_ACK_REG,
-    .RegZnacky = LXR_TIMEMARK_REG,
-    .ZnackaF9JeNula = true,
-    .Spusteni = kSpusteniIRQ,
-    .KrokuPredNastavenim = 0,
-    .Zastaveni = kZastaveniIRQ,
-};
+constexpr RodinaIRQ kRodinaIRQ = U_LXR::RodinaIRQCitacu(kSpusteniIRQ, kZastaveniIRQ);
 
 }  // namespace
 
