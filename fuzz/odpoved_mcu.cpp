@@ -26,6 +26,7 @@
 #include "fuzz/Nalez.h"
 #include "link/VRP.h"
 #include "tests/link/FalesnyUart.h"
+#include "tests/sim/RamecMcu.h"
 
 namespace {
 
@@ -40,21 +41,7 @@ int Hex(char c) {
     return -1;
 }
 
-// The frame of a request, built here on its own: '{', upper-case pairs, checksum, '}'.
-std::string Ramec(const std::vector<uint8_t>& zprava) {
-    static constexpr char c[] = "0123456789ABCDEF";
-    std::string s = "{";
-    uint8_t soucet = 0;
-    for (uint8_t b : zprava) {
-        s += c[b >> 4];
-        s += c[b & 15];
-        soucet = static_cast<uint8_t>(soucet + b);
-    }
-    soucet = static_cast<uint8_t>(0u - soucet);
-    s += c[soucet >> 4];
-    s += c[soucet & 15];
-    return s + "}";
-}
+using simtest::Ramec;
 
 // Whether `bajty` are the hex pairs at `w` (either case).
 bool Dekoduje(const char* w, const uint8_t* bajty, size_t pocet) {

@@ -26,6 +26,7 @@
 #include "sim/Simulator.h"
 #include "sim/Uart16C950.h"
 #include "tests/common/Prostredi.h"
+#include "tests/sim/RamecMcu.h"
 
 namespace {
 
@@ -47,20 +48,7 @@ constexpr std::array<std::pair<uint32_t, uint8_t>, 24> INIT = {{
     {0x0C, 0x83}, {0x14, 0x78}, {0x0C, 0x03}, {0x0C, 0xBF}, {0x08, 0x50}, {0x0C, 0x03},
 }};
 
-std::string Ramec(const std::vector<uint8_t>& zprava) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string s = "{";
-    uint8_t soucet = 0;
-    for (uint8_t b : zprava) {
-        s += hex[b >> 4];
-        s += hex[b & 15];
-        soucet = static_cast<uint8_t>(soucet + b);
-    }
-    soucet = static_cast<uint8_t>(0u - soucet);
-    s += hex[soucet >> 4];
-    s += hex[soucet & 15];
-    return s + "}";
-}
+using simtest::Ramec;
 
 std::vector<uint8_t> Dekoduj(const std::string& s, size_t od, size_t bajtu) {
     std::vector<uint8_t> v;

@@ -26,6 +26,7 @@
 #include "sim/Simulator.h"
 #include "SimApi.h"
 #include "tests/common/Prostredi.h"
+#include "tests/sim/RamecMcu.h"
 
 namespace {
 
@@ -47,21 +48,7 @@ std::string Obsah(const fs::path& p) {
     return s;
 }
 
-// A frame as the program sends it: '{', hex pairs, checksum pair, '}'.
-std::string Ramec(const std::vector<uint8_t>& zprava) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string s = "{";
-    uint8_t soucet = 0;
-    for (uint8_t b : zprava) {
-        s += hex[b >> 4];
-        s += hex[b & 15];
-        soucet = static_cast<uint8_t>(soucet + b);
-    }
-    soucet = static_cast<uint8_t>(0u - soucet);
-    s += hex[soucet >> 4];
-    s += hex[soucet & 15];
-    return s + "}";
-}
+using simtest::Ramec;
 
 // One command to the microcontroller, straight at its end of the line; its whole reply.
 std::string Povel(sim::Mikropocitac& mcu, const std::vector<uint8_t>& zprava) {
