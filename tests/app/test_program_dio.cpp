@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/app/ProgramNaSimulatoru.h"
 #include "tests/common/Prostredi.h"
 
 namespace {
@@ -16,12 +17,9 @@ namespace fs = std::filesystem;
 
 using testy::Beh;
 
-class ProgramDIO : public ::testing::Test {
+class ProgramDIO : public programtest::ProgramNaSimulatoru {
 protected:
     void SetUp() override {
-        slozka = fs::path(testing::TempDir()) / ("trivalo-dio-" + std::to_string(testy::CisloProcesu()));
-        fs::remove_all(slozka);
-        fs::create_directories(slozka);
         const nlohmann::json konfigurace = {
             {"stateDir", (slozka / "stav").string()},
             {"cards",
@@ -29,25 +27,13 @@ protected:
               {{"model", 772}},
               {{"model", 576}, {"uartClock", 921600000}},
               {{"model", 770}, {"eeprom", {{"failWrite", {12}}}}}}}};
-        std::ofstream(slozka / "sim.json") << konfigurace.dump();
-    }
-    void TearDown() override { fs::remove_all(slozka); }
-
-    // The program with the simulated library found where the installed one would be
-    // (LD_LIBRARY_PATH on Linux; beside the program on Windows).
-    Beh Spust(const std::string& argumenty) {
-        return testy::Spust({TRIVALO_PROGRAM, testy::Slova(argumenty),
-                             {{"ZORVA_SIM_CONFIG", (slozka / "sim.json").string()},
-                              {"LD_LIBRARY_PATH", fs::path(ZORVA_SIM_LIBRARY).parent_path().string()}},
-                             {}});
+        Priprav("trivalo-dio", konfigurace);
     }
     nlohmann::json Json(const std::string& argumenty) {
         const Beh b = Spust(argumenty);
         EXPECT_EQ(b.navrat, 0) << argumenty << "\n" << b.chyby;
         return b.navrat == 0 ? nlohmann::json::parse(b.vystup) : nlohmann::json{};
     }
-
-    fs::path slozka;
 };
 
 std::vector<int> Linky(uint8_t v) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/app/ProgramNaSimulatoru.h"
 #include "tests/common/Prostredi.h"
 
 namespace {
@@ -15,34 +16,22 @@ namespace fs = std::filesystem;
 
 using testy::Beh;
 
-class ProgramSamotest : public ::testing::Test {
+class ProgramSamotest : public programtest::ProgramNaSimulatoru {
 protected:
     void SetUp() override {
-        slozka = fs::path(testing::TempDir()) / ("trivalo-selftest-" + std::to_string(testy::CisloProcesu()));
-        fs::remove_all(slozka);
-        fs::create_directories(slozka / "protokoly");
         // A sound digital I/O card (the shortest test: its interrupts and Zone5) and one
         // whose interrupt wait always fails.
         const nlohmann::json konfigurace = {
             {"cards",
              {{{"model", 770}}, {{"model", 772}, {"faults", {{{"function", "OX952_IRQ_Wait"}, {"return", 5}}}}}}}};
-        std::ofstream(slozka / "sim.json") << konfigurace.dump();
-    }
-    void TearDown() override { fs::remove_all(slozka); }
-
-    Beh Spust(const std::string& argumenty) {
-        return testy::Spust({TRIVALO_PROGRAM, testy::Slova(argumenty),
-                             {{"ZORVA_SIM_CONFIG", (slozka / "sim.json").string()},
-                              {"LD_LIBRARY_PATH", fs::path(ZORVA_SIM_LIBRARY).parent_path().string()}},
-                             {}});
+        Priprav("trivalo-selftest", konfigurace);
+        fs::create_directories(slozka / "protokoly");
     }
     size_t Souboru() const {
         size_t n = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(slozka / "protokoly")) ++n;
         return n;
     }
-
-    fs::path slozka;
 };
 
 TEST_F(ProgramSamotest, ASoundCardPassesWithItsReports) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/ProgramNaSimulatoru.h"
 #include "tests/common/Prostredi.h"
 
 namespace {
@@ -68,12 +69,9 @@ long RadkuVeZprave(const std::string& chyby) {
     return i == std::string::npos ? -1 : std::stol(chyby.substr(i + z.size()));
 }
 
-class ProgramZaznam : public ::testing::Test {
+class ProgramZaznam : public programtest::ProgramNaSimulatoru {
 protected:
     void SetUp() override {
-        slozka = fs::path(testing::TempDir()) / ("trivalo-log-" + std::to_string(testy::CisloProcesu()));
-        fs::remove_all(slozka);
-        fs::create_directories(slozka);
         // MFX-5380KN, GDV-5830S, and an LXR-5120S that is pulled out 2.5 s after the
         // library loads.
         const nlohmann::json konfigurace = {
@@ -81,19 +79,8 @@ protected:
              {{{"model", 576}, {"uartClock", 921600000}},
               {{"model", 770}},
               {{"model", 528}, {"uartClock", 921600000}, {"removedAfterMs", 2500}}}}};
-        std::ofstream(slozka / "sim.json") << konfigurace.dump();
+        Priprav("trivalo-log", konfigurace);
     }
-    void TearDown() override { fs::remove_all(slozka); }
-
-    std::map<std::string, std::optional<std::string>> Prostredi() const {
-        return {{"ZORVA_SIM_CONFIG", (slozka / "sim.json").string()},
-                {"LD_LIBRARY_PATH", fs::path(ZORVA_SIM_LIBRARY).parent_path().string()}};
-    }
-    Beh Spust(const std::string& argumenty) {
-        return testy::Spust({TRIVALO_PROGRAM, testy::Slova(argumenty), Prostredi(), {}});
-    }
-
-    fs::path slozka;
 };
 
 // A recording into a file; a second one into the same name is refused and the first
