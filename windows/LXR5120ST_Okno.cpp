@@ -37,19 +37,14 @@ TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
 
 void TFormLXR5120ST::Button8Click() {
     if (Karta.Otevrena == 0) return;
-    const bool prijato = Citace.Nastav(
-        [this](const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max, uint32_t& hodnota) {
-            return CtiCeleCisloPole(pole, nazev, min, max, hodnota);
-        },
-        [this](size_t c, const NastaveniCitaceZalozky& n) {
-            Stav.Citace[c].Nastaveni = {.Rezim = n.Rezim,
-                                        .Filtr = n.Filtr,
-                                        .PolaritaR = n.PolaritaResetu,
-                                        .NulovaniR = n.ResetPovolen,
-                                        .Rozsah = n.Rozsah,
-                                        .Prednastaveni = n.Prednastaveni};
-        });
-    if (prijato) Panel0(kCitaceNastaveny);
+    NastavCitaceZalozky(Citace, [this](size_t c, const NastaveniCitaceZalozky& n) {
+        Stav.Citace[c].Nastaveni = {.Rezim = n.Rezim,
+                                    .Filtr = n.Filtr,
+                                    .PolaritaR = n.PolaritaResetu,
+                                    .NulovaniR = n.ResetPovolen,
+                                    .Rozsah = n.Rozsah,
+                                    .Prednastaveni = n.Prednastaveni};
+    });
 }
 
 void TFormLXR5120ST::Button10Click() {

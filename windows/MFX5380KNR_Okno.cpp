@@ -173,20 +173,15 @@ void TFormMFX5380KNR::Button9Click() {
 
 void TFormMFX5380KNR::Button8Click() {
     if (Karta.Otevrena == 0) return;
-    const bool prijato = Citace.Nastav(
-        [this](const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max, uint32_t& hodnota) {
-            return CtiCeleCisloPole(pole, nazev, min, max, hodnota);
-        },
-        [this](size_t c, const NastaveniCitaceZalozky& n) {
-            U_MFX5380K::CitacMF& citac = StavMF.CNT[c];
-            citac.Rezim = n.Rezim;
-            citac.Filtr = n.Filtr;
-            citac.ResetPovolen = n.ResetPovolen ? 1 : 0;
-            citac.PolaritaResetu = n.PolaritaResetu;
-            citac.Rozsah = n.Rozsah;
-            citac.Prednastaveni = n.Prednastaveni;
-        });
-    if (prijato) Panel0(kCitaceNastaveny);
+    NastavCitaceZalozky(Citace, [this](size_t c, const NastaveniCitaceZalozky& n) {
+        U_MFX5380K::CitacMF& citac = StavMF.CNT[c];
+        citac.Rezim = n.Rezim;
+        citac.Filtr = n.Filtr;
+        citac.ResetPovolen = n.ResetPovolen ? 1 : 0;
+        citac.PolaritaResetu = n.PolaritaResetu;
+        citac.Rozsah = n.Rozsah;
+        citac.Prednastaveni = n.Prednastaveni;
+    });
 }
 
 void TFormMFX5380KNR::Button10Click() {

@@ -142,6 +142,16 @@ void OknoKarty::ChybaHodnoty(const QString& pole, const QString& zadano, const Q
            QString("%1 – %2: %3 (povoleno: %4)").arg(QString(kChybaZadanychHodnot), pole, co, povoleno));
 }
 
+void OknoKarty::NastavCitaceZalozky(const ZalozkaCitacu& zalozka,
+                                    const std::function<void(size_t, const NastaveniCitaceZalozky&)>& uloz) {
+    const bool prijato = zalozka.Nastav(
+        [this](const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max, uint32_t& hodnota) {
+            return CtiCeleCisloPole(pole, nazev, min, max, hodnota);
+        },
+        uloz);
+    if (prijato) Panel0(kCitaceNastaveny);
+}
+
 bool OknoKarty::CtiCeleCisloPole(const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max,
                                  uint32_t& hodnota) {
     const QString text = pole->text().trimmed();

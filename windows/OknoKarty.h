@@ -25,6 +25,8 @@ class QTabWidget;
 class QTableWidget;
 class QTimer;
 class TThreadIRQ;
+struct NastaveniCitaceZalozky;
+struct ZalozkaCitacu;
 
 class OknoKarty : public QDialog {
     Q_OBJECT
@@ -141,6 +143,11 @@ protected:
     // value left out) that must lie within [min, max]; false after ChybaHodnoty.
     bool CtiCeleCisloPole(const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max,
                           uint32_t& hodnota);
+    // "Nastavit" of a counter tab: its typed values read as CtiCeleCisloPole reads them,
+    // then `uloz` gets every counter's settings in order and panel 0 says so; nothing is
+    // given when a value is refused.
+    void NastavCitaceZalozky(const ZalozkaCitacu& zalozka,
+                             const std::function<void(size_t citac, const NastaveniCitaceZalozky&)>& uloz);
 
     // Enter and Escape do nothing to a card window: it closes only by "Cancel" or its
     // close box, and Enter in an edit box only ends the edit.
