@@ -5,7 +5,8 @@
 // of a real command line cannot hold one); any other bytes, UTF-8 or not, are kept.
 //
 // Promises checked: an error, and only an error, carries its reason; a command found is
-// a row of the command table with exactly its positional arguments, --json only where
+// a row of the command table with exactly its positional arguments (any number, none
+// included, for a last one named "NAME..."), --json only where
 // it applies and only its own options (a switch with no value, an option given once
 // unless it may repeat); --knihovna, when given, names a path; Qt's options come as
 // Qt's own words; every argument and option value handed on is one of the arguments
@@ -70,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Over(std::any_of(tabulka.begin(), tabulka.end(), [&](const PopisPrikazu& p) { return &p == r.prikaz; }),
          "the command is a row of the command table");
     const PopisPrikazu& p = *r.prikaz;
-    Over(r.volby.argumenty.size() == p.argumenty.size(), "the command has exactly its positional arguments");
+    const bool vice = !p.argumenty.empty() && p.argumenty.back().ends_with("...");
+    Over(vice ? r.volby.argumenty.size() + 1 >= p.argumenty.size() : r.volby.argumenty.size() == p.argumenty.size(),
+         "the command has exactly its positional arguments");
     for (const std::string& a : r.volby.argumenty) Over(zadano(a), "a positional argument is kept as given: " + a);
     Over(!r.volby.json || p.json, "--json only with a command that takes it");
     for (const auto& volba : r.volby.volby) {
