@@ -90,9 +90,14 @@ echo "prefix ready: $(( $(cas) - t )) s"
 krok "x86_64 under Wine: the program on the simulated cards"
 "$WINE64" "$BUILD_WIN/trivalo.exe" --version
 
+# Under Wine a test program now and then ends at its start without a line of output (seen
+# once in a CI run: 0.01 s, nothing printed, passing on every run after): a failed test is
+# run once more, and fails only when it fails twice. The Linux stages run each test once.
+OPAKUJ=(--repeat until-pass:2)
+
 krok "x86_64 under Wine: tests"
 t=$(cas)
-ctest --test-dir "$BUILD_WIN" --output-on-failure -j2 "$@"
+ctest --test-dir "$BUILD_WIN" --output-on-failure -j2 "${OPAKUJ[@]}" "$@"
 echo "tests under Wine: $(( $(cas) - t )) s"
 
 krok "x86_64 with the window (Qt for MinGW-w64)"
@@ -125,7 +130,7 @@ if [ -n "$QT_MINGW" ]; then
         echo "no window tests in $BUILD_GUI: the build did not find Qt for MinGW-w64 in $QT_MINGW" >&2
         exit 1
     fi
-    ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 -L okno
+    ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 "${OPAKUJ[@]}" -L okno
     echo "window tests under Wine: $(( $(cas) - t )) s"
 fi
 echo "tools/test-windows.sh: $(( $(cas) - zacatek )) s in all"
