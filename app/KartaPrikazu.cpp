@@ -1,7 +1,6 @@
 #include "app/KartaPrikazu.h"
 
 #include <charconv>
-#include <cstdio>
 #include <ostream>
 
 #include "access/RodinyKaret.h"

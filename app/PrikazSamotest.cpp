@@ -18,7 +18,6 @@
 
 namespace {
 
-
 void VypisProtokol(int radek, const ProtokolKarty& p, std::ostream& out) {
     out << "Karta " << radek << ": " << p.Model << ", výrobní číslo " << (p.VyrobniCislo.empty() ? "?" : p.VyrobniCislo)
         << " (PCI BUS " << p.Bus << ", SLOT " << p.Slot << ")\n";

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 constexpr unsigned kNejdelsiIntervalMs = 3'600'000;
 constexpr double kNejdelsiDelkaS = 1e9;
 

@@ -146,7 +146,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // The operations' status texts on stderr, one a line. A running count ("... (1536)",
 // "... (1535)", ...) is one line rewritten in place on a terminal; elsewhere its first
 // and last values are printed, and the last one reached when it stops early, so a log
@@ -440,7 +439,6 @@ int PrikazZapisFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostre
         return ZapisNaOtevrenouKartu(karta, index, soubor, slozka, obnovit, out, err);
     });
 }
-
 
 int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     int index = 0;

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // The window's panel 0 texts, one a line on `err`.
 platform::Panel0 Panel(std::ostream& err) {
     return [&err](const std::string& t) { err << t << '\n'; };

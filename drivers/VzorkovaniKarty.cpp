@@ -1,7 +1,5 @@
 #include "drivers/VzorkovaniKarty.h"
 
-#include <cstdio>
-
 #include "access/Hex.h"
 #include "drivers/IdentitaKarty.h"
 
@@ -18,7 +16,6 @@ std::vector<SloupecZaznamu> Spoj(std::initializer_list<std::vector<SloupecZaznam
     for (const auto& c : casti) s.insert(s.end(), c.begin(), c.end());
     return s;
 }
-
 
 }  // namespace
 

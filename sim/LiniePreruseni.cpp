@@ -13,7 +13,6 @@ namespace {
 // thread or for a cancel request.
 constexpr uint64_t KROK_CEKANI_NS = 1'000'000;
 
-
 }  // namespace
 
 void LiniePreruseni::Vyvolej() {

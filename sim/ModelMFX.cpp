@@ -42,7 +42,6 @@ constexpr uint64_t NS_ZA_US = 1'000;
 constexpr double PLNY_ROZSAH_1X = 10.0;  // V at gain code 0
 constexpr int MAX_ZESILENI = 5;
 
-
 }  // namespace
 
 ModelMFX::ModelMFX(KartaSim& karta)

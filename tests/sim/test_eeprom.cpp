@@ -17,7 +17,6 @@ std::string Konfigurace(const std::filesystem::path& adresar) {
     return R"({"stateDir": ")" + adresar.generic_string() + R"(", "cards": [{"model": 770, "serialNumber": "SIM-42"}, {"model": 772}]})";
 }
 
-
 // Walks the default image as a reader of the bridge EEPROM format does: header 0x96xx,
 // the chains of the zones named by bits 4, 3, 2 (two chains) and 1, then words up to a
 // 0x0000, after which the configuration program's entries begin.

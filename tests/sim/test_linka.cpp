@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-
 #include <nlohmann/json.hpp>
 
 #include "platform/Cas.h"
