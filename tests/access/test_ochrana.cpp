@@ -17,6 +17,7 @@
 #include "memory/Zone5.h"
 #include "platform/Knihovna.h"
 #include "platform/Ochrana.h"
+#include "platform/VirtualniCas.h"
 #include "platform/WindowsApi.h"
 #include "tests/common/Prostredi.h"
 
@@ -69,6 +70,7 @@ protected:
         Chovani("");
     }
     void TearDown() override {
+        platform::NastavZdrojCasu(nullptr);
         Chovani("");
         if (karta.VlaknoIRQ) {
             std::string z;
@@ -241,14 +243,22 @@ TEST_F(Ochrana, InterruptThreadAndMeasurement) {
     ASSERT_TRUE(U_GDV::SpustIRQ(karta, z)) << z;
     const auto t = ThreadIRQKarty(karta);
     ASSERT_NE(t, nullptr);
+    // Meanwhile this thread's own guarded calls fault too: each thread's exceptions end
+    // its own call.
     for (const char* volby : {"IRQ_Wait=pristup", "IRQ_Wait=0EEDFADE", "IRQ_Wait=nula,IRQ_Count=pristup",
                               "IRQ_Wait=nula,IRQ_Count=E06D7363"}) {
         SCOPED_TRACE(volby);
-        Chovani(volby);
+        Chovani(std::string(volby) + ",DriverVersion=E06D7363");
         const char* funkce = std::string(volby).find("IRQ_Count") != std::string::npos ? "IRQ_Count" : "IRQ_Wait";
         const uint32_t pred = PocetVolani(funkce);
         t->Povoleno.store(1, std::memory_order_relaxed);
-        EXPECT_TRUE(CekejNa([&] { return PocetVolani(funkce) >= pred + 3; }));
+        EXPECT_TRUE(CekejNa([&] {
+            TInfoKnihovny i;
+            std::string zprava;
+            EXPECT_FALSE(NactiKnihovnu(i, zprava));
+            EXPECT_EQ(zprava, Vyjimka("DriverVersion"));
+            return PocetVolani(funkce) >= pred + 3;
+        }));
         EXPECT_FALSE(t->Skoncilo());
         EXPECT_EQ(t->PocetIRQ.load(), 0u);
         t->Povoleno.store(0, std::memory_order_relaxed);
@@ -256,11 +266,15 @@ TEST_F(Ochrana, InterruptThreadAndMeasurement) {
     ASSERT_TRUE(U_GDV::ZastavIRQ(karta, z)) << z;
     EXPECT_TRUE(t->Skoncilo());
 
+    // The measurement runs its 100 ms on a virtual clock (each failed wait pauses 10 ms).
     Chovani("IRQ_Wait=pristup,IRQ_Count=0EEDFADE");
+    platform::VirtualniCas cas;
+    platform::NastavZdrojCasu(&cas);
     MereniIRQ m;
-    EXPECT_TRUE(U_GDV::ZmerIRQ(karta, 20, m, z)) << z;
+    EXPECT_TRUE(U_GDV::ZmerIRQ(karta, 100, m, z)) << z;
+    platform::NastavZdrojCasu(nullptr);
     EXPECT_FALSE(m.PocetPrecten);
-    EXPECT_GT(m.Cekani, 0u);
+    EXPECT_EQ(m.Cekani, 10u);
     EXPECT_EQ(m.Preruseni, 0u);
 }
 
