@@ -5,6 +5,7 @@
 
 #include "access/FunkceOx952.h"
 #include "access/RodinyKaret.h"
+#include "platform/Ochrana.h"
 #include "platform/ZamekKarty.h"
 
 namespace {
@@ -30,13 +31,12 @@ constexpr const char* kChybaNacteni = "Chyba načtení funkce";    // everywhere
 
 enum class Vysledek { Ok, Vyjimka, Kod };
 
-// Calls a library function that returns a code; catches whatever it throws.
+// Calls a library function that returns a code; catches whatever exception ends it
+// (a C++ one, or on Windows a structured one).
 template <typename Fn, typename... Args>
 Vysledek VolejKod(const FunkceKnihovny<Fn>& f, std::string& zprava, Args... args) {
     uint32_t kod = 0;
-    try {
-        kod = f.fn(args...);
-    } catch (...) {
+    if (platform::VolejChranene([&] { kod = f.fn(args...); }).vyjimka) {
         zprava = ZpravaVyjimka(f.jmeno);
         return Vysledek::Vyjimka;
     }
@@ -93,9 +93,7 @@ bool NactiKnihovnu(TInfoKnihovny& info, std::string& zprava) {
         zprava = ZpravaChybi(kChybaFunkce, f.InterfaceVersion.jmeno);
         return false;
     }
-    try {
-        info.VerzeInterface = f.InterfaceVersion.fn();
-    } catch (...) {
+    if (platform::VolejChranene([&] { info.VerzeInterface = f.InterfaceVersion.fn(); }).vyjimka) {
         zprava = ZpravaVyjimka(f.InterfaceVersion.jmeno);
         return false;
     }
@@ -147,12 +145,7 @@ bool OtevriKartu(TKarta& karta, std::string& zprava) {
     // After the card is open, a returned error code closes it again; an exception
     // ends the operation at once, nothing more is called.
     auto selhani = [&](Vysledek v) {
-        if (v == Vysledek::Kod) {
-            try {
-                f.Close.fn(index);
-            } catch (...) {
-            }
-        }
+        if (v == Vysledek::Kod) platform::VolejChranene([&] { f.Close.fn(index); });
         platform::OdemkniKartu(karta.Bus, karta.Slot);
         return false;
     };

@@ -8,6 +8,7 @@
 
 #include "access/Ox952Api.h"
 #include "platform/Knihovna.h"
+#include "platform/Ochrana.h"
 #include "platform/Vlakno.h"
 
 // A mapped register window: the base address the driver library handed out and the
@@ -58,17 +59,19 @@ struct TKarta {
 };
 
 // One 8-bit write / read at a byte offset of a mapped window; never cached, merged,
-// reordered or dropped.
+// reordered or dropped. An exception inside the library's accessors goes on to the
+// caller as a C++ exception, a structured one (Windows) as platform::StrukturovanaVyjimka.
 inline void ZapisBajt(const OknoRegistru& okno, uint32_t offset, uint8_t hodnota) {
     if (okno.Zapis != nullptr && okno.Cti != nullptr) {
-        okno.Zapis(okno.Baze, offset, hodnota);
+        platform::VolejSPrevodem([&] { okno.Zapis(okno.Baze, offset, hodnota); });
     } else {
         *(static_cast<volatile uint8_t*>(okno.Baze) + offset) = hodnota;
     }
 }
 
 inline uint8_t CtiBajt(const OknoRegistru& okno, uint32_t offset) {
-    if (okno.Zapis != nullptr && okno.Cti != nullptr) return okno.Cti(okno.Baze, offset);
+    if (okno.Zapis != nullptr && okno.Cti != nullptr)
+        return platform::VolejSPrevodem([&] { return okno.Cti(okno.Baze, offset); });
     return *(static_cast<const volatile uint8_t*>(okno.Baze) + offset);
 }
 

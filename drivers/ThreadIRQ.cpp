@@ -5,6 +5,7 @@
 
 #include "drivers/IdentitaKarty.h"
 #include "platform/Cas.h"
+#include "platform/Ochrana.h"
 #include "platform/Pumpa.h"
 
 namespace {
@@ -72,17 +73,13 @@ void TThreadIRQ::Execute() {
 
         ZapisBajt(BAR11, regRizeni_, IRQ_CTRL_WAIT);
         // The driver's functions are not guarded by the library layer; an exception
-        // escaping this body would end the whole program, so one counts as a wait
-        // that brought no interrupt.
+        // (C++ or structured) escaping this body would end the whole program, so one
+        // counts as a wait that brought no interrupt.
         const auto zacatek = std::chrono::steady_clock::now();
         uint32_t r = 1;
         if (FnIRQ_Wait != nullptr) {
-            try {
-                uint32_t nepouzito = 0;
-                r = FnIRQ_Wait(Index, &nepouzito);
-            } catch (...) {
-                r = 1;
-            }
+            uint32_t nepouzito = 0;
+            if (platform::VolejChranene([&] { r = FnIRQ_Wait(Index, &nepouzito); }).vyjimka) r = 1;
         }
         uint8_t t = CtiBajt(BAR11, regZnacky_);
         if (znackaF9JeNula_ && t == 0xF9) t = 0;
@@ -96,11 +93,10 @@ void TThreadIRQ::Execute() {
                 TimerRegMax.store(t, kVolne);
             }
             if (FnIRQ_Count != nullptr) {
-                try {
-                    PocetIRQ.store(FnIRQ_Count(Index), kVolne);
-                } catch (...) {
-                    // the count stays as published
-                }
+                uint32_t pocet = 0;
+                // After an exception the count stays as published.
+                if (!platform::VolejChranene([&] { pocet = FnIRQ_Count(Index); }).vyjimka)
+                    PocetIRQ.store(pocet, kVolne);
             }
         }
         ZapisBajt(BAR11, regPotvrzeni_, IRQ_ACK_ALL);
@@ -169,12 +165,10 @@ bool ZmerIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, const std::function<b
     // belongs to the test.
     auto pocet = [&](uint32_t& hodnota) {
         if (karta.FnIRQ_Count == nullptr) return false;
-        try {
-            hodnota = karta.FnIRQ_Count(karta.Index);
-            return true;
-        } catch (...) {
-            return false;
-        }
+        uint32_t n = 0;
+        if (platform::VolejChranene([&] { n = karta.FnIRQ_Count(karta.Index); }).vyjimka) return false;
+        hodnota = n;
+        return true;
     };
     bool pocetOk = pocet(mereni.PocetPred);
     mereni.PocetPo = mereni.PocetPred;
@@ -185,12 +179,8 @@ bool ZmerIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, const std::function<b
         ZapisBajt(karta.BAR11, rodina.RegRizeni, IRQ_CTRL_WAIT);
         uint32_t r = 1;
         if (karta.FnIRQ_Wait != nullptr) {
-            try {
-                uint32_t nepouzito = 0;
-                r = karta.FnIRQ_Wait(karta.Index, &nepouzito);
-            } catch (...) {
-                r = 1;
-            }
+            uint32_t nepouzito = 0;
+            if (platform::VolejChranene([&] { r = karta.FnIRQ_Wait(karta.Index, &nepouzito); }).vyjimka) r = 1;
         }
         uint8_t t = CtiBajt(karta.BAR11, rodina.RegZnacky);
         if (rodina.ZnackaF9JeNula && t == 0xF9) t = 0;

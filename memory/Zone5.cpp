@@ -4,6 +4,7 @@
 
 #include "memory/Texty.h"
 #include "platform/Knihovna.h"
+#include "platform/Ochrana.h"
 
 namespace {
 
@@ -15,26 +16,20 @@ constexpr const char* kMalo = "Chyba programování karty (nedostatečný prosto
 constexpr const char* kZapsana = "Konfigurační paměť zapsána  (nové nastavení se projeví po restartu PC)";
 
 // One word through the library; a function that is missing, returns non-zero or
-// throws all count as a failed access.
+// ends with an exception (C++ or structured) all count as a failed access.
 bool CtiSlovo(OX952_EEPROM_RD_t fn, int32_t karta, uint32_t adresa, uint16_t& slovo) {
     if (fn == nullptr || adresa >= EEPROM_POCET_SLOV) return false;
-    try {
-        uint16_t s = 0;
-        if (fn(karta, adresa, &s) != 0) return false;
-        slovo = s;
-        return true;
-    } catch (...) {
-        return false;
-    }
+    uint16_t s = 0;
+    uint32_t kod = 1;
+    if (platform::VolejChranene([&] { kod = fn(karta, adresa, &s); }).vyjimka || kod != 0) return false;
+    slovo = s;
+    return true;
 }
 
 bool ZapisSlovo(OX952_EEPROM_WR_t fn, int32_t karta, uint32_t adresa, uint16_t slovo) {
     if (fn == nullptr || adresa >= EEPROM_POCET_SLOV) return false;
-    try {
-        return fn(karta, adresa, slovo) == 0;
-    } catch (...) {
-        return false;
-    }
+    uint32_t kod = 1;
+    return !platform::VolejChranene([&] { kod = fn(karta, adresa, slovo); }).vyjimka && kod == 0;
 }
 
 }  // namespace
