@@ -445,6 +445,24 @@ TEST_F(PrikazLog, ACardPulledOutEndsTheRecordingWithItsRowsKept) {
     }
 }
 
+// A card that is gone before the recording starts (every register reads 0xFF, the
+// identity bytes too, so they agree with themselves): no row, the reason, status 1.
+TEST_F(PrikazLog, ACardGoneFromTheStartGivesNoRows) {
+    for (int index = 0; index < 6; ++index) {
+        SCOPED_TRACE(index);
+        nlohmann::json k = nlohmann::json::parse(R"([{"model": 576}, {"model": 770}, {"model": 772},
+                                                     {"model": 528}, {"model": 534}, {"model": 578}])");
+        for (auto& c : k) c["uartClock"] = 921600000;
+        k[index]["removedAfterMs"] = 0;
+        Nahraj(nlohmann::json{{"cards", k}}.dump());
+        const auto v = Spust("log " + std::to_string(index) + " --interval 20 --samples 5");
+        EXPECT_EQ(v.navrat, 1) << v.chyby;
+        EXPECT_EQ(v.vystup, "");
+        EXPECT_EQ(v.chyby.rfind("Karta přestala odpovídat: ", 0), 0u) << v.chyby;
+        sim::Obnov();
+    }
+}
+
 TEST_F(PrikazLog, ARowThatCannotBeWrittenEndsItWithTheRowsBefore) {
     Nahraj();
     Vystup buf;
