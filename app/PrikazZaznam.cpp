@@ -165,6 +165,7 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
     }
 
     uint64_t zapsano = 0;  // bytes of whole rows in the file
+    bool vystupZavren = false;  // the reader of stdout went away
     const ZapisZaznamu zapis = [&](const std::string& text, std::string& d) {
         if (!z.soubor.empty()) {
             if (soubor.Zapis(text.data(), text.size(), d)) {
@@ -181,8 +182,10 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
         out << text;
         out.flush();
         if (out) return true;
-        d = std::string("Chyba zápisu záznamu na standardní výstup") + (errno != 0 ? ": " : "") +
-            (errno != 0 ? std::strerror(errno) : "");
+        const int e = errno;
+        vystupZavren = e == EPIPE;
+        d = std::string("Chyba zápisu záznamu na standardní výstup") + (e != 0 ? ": " : "") +
+            (e != 0 ? std::strerror(e) : "");
         return false;
     };
     PrubehZaznamu prubeh(err);
@@ -192,7 +195,12 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
     prubeh.Ukonci();
 
     int navrat = kUspech;
-    if (v.Konec == KonecZaznamu::ChybaKarty || v.Konec == KonecZaznamu::ChybaZapisu) {
+    if (vystupZavren) {
+        // Nobody reads the rows any more (| head): an end like Ctrl+C's, the card's
+        // counters and scan stopped above, with a status of its own.
+        err << "Záznam ukončen: standardní výstup byl uzavřen\n";
+        navrat = kVystupUzavren;
+    } else if (v.Konec == KonecZaznamu::ChybaKarty || v.Konec == KonecZaznamu::ChybaZapisu) {
         err << v.Duvod << '\n';
         navrat = kSelhani;
     }
@@ -213,6 +221,9 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
 int PrikazZaznam(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     VolbyZaznamu z;
     if (!CtiVolby(volby, z, err)) return kChybaRadky;
+    // A closed stdout or stderr and the file-size limit end the recording with its
+    // card stopped and its file whole, instead of killing the program in the middle.
+    const platform::ChybyZapisuBezSignalu bezSignalu;
     return SOtevrenouKartou(z.index, {Potreba::Zaznam}, err,
                             [&](TKarta& karta) { return ZaznamNaKarte(karta, z, out, err); });
 }
