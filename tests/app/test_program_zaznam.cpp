@@ -282,6 +282,17 @@ TEST_F(ProgramZaznam, AFullDiskEndsItWithTheReasonAndTheWholeRows) {
     EXPECT_GT(obsah.size(), 3000u);  // only the part of the last row is gone
     const auto radky = RadkyCsv(obsah);
     EXPECT_EQ(RadkuVeZprave(chyby), static_cast<long>(radky.size())) << chyby;
+
+    // A limit that not even the header and the first row fit under (stderr, a file
+    // under the same limit, fits): no file at all.
+    const fs::path maly = slozka / "maly.csv";
+    p = Zacni({"log", "1", "--out", maly.string()}, Prostredi(), -1, slozka / "stderr", 250);
+    CtiAPreruss(p, 0, 0);
+    EXPECT_EQ(Konec(p.pid), 1);
+    chyby = Precti(slozka / "stderr");
+    EXPECT_NE(chyby.find("Chyba zápisu záznamu do souboru " + maly.string() + ": File too large"), std::string::npos)
+        << chyby;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(maly)));
 }
 
 #endif

@@ -473,6 +473,21 @@ TEST_F(PrikazLog, ACardGoneFromTheStartGivesNoRows) {
     }
 }
 
+// A recording that takes no row leaves no file, so the next try is not refused: the
+// same card, the same name, the same reason.
+TEST_F(PrikazLog, NoRowLeavesNoFile) {
+    Nahraj(R"({"cards": [{"model": 770, "removedAfterMs": 0}]})");
+    const testy::DocasnaSlozka slozka("trivalo-log");
+    const std::filesystem::path soubor = slozka.Cesta() / "zaznam.csv";
+    for (int pokus = 0; pokus < 2; ++pokus) {
+        SCOPED_TRACE(pokus);
+        const auto v = Spust("log 0 --out " + soubor.string());
+        EXPECT_EQ(v.navrat, 1);
+        EXPECT_EQ(v.chyby.rfind("Karta přestala odpovídat: ", 0), 0u) << v.chyby;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(soubor)));
+    }
+}
+
 TEST_F(PrikazLog, ARowThatCannotBeWrittenEndsItWithTheRowsBefore) {
     Nahraj();
     Vystup buf;
