@@ -127,23 +127,18 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
     const PopisZaznamu* popis = rodina != nullptr ? rodina->Zaznam : nullptr;
     if (popis == nullptr) return kSelhani;  // only recordable cards were let through
 
-    // From before the file exists: an end asked for from here on still leaves a
-    // closed file with its header.
+    // From before the card is set up: an end asked for from here on still ends the
+    // recording its own way.
     platform::ZachytUkonceni zachyt;
-    // The file before the card is set up: a name that is taken changes nothing.
-    platform::NovySoubor soubor;
     std::string duvod;
     const std::string jmeno = platform::NativniCesta(z.soubor);
     if (!z.soubor.empty()) {
         // Any entry of the name, a dangling link too: an earlier recording there may be
-        // the only one there is.
+        // the only one there is. Checked before the card is set up, so a name that is
+        // taken changes nothing; the file itself is made with the first row.
         std::error_code chyba;
         if (std::filesystem::exists(std::filesystem::symlink_status(platform::CestaZUtf8(z.soubor), chyba))) {
             err << "Soubor záznamu " << jmeno << " už existuje; záznam nikdy nepřepisuje soubor\n";
-            return kSelhani;
-        }
-        if (!soubor.Vytvor(z.soubor, duvod, true)) {
-            err << "Soubor záznamu " << jmeno << " nelze vytvořit: " << duvod << '\n';
             return kSelhani;
         }
     }
@@ -164,25 +159,55 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
             << " ms (tolik trvá jedno měření); zaznamenává se po " << *nejkratsi / 1000 << " ms\n";
     }
 
-    uint64_t zapsano = 0;  // bytes of whole rows in the file
+    // The file: made (never over any entry, never through a link) when the first row
+    // is ready, the header held back until then, so that a recording that takes no
+    // row (a card that fails at its first sample, an end asked for at once) leaves no
+    // file behind to refuse the next try.
+    platform::NovySoubor soubor;
+    bool vytvoren = false;
+    const std::string hlavicka = HlavickaZaznamu(vzorkovani->Sloupce(), z.nastaveni.Format);
+    std::string odlozeno;       // the header, until the file is made
+    uint64_t zapsano = 0;       // bytes of the header and whole rows in the file
+    bool vystupZavren = false;  // the reader of stdout went away
     const ZapisZaznamu zapis = [&](const std::string& text, std::string& d) {
         if (!z.soubor.empty()) {
-            if (soubor.Zapis(text.data(), text.size(), d)) {
-                zapsano += text.size();
+            if (!vytvoren) {
+                if (!hlavicka.empty() && odlozeno.empty() && text == hlavicka) {
+                    odlozeno = text;
+                    return true;
+                }
+                if (!soubor.Vytvor(z.soubor, d, true)) {
+                    d = "Soubor záznamu " + jmeno + " nelze vytvořit: " + d;
+                    return false;
+                }
+                vytvoren = true;
+            }
+            const std::string kus = odlozeno + text;
+            odlozeno.clear();
+            if (soubor.Zapis(kus.data(), kus.size(), d)) {
+                zapsano += kus.size();
                 return true;
             }
             d = "Chyba zápisu záznamu do souboru " + jmeno + ": " + d;
-            // The part of the row that got in goes: the file ends with its last whole row.
+            // The part of the row that got in goes: the file ends with its last whole
+            // row, and a file that got none goes too.
             std::string z2;
-            if (!soubor.Zkrat(zapsano, z2)) d += "; poslední řádek může být neúplný (" + z2 + ")";
+            if (zapsano == 0) {
+                soubor.Zahod();
+                vytvoren = false;
+            } else if (!soubor.Zkrat(zapsano, z2)) {
+                d += "; poslední řádek může být neúplný (" + z2 + ")";
+            }
             return false;
         }
         errno = 0;
         out << text;
         out.flush();
         if (out) return true;
-        d = std::string("Chyba zápisu záznamu na standardní výstup") + (errno != 0 ? ": " : "") +
-            (errno != 0 ? std::strerror(errno) : "");
+        const int e = errno;
+        vystupZavren = e == EPIPE;
+        d = std::string("Chyba zápisu záznamu na standardní výstup") + (e != 0 ? ": " : "") +
+            (e != 0 ? std::strerror(e) : "");
         return false;
     };
     PrubehZaznamu prubeh(err);
@@ -192,11 +217,16 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
     prubeh.Ukonci();
 
     int navrat = kUspech;
-    if (v.Konec == KonecZaznamu::ChybaKarty || v.Konec == KonecZaznamu::ChybaZapisu) {
+    if (vystupZavren) {
+        // Nobody reads the rows any more (| head): an end like Ctrl+C's, the card's
+        // counters and scan stopped above, with a status of its own.
+        err << "Záznam ukončen: standardní výstup byl uzavřen\n";
+        navrat = kVystupUzavren;
+    } else if (v.Konec == KonecZaznamu::ChybaKarty || v.Konec == KonecZaznamu::ChybaZapisu) {
         err << v.Duvod << '\n';
         navrat = kSelhani;
     }
-    if (!z.soubor.empty()) {
+    if (vytvoren) {
         std::string d;
         if (!soubor.Dokonci(d) && navrat == kUspech) {
             err << "Chyba zápisu záznamu do souboru " << jmeno << ": " << d << '\n';
@@ -204,7 +234,7 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
         }
     }
     if (v.Konec == KonecZaznamu::Pozadavek) err << "Záznam ukončen na požádání\n";
-    err << Shrnuti(v.Stav) << (z.soubor.empty() ? std::string() : " (" + jmeno + ")") << '\n';
+    err << Shrnuti(v.Stav) << (vytvoren ? " (" + jmeno + ")" : std::string()) << '\n';
     return navrat;
 }
 
@@ -213,6 +243,9 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
 int PrikazZaznam(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     VolbyZaznamu z;
     if (!CtiVolby(volby, z, err)) return kChybaRadky;
+    // A closed stdout or stderr and the file-size limit end the recording with its
+    // card stopped and its file whole, instead of killing the program in the middle.
+    const platform::ChybyZapisuBezSignalu bezSignalu;
     return SOtevrenouKartou(z.index, {Potreba::Zaznam}, err,
                             [&](TKarta& karta) { return ZaznamNaKarte(karta, z, out, err); });
 }

@@ -43,8 +43,9 @@ public:
 // notes the card's identity bytes, then starts the input scan and the counters with
 // the test tabs' defaults ("Start" without "Nastavit") as far as the family has them;
 // each sample checks the identity bytes after its values, so that a card that is
-// gone (it reads all ones) ends the recording instead of giving rows of ones; an
-// acquisition that never ends does the same.
+// gone (it reads all ones) ends the recording instead of giving rows of ones, also
+// when it was gone before the start (both bytes read 0xFF); an acquisition that never
+// ends does the same.
 class VzorkovaniRegistru : public VzorkovaniKarty {
 public:
     explicit VzorkovaniRegistru(const TKarta& karta) : karta_(karta) {}

@@ -31,7 +31,8 @@ public:
     bool Zkrat(uint64_t delka, std::string& duvod);
     // Puts the contents on the disk and closes the file; false with the reason.
     bool Dokonci(std::string& duvod);
-    // Closes the file (if open) and removes the entry it created.
+    // Closes the file (if open) and removes the entry it created; on Linux only while
+    // the name still gives that file (one put there meanwhile by someone else stays).
     void Zahod();
 
 private:

@@ -76,12 +76,19 @@ bool NovySoubor::Dokonci(std::string& duvod) {
 }
 
 void NovySoubor::Zahod() {
+    // Removes the entry itself (had someone put a link there meanwhile, its target
+    // stays), and only while the name still gives the file made here: a file someone
+    // else put under the name meanwhile is theirs.
+    bool nas = !cesta_.empty();
     if (soubor_ >= 0) {
+        struct stat otevreny {};
+        struct stat jmeno {};
+        nas = nas && ::fstat(static_cast<int>(soubor_), &otevreny) == 0 && ::lstat(cesta_.c_str(), &jmeno) == 0 &&
+              otevreny.st_dev == jmeno.st_dev && otevreny.st_ino == jmeno.st_ino;
         ::close(static_cast<int>(soubor_));
         soubor_ = -1;
     }
-    // Removes the entry itself: had someone put a link there meanwhile, its target stays.
-    if (!cesta_.empty()) ::unlink(cesta_.c_str());
+    if (nas) ::unlink(cesta_.c_str());
     cesta_.clear();
 }
 

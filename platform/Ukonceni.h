@@ -19,6 +19,20 @@ public:
     ZachytUkonceni& operator=(const ZachytUkonceni&) = delete;
 };
 
+// For the life of the object a write that the system would answer with a signal that
+// ends the program fails with its error instead: SIGPIPE (the reader of a pipe went
+// away) gives EPIPE, SIGXFSZ (the file-size limit, ulimit -f) gives EFBIG, so a
+// command ends its own way, with its message and its file cut back to whole rows.
+// Windows has neither signal: nothing to do there.
+class ChybyZapisuBezSignalu {
+public:
+    ChybyZapisuBezSignalu();
+    // The signals' earlier handling back.
+    ~ChybyZapisuBezSignalu();
+    ChybyZapisuBezSignalu(const ChybyZapisuBezSignalu&) = delete;
+    ChybyZapisuBezSignalu& operator=(const ChybyZapisuBezSignalu&) = delete;
+};
+
 // Whether an end was asked for since the catch was installed.
 bool UkonceniPozadovano();
 

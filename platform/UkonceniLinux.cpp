@@ -39,6 +39,27 @@ ZachytUkonceni::~ZachytUkonceni() {
     for (int i = 0; i < 2; ++i) ::sigaction(kSignaly[i], &puvodni[i], nullptr);
 }
 
+namespace {
+
+constexpr int kSignalyZapisu[] = {SIGPIPE, SIGXFSZ};
+struct sigaction puvodniZapisu[2];
+int vnoreniZapisu = 0;  // objects alive; the outermost one installs and restores
+
+}  // namespace
+
+ChybyZapisuBezSignalu::ChybyZapisuBezSignalu() {
+    if (vnoreniZapisu++ != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    for (int i = 0; i < 2; ++i) ::sigaction(kSignalyZapisu[i], &sa, &puvodniZapisu[i]);
+}
+
+ChybyZapisuBezSignalu::~ChybyZapisuBezSignalu() {
+    if (--vnoreniZapisu != 0) return;
+    for (int i = 0; i < 2; ++i) ::sigaction(kSignalyZapisu[i], &puvodniZapisu[i], nullptr);
+}
+
 bool UkonceniPozadovano() { return pozadavek.load() != 0; }
 
 void PozadejUkonceni() { pozadavek.store(1); }

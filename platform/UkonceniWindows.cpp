@@ -45,6 +45,11 @@ ZachytUkonceni::~ZachytUkonceni() {
     ::SetConsoleCtrlHandler(Obsluha, FALSE);
 }
 
+// Windows has no SIGPIPE or SIGXFSZ: a write to a closed pipe or past a quota fails
+// with its error anyway.
+ChybyZapisuBezSignalu::ChybyZapisuBezSignalu() = default;
+ChybyZapisuBezSignalu::~ChybyZapisuBezSignalu() = default;
+
 bool UkonceniPozadovano() { return pozadavek.load() != 0; }
 
 void PozadejUkonceni() { pozadavek.store(1); }

@@ -114,8 +114,9 @@ TEST_F(ProgramZaznam, ACardPulledOutKeepsTheRowsTaken) {
 
 #ifndef _WIN32
 
-// The program with its stdout into `fdVystup` (or a pipe read here) and a file size
-// limit; `poRadcich` rows seen on the pipe send `signal`.
+// The program with its stdout into `fdVystup` (or a pipe read here), its stderr into
+// the file `chyby` (empty: into a pipe nobody reads, closed at once) and a file size
+// limit, with the signal it raises left as the shell leaves it.
 struct Proces {
     pid_t pid = -1;
     int roura = -1;
@@ -134,13 +135,22 @@ Proces Zacni(const std::vector<std::string>& argumenty, const std::map<std::stri
     p.pid = ::fork();
     if (p.pid == 0) {
         for (const auto& [jmeno, hodnota] : env) testy::NastavPromennou(jmeno, hodnota);
-        const int err = ::open(chyby.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = -1;
+        if (!chyby.empty()) {
+            err = ::open(chyby.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        } else {
+            int zavrena[2] = {-1, -1};
+            if (::pipe(zavrena) != 0) ::_exit(126);
+            ::close(zavrena[0]);
+            err = zavrena[1];
+        }
         ::dup2(fdVystup >= 0 ? fdVystup : roura[1], 1);
         ::dup2(err, 2);
+        // Only this side reads the pipe: once it closes its end, nobody does.
+        if (roura[0] >= 0) ::close(roura[0]);
         if (limitSouboru != RLIM_INFINITY) {
             const rlimit r{limitSouboru, limitSouboru};
             ::setrlimit(RLIMIT_FSIZE, &r);
-            ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
         }
         ::execv(u[0], u.data());
         ::_exit(127);
@@ -218,8 +228,37 @@ TEST_F(ProgramZaznam, CtrlCOrSigtermLeaveACompleteRecording) {
     }
 }
 
-// A disk that fills: stdout on /dev/full, and a file under a size limit. Status 1 with
-// the system's reason; the file ends with its last whole row.
+// The reader of stdout goes away after 2000 bytes (| head -c 2000): the recording
+// ends with status 3 and says so; with stderr a pipe nobody reads too, nothing it
+// writes there ends it any other way.
+TEST_F(ProgramZaznam, AClosedStdoutEndsItWithItsOwnStatus) {
+    for (const bool chybyZavrene : {false, true}) {
+        SCOPED_TRACE(chybyZavrene ? "stderr closed" : "stderr into a file");
+        Proces p = Zacni({"log", "1", "--interval", "5"}, Prostredi(), -1,
+                         chybyZavrene ? fs::path() : slozka / "stderr");
+        ASSERT_GT(p.pid, 0);
+        std::string text;
+        char buf[512];
+        while (text.size() < 2000) {
+            const ssize_t n = ::read(p.roura, buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<size_t>(n));
+        }
+        ::close(p.roura);
+        EXPECT_GE(text.size(), 2000u);
+        EXPECT_EQ(Konec(p.pid), 3);
+        if (!chybyZavrene) {
+            const std::string chyby = Precti(slozka / "stderr");
+            EXPECT_NE(chyby.find("Záznam ukončen: standardní výstup byl uzavřen\nZaznamenáno řádků: "),
+                      std::string::npos)
+                << chyby;
+        }
+    }
+}
+
+// A disk that fills: stdout on /dev/full, and a file under a size limit (ulimit -f,
+// whose SIGXFSZ would end the program with a torn row). Status 1 with the system's
+// reason; the file ends with its last whole row.
 TEST_F(ProgramZaznam, AFullDiskEndsItWithTheReasonAndTheWholeRows) {
     const int plny = ::open("/dev/full", O_WRONLY);
     if (plny < 0) GTEST_SKIP() << "no /dev/full";
@@ -243,6 +282,17 @@ TEST_F(ProgramZaznam, AFullDiskEndsItWithTheReasonAndTheWholeRows) {
     EXPECT_GT(obsah.size(), 3000u);  // only the part of the last row is gone
     const auto radky = RadkyCsv(obsah);
     EXPECT_EQ(RadkuVeZprave(chyby), static_cast<long>(radky.size())) << chyby;
+
+    // A limit that not even the header and the first row fit under (stderr, a file
+    // under the same limit, fits): no file at all.
+    const fs::path maly = slozka / "maly.csv";
+    p = Zacni({"log", "1", "--out", maly.string()}, Prostredi(), -1, slozka / "stderr", 250);
+    CtiAPreruss(p, 0, 0);
+    EXPECT_EQ(Konec(p.pid), 1);
+    chyby = Precti(slozka / "stderr");
+    EXPECT_NE(chyby.find("Chyba zápisu záznamu do souboru " + maly.string() + ": File too large"), std::string::npos)
+        << chyby;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(maly)));
 }
 
 #endif

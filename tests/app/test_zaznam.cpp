@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -17,12 +22,17 @@
 #include "drivers/Rodiny.h"
 #include "access/U_Kx.h"
 #include "app/PrikazovaRadka.h"
+#include "app/KodyUkonceni.h"
 #include "app/Zaznamnik.h"
+#include "drivers/U_LXR5120ST.h"
+#include "drivers/U_LXR5260ST.h"
+#include "drivers/U_MFX5380K.h"
 #include "drivers/VzorkovaniKarty.h"
 #include "platform/Knihovna.h"
 #include "platform/Ukonceni.h"
 #include "platform/VirtualniCas.h"
 #include "sim/Hodiny.h"
+#include "sim/SledovanaKnihovna.h"
 #include "sim/Simulator.h"
 #include "tests/common/Prostredi.h"
 #include "tests/sim/KartaNaSimulatoru.h"
@@ -445,6 +455,39 @@ TEST_F(PrikazLog, ACardPulledOutEndsTheRecordingWithItsRowsKept) {
     }
 }
 
+// A card that is gone before the recording starts (every register reads 0xFF, the
+// identity bytes too, so they agree with themselves): no row, the reason, status 1.
+TEST_F(PrikazLog, ACardGoneFromTheStartGivesNoRows) {
+    for (int index = 0; index < 6; ++index) {
+        SCOPED_TRACE(index);
+        nlohmann::json k = nlohmann::json::parse(R"([{"model": 576}, {"model": 770}, {"model": 772},
+                                                     {"model": 528}, {"model": 534}, {"model": 578}])");
+        for (auto& c : k) c["uartClock"] = 921600000;
+        k[index]["removedAfterMs"] = 0;
+        Nahraj(nlohmann::json{{"cards", k}}.dump());
+        const auto v = Spust("log " + std::to_string(index) + " --interval 20 --samples 5");
+        EXPECT_EQ(v.navrat, 1) << v.chyby;
+        EXPECT_EQ(v.vystup, "");
+        EXPECT_EQ(v.chyby.rfind("Karta přestala odpovídat: ", 0), 0u) << v.chyby;
+        sim::Obnov();
+    }
+}
+
+// A recording that takes no row leaves no file, so the next try is not refused: the
+// same card, the same name, the same reason.
+TEST_F(PrikazLog, NoRowLeavesNoFile) {
+    Nahraj(R"({"cards": [{"model": 770, "removedAfterMs": 0}]})");
+    const testy::DocasnaSlozka slozka("trivalo-log");
+    const std::filesystem::path soubor = slozka.Cesta() / "zaznam.csv";
+    for (int pokus = 0; pokus < 2; ++pokus) {
+        SCOPED_TRACE(pokus);
+        const auto v = Spust("log 0 --out " + soubor.string());
+        EXPECT_EQ(v.navrat, 1);
+        EXPECT_EQ(v.chyby.rfind("Karta přestala odpovídat: ", 0), 0u) << v.chyby;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(soubor)));
+    }
+}
+
 TEST_F(PrikazLog, ARowThatCannotBeWrittenEndsItWithTheRowsBefore) {
     Nahraj();
     Vystup buf;
@@ -455,6 +498,79 @@ TEST_F(PrikazLog, ARowThatCannotBeWrittenEndsItWithTheRowsBefore) {
     EXPECT_NE(v.chyby.find("Chyba zápisu záznamu na standardní výstup"), std::string::npos) << v.chyby;
     EXPECT_NE(v.chyby.find("Zaznamenáno řádků: 3,"), std::string::npos) << v.chyby;
 }
+
+#ifndef _WIN32
+// A stdout into a pipe whose reader goes away after `poRadcich` lines (| head): the
+// system's own write, so the next row meets EPIPE, or SIGPIPE where nothing stops it.
+class RouraBezCtenare : public std::streambuf {
+public:
+    explicit RouraBezCtenare(int poRadcich) : poRadcich_(poRadcich) {
+        if (::pipe(fd_) != 0) fd_[0] = fd_[1] = -1;
+    }
+    ~RouraBezCtenare() override {
+        for (const int f : fd_) {
+            if (f >= 0) ::close(f);
+        }
+    }
+
+protected:
+    int overflow(int c) override {
+        const char z = static_cast<char>(c);
+        return xsputn(&z, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (::write(fd_[1], s, static_cast<size_t>(n)) != n) return 0;
+        for (std::streamsize i = 0; i < n; ++i) {
+            if (s[i] == '\n' && ++radku_ == poRadcich_) {
+                ::close(fd_[0]);
+                fd_[0] = -1;
+            }
+        }
+        return n;
+    }
+
+private:
+    int fd_[2] = {-1, -1};
+    int poRadcich_;
+    int radku_ = 0;
+};
+
+// The reader of stdout goes away after the header and 5 rows: the recording ends with
+// its own status and the reason, and the card is left as Ctrl+C leaves it: the last
+// writes to its registers stop the counters (and a multifunction card's input scan).
+TEST_F(PrikazLog, AClosedStdoutEndsItWithTheCardStopped) {
+    const struct {
+        uint32_t model;
+        std::vector<std::pair<uint32_t, uint8_t>> zastaveni;  // the last writes
+    } pripady[] = {
+        {576, {{MFX_CNT_RESET_EN_REG, 0}, {MFX_CNT_RUN_REG, MFX_CNT_RUN_NONE}, {MFX_AIN_SCAN_REG, MFX_AIN_SCAN_STOP}}},
+        {528, {{LXR5120_CTRL_REG, LXR5120_CTRL_STOP}}},
+        {534, {{0x200, 0}, {0x204, 0}, {0x208, 0}}},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.model);
+        Nahraj(nlohmann::json{{"cards", {{{"model", p.model}, {"uartClock", 921600000}}}}}.dump());
+        std::vector<std::pair<uint32_t, uint8_t>> zapisy;
+        const platform::Knihovna& sledovana =
+            sim::SledovanaKnihovna({nullptr, [&](uint32_t o, uint8_t v) { zapisy.emplace_back(o, v); }});
+        platform::NastavZavadec([&](const std::string& jmeno) -> platform::HKnihovna {
+            return jmeno == "zorva_ox952.dll" ? &sledovana : nullptr;
+        });
+        RouraBezCtenare roura(6);
+        std::ostream out(&roura);
+        std::ostringstream err;
+        const RozborRadky r = RozeberPrikazovouRadku(testy::Slova("log 0 --interval 20"));
+        ASSERT_EQ(r.akce, RozborRadky::Akce::Prikaz) << r.chyba;
+        EXPECT_EQ(r.prikaz->spust(r.volby, out, err), kVystupUzavren) << err.str();
+        EXPECT_EQ(err.str(), "Záznam ukončen: standardní výstup byl uzavřen\n"
+                             "Zaznamenáno řádků: 5, vynechané intervaly: 0\n");
+        ASSERT_GE(zapisy.size(), p.zastaveni.size());
+        EXPECT_EQ(std::vector(zapisy.end() - static_cast<std::ptrdiff_t>(p.zastaveni.size()), zapisy.end()),
+                  p.zastaveni);
+        sim::Obnov();
+    }
+}
+#endif
 
 // The same samples in the three formats: the values agree.
 TEST_F(PrikazLog, FormatsCarryTheSameValues) {

@@ -210,6 +210,20 @@ TEST_F(NovySouborTest, DroppedFileIsRemoved) {
     EXPECT_FALSE(fs::exists(slozka / "rozpracovany"));
 }
 
+#ifndef _WIN32
+// Another program's file moved under the name while this one is written is theirs:
+// dropping this one leaves it.
+TEST_F(NovySouborTest, DroppingLeavesAFileSomeoneElsePutUnderTheName) {
+    platform::NovySoubor f;
+    std::string duvod;
+    ASSERT_TRUE(f.Vytvor((slozka / "zaznam").string(), duvod)) << duvod;
+    std::ofstream(slozka / "cizi") << "theirs";
+    fs::rename(slozka / "cizi", slozka / "zaznam");
+    f.Zahod();
+    EXPECT_EQ(Obsah(slozka / "zaznam"), "theirs");
+}
+#endif
+
 #ifdef _WIN32
 // Another process reading the file for a moment (the simulator of another program
 // checks whether it changed) makes Windows refuse to replace it: the write waits for
