@@ -9,6 +9,10 @@
 // models, distinct PCI places within their ranges, identity texts of at most 16
 // printable characters, EEPROM images and word addresses within 64 words, faults on
 // existing cards, distinct state files) and its cards are built when it is loaded.
+//
+// The simulator runs on a virtual clock (its card models take their start from the clock
+// when they are built), so that nothing the target does depends on the wall clock and a
+// run from a fixed seed repeats.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -16,6 +20,8 @@
 #include <utility>
 
 #include "fuzz/Nalez.h"
+#include "platform/VirtualniCas.h"
+#include "sim/Hodiny.h"
 #include "sim/Katalog.h"
 #include "sim/Konfigurace.h"
 #include "sim/Simulator.h"
@@ -32,9 +38,17 @@ bool TextIdentity(const std::string& s) {
 
 bool Adresy(const std::set<uint32_t>& s) { return s.empty() || *s.rbegin() < 64; }
 
+// Virtual time for the whole process, moved on only by the cards' bus accesses.
+struct VirtualniCasSimulatoru {
+    platform::VirtualniCas cas;
+    sim::VirtualniHodiny hodiny{cas};
+    VirtualniCasSimulatoru() { sim::NastavHodiny(&hodiny); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static VirtualniCasSimulatoru virtualniCas;
     const std::string text(reinterpret_cast<const char*>(data), size);
     sim::KonfiguraceSimulatoru k;
     try {

@@ -329,8 +329,11 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     k.logikaVerze = static_cast<uint8_t>(
         j.contains("logicVersion") ? Cislo(j["logicVersion"], Pod(cesta, "logicVersion"), 255) : 0x10);
 
-    k.typoveOznaceni =
-        j.contains("typeDesignation") ? TextIdentity(j["typeDesignation"], Pod(cesta, "typeDesignation")) : m->nazev;
+    // By default the model's name as the identity text carries it: the first 16 characters
+    // (the catalogue's longest names, 19 characters, belong to cards without a microcontroller).
+    k.typoveOznaceni = j.contains("typeDesignation")
+                           ? TextIdentity(j["typeDesignation"], Pod(cesta, "typeDesignation"))
+                           : std::string(m->nazev).substr(0, DELKA_TEXTU);
     if (j.contains("serialNumber")) {
         k.vyrobniCislo = TextIdentity(j["serialNumber"], Pod(cesta, "serialNumber"));
     } else {

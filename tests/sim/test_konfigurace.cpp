@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "sim/Katalog.h"
 #include "sim/Konfigurace.h"
 #include "SimApi.h"
 #include "tests/common/Prostredi.h"
@@ -102,6 +103,22 @@ TEST(Konfigurace, AllKeysAreReadAndMissingOnesTakeDefaults) {
     EXPECT_EQ(k.poruchy[1].karta, 1);
     EXPECT_TRUE(k.poruchy[1].vyjimka);
     EXPECT_EQ(k.poruchy[1].text, "boom");
+}
+
+// The type designation a card takes by default is its model's name in the 16 characters
+// the identity text gives it; the catalogue's longest names (752, 753, 1265) do not fit.
+TEST(Konfigurace, DefaultTypeDesignationOfEveryModelFitsTheIdentityField) {
+    int modelu = 0;
+    for (uint32_t kod = 0; kod < 0x1000; ++kod) {
+        const sim::ModelKatalogu* m = sim::NajdiModel(kod);
+        if (m == nullptr) continue;
+        ++modelu;
+        const auto k = sim::CtiKonfiguraci(R"({"cards": [{"model": )" + std::to_string(kod) + "}]}");
+        const std::string nazev = m->nazev;
+        EXPECT_EQ(k.karty.at(0).typoveOznaceni, nazev.substr(0, 16)) << kod;
+        EXPECT_EQ(k.karty.at(0).mcu.typoveOznaceni, k.karty.at(0).typoveOznaceni) << kod;
+    }
+    EXPECT_EQ(modelu, 26);
 }
 
 TEST(Konfigurace, MultifunctionInputsReplaceTheDefaultsTheyName) {
