@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "drivers/IdentitaKarty.h"
 #include "link/VRP.h"
 #include "memory/Texty.h"
 #include "platform/NovySoubor.h"
@@ -198,4 +199,16 @@ bool RebootFPGA(TKarta& karta, const platform::Panel0& panel0, std::string& zpra
     }
     platform::Ukaz(panel0, "Reboot FPGA proveden");
     return true;
+}
+
+std::string VysledekZapisu(const TKarta& karta, bool rebootProveden, const std::string& zaloha) {
+    // Without the reboot's answer what the card reports is the previous image's state.
+    if (!rebootProveden) {
+        return "Chyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím restartu karty nebo "
+               "zapnutí počítače";
+    }
+    if (FpgaNabehlo(karta)) return {};
+    const std::string t = "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error)";
+    if (zaloha.empty()) return t + " – záložní kopie nebyla pořízena; zapište platný firmware";
+    return t + " – zapište zpět zálohu " + zaloha;
 }
