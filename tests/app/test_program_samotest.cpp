@@ -60,7 +60,7 @@ TEST_F(ProgramSamotest, AFailedCheckOfAnyCardEndsWithStatusOne) {
     EXPECT_NE(b.vystup.find("  Přerušení | 0 | 6 až 10 za 2 s (perioda 250 ms) | CHYBA: žádné přerušení"),
               std::string::npos)
         << b.vystup;
-    EXPECT_NE(b.vystup.find("Test karty: 1/3 v pořádku, selhalo: Přerušení, Časová značka (maximum)"),
+    EXPECT_NE(b.vystup.find("Test karty: 1/3 v pořádku, selhalo: Přerušení, Časová značka (každé čtení)"),
               std::string::npos)
         << b.vystup;
 }
