@@ -695,14 +695,27 @@ bool CtiPropojku(const std::string& text, Propojka& propojka, std::string& chyba
 }
 
 bool NactiPropojku(const std::string& cesta, Propojka& propojka, std::string& chyba) {
+    // Checked as a firmware file is, before it is opened: a FIFO would block for good
+    // and a device or a huge (sparse) file would be read into memory.
+    const platform::DruhSouboru druh{"Soubor propojky", "není obyčejný soubor", kNejvetsiPropojka,
+                                     "je větší než popis propojky"};
+    chyba = platform::OverCtenySoubor(cesta, druh);
+    if (!chyba.empty()) return false;
     std::ifstream f(platform::CestaZUtf8(cesta), std::ios::binary);
     if (!f) {
         chyba = "Soubor propojky " + platform::NativniCesta(cesta) + " nelze číst";
         return false;
     }
-    std::ostringstream obsah;
-    obsah << f.rdbuf();
-    if (!CtiPropojku(obsah.str(), propojka, chyba)) {
+    // No more than the limit is read, should the file have grown meanwhile.
+    std::string obsah(kNejvetsiPropojka + 1, '\0');
+    f.read(obsah.data(), static_cast<std::streamsize>(obsah.size()));
+    obsah.resize(static_cast<size_t>(f.gcount()));
+    if (obsah.size() > kNejvetsiPropojka) {
+        chyba = "Soubor propojky " + platform::NativniCesta(cesta) + " je větší než popis propojky (nejvýše " +
+                std::to_string(kNejvetsiPropojka) + " bajtů)";
+        return false;
+    }
+    if (!CtiPropojku(obsah, propojka, chyba)) {
         chyba = "Soubor propojky " + platform::NativniCesta(cesta) + ": " + chyba;
         return false;
     }

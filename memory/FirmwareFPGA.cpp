@@ -65,40 +65,11 @@ std::string SlozkaSouboru(const std::string& soubor) {
 }
 
 bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
-    std::error_code chyba;
-    const fs::path cesta = platform::CestaZUtf8(soubor);
-    const std::string jmeno = platform::NativniCesta(soubor);
-    const fs::file_status stav = fs::status(cesta, chyba);
-    if (!fs::exists(stav)) {
-        zprava = "Soubor " + jmeno + " nenalezen";
-        return false;
-    }
-    if (!fs::is_regular_file(stav)) {
-        zprava = "Soubor " + jmeno + " není soubor s firmware FPGA";
-        return false;
-    }
-    const uintmax_t velikost = fs::file_size(cesta, chyba);
-    if (chyba) {
-        zprava = "Soubor " + jmeno + " nelze číst: " + chyba.message();
-        return false;
-    }
-    if (velikost == 0) {
-        zprava = "Soubor " + jmeno + " je prázdný";
-        return false;
-    }
-    if (velikost > FPGA_VELIKOST_OBRAZU) {
-        zprava = "Soubor " + jmeno + " je větší než obraz FPGA (nejvýše " + std::to_string(FPGA_VELIKOST_OBRAZU) +
-                 " bajtů)";
-        return false;
-    }
-    // A file that cannot be opened is found out here, before a backup is taken and
-    // before the card is touched.
-    errno = 0;
-    if (!std::ifstream(cesta, std::ios::binary)) {
-        zprava = "Soubor " + jmeno + " nelze číst: " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    const std::string chyba = platform::OverCtenySoubor(
+        soubor, {"Soubor", "není soubor s firmware FPGA", FPGA_VELIKOST_OBRAZU, "je větší než obraz FPGA"});
+    if (chyba.empty()) return true;
+    zprava = chyba;
+    return false;
 }
 
 bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& cesta,

@@ -176,7 +176,9 @@ TEST_F(TestKartySim, EveryTimeMarkReadingIsJudged) {
         const VysledekKontroly* k = Najdi(protokol, "irq.timeMark");
         ASSERT_NE(k, nullptr) << Vypis(protokol);
         EXPECT_EQ(k->VPoradku, p.vPoradku) << Vypis(protokol);
-        if (!p.vPoradku) EXPECT_NE(k->Duvod.find("ms po své značce"), std::string::npos) << k->Duvod;
+        if (!p.vPoradku) {
+            EXPECT_NE(k->Duvod.find("ms po své značce"), std::string::npos) << k->Duvod;
+        }
         // The count of interrupts is not what fails here.
         EXPECT_TRUE(Najdi(protokol, "irq.count")->VPoradku) << Vypis(protokol);
     }
