@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "platform/Soubory.h"
 #include "tests/app/ProgramNaSimulatoru.h"
 #include "tests/common/Prostredi.h"
 
@@ -82,7 +83,7 @@ TEST_F(ProgramSamotest, CommandLineAndFilesAreCheckedBeforeAnyCard) {
         {"selftest 0 9", 2, "INDEX je řádek přehledu karet, 0 až 7, ne '9'"},
         {"selftest 0 --report=", 2, "--report potřebuje složku"},
         {"selftest 0 --report " + (slozka / "sim.json" / "pod").string(), 1,
-         "Složku " + (slozka / "sim.json" / "pod").string() + " pro protokoly nelze vytvořit: "},
+         "Složku " + platform::NativniCesta((slozka / "sim.json" / "pod").string()) + " pro protokoly nelze vytvořit: "},
         {"selftest 0 --plug chybi.json", 1, "Soubor propojky chybi.json nenalezen"},
         {"selftest 5", 1, "V přehledu karet není karta s indexem 5"},
     };
@@ -132,7 +133,7 @@ TEST_F(ProgramSamotest, APlugFileIsCheckedBeforeItIsRead) {
     for (const auto& [soubor, duvod] : pripady) {
         const Beh b = Spust("selftest 0 --plug " + soubor);
         EXPECT_EQ(b.navrat, 1) << soubor << "\n" << b.chyby;
-        EXPECT_EQ(b.chyby, "Soubor propojky " + soubor + duvod + "\n") << soubor;
+        EXPECT_EQ(b.chyby, "Soubor propojky " + platform::NativniCesta(soubor) + duvod + "\n") << soubor;
         EXPECT_EQ(b.vystup, "") << soubor;
     }
 }
