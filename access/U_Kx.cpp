@@ -120,7 +120,10 @@ bool NactiUdajeKarty(int32_t index, platform::HKnihovna knihovna, TKarta& karta,
     return true;
 }
 
-bool OtevriKartu(TKarta& karta, std::string& zprava) {
+namespace {
+
+// OtevriKartu's work: on success the record holds one hold of the card's lock.
+bool OtevriSpojeni(TKarta& karta, std::string& zprava) {
     karta.Otevrena = 0;
     const VazbaOx952 f = NavazOx952(karta.Knihovna);
 
@@ -184,6 +187,18 @@ bool OtevriKartu(TKarta& karta, std::string& zprava) {
     karta.Otevrena = 1;
     zprava = "Ok";
     return true;
+}
+
+}  // namespace
+
+bool OtevriKartu(TKarta& karta, std::string& zprava) {
+    // A record opened again while open still has the hold of its earlier open: that one
+    // is given back once this open has taken its own (or failed, which leaves the record
+    // closed), so that the record's one close gives back the one hold it has.
+    const bool drziZamek = karta.Otevrena != 0;
+    const bool ok = OtevriSpojeni(karta, zprava);
+    if (drziZamek) platform::OdemkniKartu(karta.Bus, karta.Slot);
+    return ok;
 }
 
 bool ZavriKartu(TKarta& karta, std::string& zprava) {

@@ -53,10 +53,15 @@ int PrikazSamotest(const VolbyPrikazu& volby, std::ostream& out, std::ostream& e
         return kChybaRadky;
     }
     // The folder and the plug before any card is touched.
+    // A folder that does not exist yet is made, with the folders above it; an entry of
+    // that name that is no folder is refused.
     std::error_code e;
-    if (sProtokolem && !std::filesystem::is_directory(platform::CestaZUtf8(slozka), e)) {
-        err << "Složka " << platform::NativniCesta(slozka) << " pro protokoly nenalezena\n";
-        return kSelhani;
+    if (sProtokolem) {
+        std::filesystem::create_directories(platform::CestaZUtf8(slozka), e);
+        if (e) {
+            err << "Složku " << platform::NativniCesta(slozka) << " pro protokoly nelze vytvořit: " << e.message() << '\n';
+            return kSelhani;
+        }
     }
     std::optional<Propojka> propojka;
     if (volby.Ma("plug")) {

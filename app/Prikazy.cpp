@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "access/Hex.h"
 #include "access/RodinyKaret.h"
@@ -387,24 +388,26 @@ int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, c
     if (!rebootProveden) platform::Sleep(2000);
     platform::Sleep(1000);
     prubeh.Ukonci();
-    if (!rebootProveden) err << zprava << '\n';
-    if (!ZnovuIdentifikuj(karta, err)) return kSelhani;
-    if (!rebootProveden) {
-        // The FPGA still runs the image it ran before: what it reports says nothing of
-        // the new image, which the card loads only at its next restart or power-up.
-        err << "Nový obraz je zapsán, ale FPGA z něj nebylo spuštěno; běží dál z předchozího obrazu. "
-               "Ověřte kartu příkazem: trivalo reboot "
-            << index << '\n';
-        VypisIdentitu(karta, out);
+    std::ostringstream chybaIdentifikace;
+    if (!ZnovuIdentifikuj(karta, chybaIdentifikace)) {
+        if (!rebootProveden) err << zprava << '\n';
+        err << chybaIdentifikace.str();
         return kSelhani;
     }
-    out << kKartaNaprogramovana << '\n';
+    // The card is written; what runs on it now decides what may be claimed, in the
+    // window's words. Its identity goes to stdout whatever it is.
+    const std::string nazevZalohy = zalohovat ? platform::NativniCesta(zaloha) : std::string();
+    const std::string vysledek = VysledekZapisu(karta, rebootProveden, nazevZalohy);
+    if (vysledek.empty()) out << kKartaNaprogramovana << '\n';
     VypisIdentitu(karta, out);
-    if (!FpgaNabehlo(karta)) {
-        err << "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: " << Orizni(karta.StavFPGA) << ")\n";
-        return kSelhani;
+    if (vysledek.empty()) return kUspech;
+    err << vysledek << '\n';
+    if (!rebootProveden) {
+        err << "Ověřte kartu příkazem: trivalo reboot " << index << '\n';
+    } else if (zalohovat) {
+        err << "Zálohu zapíše zpět příkaz: trivalo firmware write " << index << ' ' << nazevZalohy << '\n';
     }
-    return kUspech;
+    return kSelhani;
 }
 
 }  // namespace

@@ -182,15 +182,15 @@ bool ZmerIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, const std::function<b
             uint32_t nepouzito = 0;
             if (platform::VolejChranene([&] { r = karta.FnIRQ_Wait(karta.Index, &nepouzito); }).vyjimka) r = 1;
         }
-        uint8_t t = CtiBajt(karta.BAR11, rodina.RegZnacky);
-        if (rodina.ZnackaF9JeNula && t == 0xF9) t = 0;
+        const uint8_t t = CtiBajt(karta.BAR11, rodina.RegZnacky);
         ++mereni.Cekani;
         if (r == 0) {
             ++mereni.Preruseni;
             if (prvni) {
                 prvni = false;
-            } else if (t > mereni.TimerRegMax) {
-                mereni.TimerRegMax = t;
+            } else {
+                mereni.ZnackaNejmensi = std::min(mereni.ZnackaNejmensi, t);
+                mereni.ZnackaNejvetsi = std::max(mereni.ZnackaNejvetsi, t);
             }
             uint32_t po = 0;
             if (pocet(po)) {

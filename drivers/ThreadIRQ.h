@@ -146,13 +146,17 @@ struct MereniIRQ {
     uint32_t PocetPred = 0;     // the driver's count before the test was switched on
     uint32_t PocetPo = 0;       // the driver's count after the last interrupt (as PocetIRQ)
     bool PocetPrecten = false;  // both counts were read
-    uint8_t TimerRegMax = 0;    // largest time-mark reading, as the tab shows it
+    // The time-mark readings after the first, as read (a counter card's 0xF9 is 249
+    // here, not the tab's 0): the smallest is the latest interrupt. 0xFF and 0 while
+    // there is none.
+    uint8_t ZnackaNejmensi = 0xFF;
+    uint8_t ZnackaNejvetsi = 0;
 };
 
 // The interrupt test measured for `ms` milliseconds on the calling thread, for the card
 // test: the family's set-up as SpustIRQRodiny writes it (`nastaveni` at its place), the
-// rounds the thread makes while switched on (control on, wait, time-mark read with the
-// family's rule, the first reading not used, acknowledge), then the family's quieting.
+// rounds the thread makes while switched on (control on, wait, time-mark read, the
+// first reading not used, acknowledge), then the family's quieting.
 // No thread is started; a thread the record holds is stopped first. Between rounds the
 // window may breathe. False with the reason when the set-up fails or the card is closed.
 bool ZmerIRQRodiny(TKarta& karta, const RodinaIRQ& rodina, const std::function<bool(std::string&)>& nastaveni,

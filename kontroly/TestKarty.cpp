@@ -144,6 +144,8 @@ void KontrolaIdentity(TKarta& karta, ProtokolKarty& p, bool mikropocitac) {
 
 // ---- interrupts
 
+constexpr const char* kNazevZnacky = "Časová značka (každé čtení)";
+
 void KontrolaIRQ(TKarta& karta, const PopisRodiny& t, Vysledky& v) {
     MereniIRQ m;
     std::string zprava;
@@ -152,7 +154,7 @@ void KontrolaIRQ(TKarta& karta, const PopisRodiny& t, Vysledky& v) {
                                  " za " + std::to_string(kDobaTestuIRQMs / 1000) + " s (perioda 250 ms)";
     if (!ok) {
         Pridej(v, "irq.count", "Přerušení", "", mezPocet, false, zprava);
-        Pridej(v, "irq.timeMark", "Časová značka (maximum)", "", "", false, zprava);
+        Pridej(v, "irq.timeMark", kNazevZnacky, "", "", false, zprava);
         return;
     }
     const uint32_t pocet = m.PocetPo - m.PocetPred;
@@ -163,10 +165,20 @@ void KontrolaIRQ(TKarta& karta, const PopisRodiny& t, Vysledky& v) {
     else duvod = "příliš mnoho přerušení";
     Pridej(v, "irq.count", "Přerušení", m.PocetPrecten ? std::to_string(pocet) : "", mezPocet,
            m.PocetPrecten && pocet >= kMinPreruseni && pocet <= kMaxPreruseni, duvod);
-    const bool znacka = m.Preruseni >= 2 && m.TimerRegMax >= kMinZnacka && m.TimerRegMax <= kMaxZnacka;
-    Pridej(v, "irq.timeMark", "Časová značka (maximum)", std::to_string(m.TimerRegMax),
-           std::to_string(kMinZnacka) + " až " + std::to_string(kMaxZnacka),
-           znacka, m.Preruseni < 2 ? "po prvním přerušení žádné další" : "čtení časové značky mimo mez");
+    // Every reading after the first is judged: the smallest is the latest interrupt, and
+    // it is the one that bounds how late an interrupt may come.
+    const bool cteni = m.Preruseni >= 2;
+    const bool znacka = cteni && m.ZnackaNejmensi >= kMinZnacka && m.ZnackaNejvetsi <= kMaxZnacka;
+    std::string duvodZnacky = "po prvním přerušení žádné další";
+    if (cteni && m.ZnackaNejmensi < kMinZnacka) {
+        duvodZnacky = "čtení časové značky mimo mez: přerušení přišlo " +
+                      std::to_string(kMaxZnacka - m.ZnackaNejmensi) + " ms po své značce";
+    } else if (cteni) {
+        duvodZnacky = "čtení časové značky mimo mez: nad periodou " + std::to_string(kMaxZnacka) + " ms";
+    }
+    Pridej(v, "irq.timeMark", kNazevZnacky,
+           cteni ? std::to_string(m.ZnackaNejmensi) + " až " + std::to_string(m.ZnackaNejvetsi) : "",
+           std::to_string(kMinZnacka) + " až " + std::to_string(kMaxZnacka), znacka, duvodZnacky);
 }
 
 // ---- counters
@@ -683,14 +695,27 @@ bool CtiPropojku(const std::string& text, Propojka& propojka, std::string& chyba
 }
 
 bool NactiPropojku(const std::string& cesta, Propojka& propojka, std::string& chyba) {
+    // Checked as a firmware file is, before it is opened: a FIFO would block for good
+    // and a device or a huge (sparse) file would be read into memory.
+    const platform::DruhSouboru druh{"Soubor propojky", "není obyčejný soubor", kNejvetsiPropojka,
+                                     "je větší než popis propojky"};
+    chyba = platform::OverCtenySoubor(cesta, druh);
+    if (!chyba.empty()) return false;
     std::ifstream f(platform::CestaZUtf8(cesta), std::ios::binary);
     if (!f) {
         chyba = "Soubor propojky " + platform::NativniCesta(cesta) + " nelze číst";
         return false;
     }
-    std::ostringstream obsah;
-    obsah << f.rdbuf();
-    if (!CtiPropojku(obsah.str(), propojka, chyba)) {
+    // No more than the limit is read, should the file have grown meanwhile.
+    std::string obsah(kNejvetsiPropojka + 1, '\0');
+    f.read(obsah.data(), static_cast<std::streamsize>(obsah.size()));
+    obsah.resize(static_cast<size_t>(f.gcount()));
+    if (obsah.size() > kNejvetsiPropojka) {
+        chyba = "Soubor propojky " + platform::NativniCesta(cesta) + " je větší než popis propojky (nejvýše " +
+                std::to_string(kNejvetsiPropojka) + " bajtů)";
+        return false;
+    }
+    if (!CtiPropojku(obsah, propojka, chyba)) {
         chyba = "Soubor propojky " + platform::NativniCesta(cesta) + ": " + chyba;
         return false;
     }

@@ -54,7 +54,9 @@ inline constexpr double kVychoziToleranceAOUT = 0.05;  // V
 // "dout": [{"out": N, "in": M}, ...], "aout": [{"out": N, "in": M, "tolerance": V}, ...]}.
 // False with the reason (which key, what is wrong).
 bool CtiPropojku(const std::string& json, Propojka& propojka, std::string& chyba);
-// The same from a file (UTF-8 path); the reason names the file.
+// The same from a file (UTF-8 path); the reason names the file. The file is checked as
+// a firmware file is before it is opened: a regular file of 1 to kNejvetsiPropojka bytes.
+inline constexpr uint64_t kNejvetsiPropojka = 65536;
 bool NactiPropojku(const std::string& cesta, Propojka& propojka, std::string& chyba);
 
 struct ProtokolKarty {

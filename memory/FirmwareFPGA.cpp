@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "drivers/IdentitaKarty.h"
 #include "link/VRP.h"
 #include "memory/Texty.h"
 #include "platform/NovySoubor.h"
@@ -64,40 +65,11 @@ std::string SlozkaSouboru(const std::string& soubor) {
 }
 
 bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
-    std::error_code chyba;
-    const fs::path cesta = platform::CestaZUtf8(soubor);
-    const std::string jmeno = platform::NativniCesta(soubor);
-    const fs::file_status stav = fs::status(cesta, chyba);
-    if (!fs::exists(stav)) {
-        zprava = "Soubor " + jmeno + " nenalezen";
-        return false;
-    }
-    if (!fs::is_regular_file(stav)) {
-        zprava = "Soubor " + jmeno + " není soubor s firmware FPGA";
-        return false;
-    }
-    const uintmax_t velikost = fs::file_size(cesta, chyba);
-    if (chyba) {
-        zprava = "Soubor " + jmeno + " nelze číst: " + chyba.message();
-        return false;
-    }
-    if (velikost == 0) {
-        zprava = "Soubor " + jmeno + " je prázdný";
-        return false;
-    }
-    if (velikost > FPGA_VELIKOST_OBRAZU) {
-        zprava = "Soubor " + jmeno + " je větší než obraz FPGA (nejvýše " + std::to_string(FPGA_VELIKOST_OBRAZU) +
-                 " bajtů)";
-        return false;
-    }
-    // A file that cannot be opened is found out here, before a backup is taken and
-    // before the card is touched.
-    errno = 0;
-    if (!std::ifstream(cesta, std::ios::binary)) {
-        zprava = "Soubor " + jmeno + " nelze číst: " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    const std::string chyba = platform::OverCtenySoubor(
+        soubor, {"Soubor", "není soubor s firmware FPGA", FPGA_VELIKOST_OBRAZU, "je větší než obraz FPGA"});
+    if (chyba.empty()) return true;
+    zprava = chyba;
+    return false;
 }
 
 bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& cesta,
@@ -198,4 +170,16 @@ bool RebootFPGA(TKarta& karta, const platform::Panel0& panel0, std::string& zpra
     }
     platform::Ukaz(panel0, "Reboot FPGA proveden");
     return true;
+}
+
+std::string VysledekZapisu(const TKarta& karta, bool rebootProveden, const std::string& zaloha) {
+    // Without the reboot's answer what the card reports is the previous image's state.
+    if (!rebootProveden) {
+        return "Chyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím restartu karty nebo "
+               "zapnutí počítače";
+    }
+    if (FpgaNabehlo(karta)) return {};
+    const std::string t = "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error)";
+    if (zaloha.empty()) return t + " – záložní kopie nebyla pořízena; zapište platný firmware";
+    return t + " – zapište zpět zálohu " + zaloha;
 }

@@ -61,3 +61,10 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
 // Has the microcontroller reboot the FPGA from its image. "Probíhá reboot FPGA ..." and,
 // when the reply came, "Reboot FPGA proveden" go to the sink; failure: "Chyba reboot FPGA".
 bool RebootFPGA(TKarta& karta, const platform::Panel0& panel0, std::string& zprava);
+
+// What a complete write came to, judged after the reboot (answered or not) and the card's
+// new identification in `karta`: empty when the FPGA runs the new image; otherwise the
+// text that says why not and what to do. A reboot without an answer leaves the FPGA on
+// its previous image; an FPGA that did not come up from the new one gets the backup of
+// this run, `zaloha` (empty: none was made), named as the one to write back.
+std::string VysledekZapisu(const TKarta& karta, bool rebootProveden, const std::string& zaloha);

@@ -5,6 +5,7 @@
 // CestaZUtf8; a path shown to the user goes through NativniCesta.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,5 +28,21 @@ std::string NativniCesta(std::string utf8);
 // replacing a file of that name. Binary: the bytes go in as they are. "" on success,
 // otherwise what failed.
 std::string ZapisSouborNahrazenim(const std::filesystem::path& soubor, std::string_view obsah);
+
+// What a file that is read whole must be, and the words its check says so in.
+struct DruhSouboru {
+    const char* jmenovka;      // what the messages call it: "Soubor", "Soubor propojky"
+    const char* neniSouborem;  // after the name, for a folder, FIFO or device: "není soubor s firmware FPGA"
+    uint64_t nejvyse;          // the largest size in bytes
+    const char* vetsiNez;      // after the name, for a larger file: "je větší než obraz FPGA"
+};
+
+// Checks a file before a byte of it is read: it must exist, be a regular file (a FIFO is
+// never opened, so nothing waits for a writer; a device is never read), hold at least
+// one byte and no more than `druh.nejvyse` (a sparse file counts by its size), and open
+// for reading. "" when it may be read; otherwise the message, `druh.jmenovka` and the
+// path first: "Soubor X nenalezen", "... není soubor s firmware FPGA", "... je prázdný",
+// "... je větší než obraz FPGA (nejvýše 393216 bajtů)", "... nelze číst: " + the reason.
+std::string OverCtenySoubor(const std::string& soubor, const DruhSouboru& druh);
 
 }  // namespace platform

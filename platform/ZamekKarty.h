@@ -26,13 +26,19 @@ namespace platform {
 #ifndef _WIN32
 // The folder that holds the lock files, created (mode 0700) when missing. It must be a
 // real folder owned by the user, not a link, and writable by nobody else; false with the
-// reason otherwise.
+// message otherwise, which names the folder and why: "Složku zámků karet F nelze
+// vytvořit (the system's reason)", "Složka zámků karet F není soukromá složka uživatele
+// (je to odkaz)".
 bool SlozkaZamkuKaret(std::string& slozka, std::string& chyba);
+#else
+// The name of the card's mutex (UTF-8), as the messages give it.
+std::string NazevZamkuKarty(uint32_t bus, uint32_t slot);
 #endif
 
 // Takes the card's lock for this process (again, when it holds it already). False with a
 // message when another process holds it ("Kartu používá jiný program (PID n)") or the
-// lock cannot be made (the reason).
+// lock cannot be made: the lock folder's message, or "Zámek karty L nelze vytvořit (the
+// system's reason)" with L the lock file or mutex.
 bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava);
 
 // Gives one hold of the card's lock back; the last one releases it.

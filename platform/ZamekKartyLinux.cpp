@@ -57,21 +57,31 @@ bool SlozkaZamkuKaret(std::string& slozka, std::string& chyba) {
         slozka = "/tmp/trivalo-" + std::to_string(::getuid());
     }
     if (::mkdir(slozka.c_str(), 0700) != 0 && errno != EEXIST) {
-        chyba = slozka + ": " + TextChyby(errno);
+        const std::string proc = TextChyby(errno);
+        chyba = "Složku zámků karet " + slozka + " nelze vytvořit (" + proc + ")";
         return false;
     }
     // A folder planted by someone else (or a link to one) would let them hold or
     // replace the locks: only the user's own private folder is used.
     struct stat s {};
     if (::lstat(slozka.c_str(), &s) != 0) {
-        chyba = slozka + ": " + TextChyby(errno);
+        const std::string proc = TextChyby(errno);
+        chyba = "Složku zámků karet " + slozka + " nelze použít (" + proc + ")";
         return false;
     }
-    if (!S_ISDIR(s.st_mode) || s.st_uid != ::getuid() || (s.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        chyba = slozka + ": není soukromá složka uživatele";
-        return false;
+    std::string proc;
+    if (S_ISLNK(s.st_mode)) {
+        proc = "je to odkaz";
+    } else if (!S_ISDIR(s.st_mode)) {
+        proc = "není to složka";
+    } else if (s.st_uid != ::getuid()) {
+        proc = "patří UID " + std::to_string(s.st_uid);
+    } else if ((s.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        proc = "mohou do ní zapisovat i jiní";
     }
-    return true;
+    if (proc.empty()) return true;
+    chyba = "Složka zámků karet " + slozka + " není soukromá složka uživatele (" + proc + ")";
+    return false;
 }
 
 bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava) {
@@ -87,14 +97,17 @@ bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava) {
         drzene.erase(it);
     }
     std::string slozka, chyba;
+    // Without its folder no card can be locked, so every card stays closed: the message
+    // names the folder and why.
     if (!SlozkaZamkuKaret(slozka, chyba)) {
-        zprava = "Zámek karty nelze vytvořit: " + chyba;
+        zprava = chyba;
         return false;
     }
     const std::string soubor = slozka + "/karta-" + std::to_string(bus) + "-" + std::to_string(slot) + ".lock";
     const int fd = ::open(soubor.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        zprava = "Zámek karty nelze vytvořit: " + soubor + ": " + TextChyby(errno);
+        const std::string proc = TextChyby(errno);
+        zprava = "Zámek karty " + soubor + " nelze vytvořit (" + proc + ")";
         return false;
     }
     // Another program's hold may be a short one (its start-up walk opens every card for
@@ -105,7 +118,7 @@ bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava) {
         const int e = errno;
         if (e == EINTR) continue;
         if (e != EWOULDBLOCK) {
-            zprava = "Zámek karty nelze vytvořit: " + soubor + ": " + TextChyby(e);
+            zprava = "Zámek karty " + soubor + " nelze vytvořit (" + TextChyby(e) + ")";
             ::close(fd);
             return false;
         }

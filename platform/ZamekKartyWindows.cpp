@@ -87,9 +87,11 @@ bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava) {
         ++it->second.pocet;
         return true;
     }
-    HANDLE m = CreateMutexW(nullptr, FALSE, Jmeno(bus, slot, L"").c_str());
+    const std::wstring jmeno = Jmeno(bus, slot, L"");
+    HANDLE m = CreateMutexW(nullptr, FALSE, jmeno.c_str());
     if (m == nullptr) {
-        zprava = "Zámek karty nelze vytvořit: " + TextChyby(GetLastError());
+        const DWORD chyba = GetLastError();
+        zprava = "Zámek karty " + Utf8(jmeno) + " nelze vytvořit (" + TextChyby(chyba) + ")";
         return false;
     }
     const DWORD w = WaitForSingleObject(m, 0);
@@ -101,7 +103,7 @@ bool ZamkniKartu(uint32_t bus, uint32_t slot, std::string& zprava) {
             const DWORD pid = PidDrzitele(bus, slot);
             zprava = "Kartu používá jiný program" + (pid != 0 ? " (PID " + std::to_string(pid) + ")" : std::string());
         } else {
-            zprava = "Zámek karty nelze vytvořit: " + TextChyby(chyba);
+            zprava = "Zámek karty " + Utf8(jmeno) + " nelze vytvořit (" + TextChyby(chyba) + ")";
         }
         return false;
     }
@@ -122,6 +124,8 @@ void OdemkniKartu(uint32_t bus, uint32_t slot) {
     CloseHandle(it->second.mutex);
     drzene.erase(it);
 }
+
+std::string NazevZamkuKarty(uint32_t bus, uint32_t slot) { return Utf8(Jmeno(bus, slot, L"")); }
 
 bool DrziZamekKarty(uint32_t bus, uint32_t slot) {
     const std::lock_guard<std::mutex> z(Zamky());

@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "drivers/IdentitaKarty.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/Texty.h"
 #include "platform/Cas.h"
@@ -28,20 +27,6 @@ std::string NeuplnyObraz(const std::string& zaloha) {
     std::string t = " – karta má neúplný obraz FPGA a po vypnutí nenaběhne";
     if (!zaloha.empty()) t += "; zapište zpět zálohu " + zaloha;
     return t;
-}
-
-// The reboot after a complete write got no answer: the FPGA still runs the old image
-// and loads the new one when the card next starts.
-constexpr const char* kNovyObrazPriRestartu =
-    "Chyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím restartu karty nebo zapnutí "
-    "počítače";
-
-// The FPGA did not come up from the image just written; the backup of this run, if
-// there is one, is what to write back.
-std::string FpgaNenabehlo(const std::string& zaloha) {
-    std::string t = "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error)";
-    if (zaloha.empty()) return t + " – záložní kopie nebyla pořízena; zapište platný firmware";
-    return t + " – zapište zpět zálohu " + zaloha;
 }
 
 }  // namespace
@@ -199,12 +184,7 @@ void OknoKartySFirmwarem::Programuj() {
         return;
     }
     // The card is written; what runs on it now decides what the window may claim.
-    std::string vysledek;
-    if (!rebootProveden) {
-        vysledek = kNovyObrazPriRestartu;
-    } else if (!FpgaNabehlo(Karta)) {
-        vysledek = FpgaNenabehlo(posledniZaloha_);
-    }
+    std::string vysledek = VysledekZapisu(Karta, rebootProveden, posledniZaloha_);
     if (vysledek.empty()) {
         vysledek = krok == KrokNavratu::Hotovo ? kKartaNaprogramovana : zprava;
     } else if (krok != KrokNavratu::Hotovo) {

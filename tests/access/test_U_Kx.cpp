@@ -2,6 +2,7 @@
 
 #include "access/FunkceOx952.h"
 #include "access/U_Kx.h"
+#include "platform/ZamekKarty.h"
 #include "tests/access/FalesnaKnihovna.h"
 
 using falesna::Chovani;
@@ -274,6 +275,37 @@ TEST_F(Kx, CloseFailuresKeepTheConnectionOpen) {
     EXPECT_FALSE(ZavriKartu(k, z));
     EXPECT_EQ(z, "Chyba načtení funkce OX952_Close (GetProcAddress)");
     EXPECT_EQ(k.Otevrena, 1);
+}
+
+// Every open of a record is given back by its close: a record opened again while open
+// still has one hold of the card's lock, which its one close gives back; a failed open
+// again leaves it closed with no hold; two records of one card hold one each.
+TEST_F(Kx, EachOpenOfARecordIsGivenBackByItsClose) {
+    TKarta k = ZavrenaKarta();
+    k.Bus = 9;
+    k.Slot = 7;
+    std::string z;
+    ASSERT_TRUE(OtevriKartu(k, z));
+    ASSERT_TRUE(OtevriKartu(k, z)) << z;
+    EXPECT_TRUE(platform::DrziZamekKarty(9, 7));
+    ASSERT_TRUE(ZavriKartu(k, z));
+    EXPECT_FALSE(platform::DrziZamekKarty(9, 7));
+
+    ASSERT_TRUE(OtevriKartu(k, z));
+    f->chovani["OX952_BAR11_BaseAdr"] = Chovani::Kod;
+    EXPECT_FALSE(OtevriKartu(k, z));
+    EXPECT_EQ(k.Otevrena, 0);
+    EXPECT_FALSE(platform::DrziZamekKarty(9, 7));
+    f->chovani.erase("OX952_BAR11_BaseAdr");
+
+    TKarta a = k;
+    TKarta b = k;
+    ASSERT_TRUE(OtevriKartu(a, z));
+    ASSERT_TRUE(OtevriKartu(b, z));
+    ASSERT_TRUE(ZavriKartu(a, z));
+    EXPECT_TRUE(platform::DrziZamekKarty(9, 7));
+    ASSERT_TRUE(ZavriKartu(b, z));
+    EXPECT_FALSE(platform::DrziZamekKarty(9, 7));
 }
 
 // A library that exports the byte accessors gets every access through them.

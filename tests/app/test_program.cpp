@@ -319,10 +319,26 @@ TEST_F(PrikazyKaret, FirmwareWriteBackupAndRestore) {
     v = Trivalo("list --json");
     EXPECT_EQ(nlohmann::json::parse(v.vystup)["cardDetails"][0]["firmwareFpga"], "FPGA 3.10");
 
-    v = Trivalo("firmware write 0 " + Obraz("--broken 'FPGA 9'", "rozbity.rbf"));
+    // A broken image: the identity it reports, but not "Karta naprogramována"; in the
+    // window's words what to do, with this run's backup when one was made.
+    const std::string rozbity = Obraz("--broken 'FPGA 9'", "rozbity.rbf");
+    v = Trivalo("firmware write 0 " + rozbity);
     EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
     EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: boot error\nStav konfigurace FPGA: 0\n")) << v.vystup;
-    EXPECT_TRUE(Obsahuje(chyby, "FPGA z nového obrazu nenaběhlo")) << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error) – záložní "
+                                "kopie nebyla pořízena; zapište platný firmware\n"))
+        << chyby;
+    v = Trivalo("firmware write 0 " + rozbity + " --backup zalohy");
+    EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
+    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
+    ASSERT_EQ(Zalohy().size(), 2u);
+    const fs::path zalohaBehu = Zalohy()[0] == zaloha ? Zalohy()[1] : Zalohy()[0];
+    const std::string jmeno = N("zalohy/" + zalohaBehu.filename().string());
+    EXPECT_TRUE(Obsahuje(chyby, "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error) – zapište "
+                                "zpět zálohu " + jmeno + "\nZálohu zapíše zpět příkaz: trivalo firmware write 0 " +
+                                    jmeno + "\n"))
+        << chyby;
 
     v = Trivalo("firmware write 0 " + zaloha.string());
     EXPECT_EQ(v.navrat, 0) << v.vystup << chyby;
@@ -503,7 +519,9 @@ TEST_F(PrikazyKaret, UnansweredRebootIsAFailure) {
     auto v = Trivalo("firmware write 0 " + rozbity);
     EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
     EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
-    EXPECT_TRUE(Obsahuje(chyby, "Chyba reboot FPGA\nNový obraz je zapsán, ale FPGA z něj nebylo spuštěno")) << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, "\nChyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím "
+                                "restartu karty nebo zapnutí počítače\nOvěřte kartu příkazem: trivalo reboot 0\n"))
+        << chyby;
     v = Trivalo("reboot 0");
     EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
     EXPECT_TRUE(Obsahuje(chyby, "Chyba reboot FPGA\n")) << chyby;

@@ -155,6 +155,35 @@ TEST_F(TestKartySim, FaultsFailTheirCheckWithTheReason) {
     }
 }
 
+// The time-mark check judges every reading: one interrupt more than 50 ms late fails
+// it, however quick the others were; interrupts within 40 ms of their marks pass, on
+// the counter cards too, whose tab takes a reading of 0xF9 for 0.
+TEST_F(TestKartySim, EveryTimeMarkReadingIsJudged) {
+    const struct {
+        uint32_t model;
+        uint32_t latencyUs;
+        bool vPoradku;
+    } pripady[] = {
+        {576, 40000, true}, {576, 100000, false}, {528, 40000, true},
+        {534, 100000, false}, {770, 40000, true}, {770, 100000, false},
+    };
+    for (const auto& p : pripady) {
+        const std::string karta =
+            R"({"model": )" + std::to_string(p.model) + R"(, "irqLatencyUs": )" + std::to_string(p.latencyUs) + "}";
+        SCOPED_TRACE(karta);
+        Nahraj(karta);
+        const ProtokolKarty protokol = Testuj(0);
+        const VysledekKontroly* k = Najdi(protokol, "irq.timeMark");
+        ASSERT_NE(k, nullptr) << Vypis(protokol);
+        EXPECT_EQ(k->VPoradku, p.vPoradku) << Vypis(protokol);
+        if (!p.vPoradku) {
+            EXPECT_NE(k->Duvod.find("ms po své značce"), std::string::npos) << k->Duvod;
+        }
+        // The count of interrupts is not what fails here.
+        EXPECT_TRUE(Najdi(protokol, "irq.count")->VPoradku) << Vypis(protokol);
+    }
+}
+
 // With a plug each wired output is driven and its input must follow; a wire the card
 // does not have (the plug says so, the cables do not) fails.
 TEST_F(TestKartySim, LoopBackPlugPassesWhereWiredAndFailsWhereNot) {

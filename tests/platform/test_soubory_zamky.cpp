@@ -70,7 +70,8 @@ TEST(ZamekKarty, OneProcessPerCardNamedByItsId) {
 }
 
 // The lock folder must be the user's own private folder: a link planted in its place,
-// or a folder others can write to, is refused with the reason.
+// or a folder others can write to, is refused with the reason; one that cannot be made
+// is named with the system's reason.
 TEST(ZamekKarty, RefusesAFolderItDoesNotOwnPrivately) {
     const char* puvodni = std::getenv("XDG_RUNTIME_DIR");
     const std::string zaloha = puvodni != nullptr ? puvodni : "";
@@ -79,19 +80,27 @@ TEST(ZamekKarty, RefusesAFolderItDoesNotOwnPrivately) {
     fs::create_directories(beh / "jinde");
     ::setenv("XDG_RUNTIME_DIR", beh.c_str(), 1);
 
+    const std::string nesoukroma = "Složka zámků karet " + (beh / "trivalo").string() + " není soukromá složka uživatele";
     fs::create_directory_symlink(beh / "jinde", beh / "trivalo");
     std::string zprava;
     EXPECT_FALSE(platform::ZamkniKartu(9, 1, zprava));
-    EXPECT_EQ(zprava, "Zámek karty nelze vytvořit: " + (beh / "trivalo").string() + ": není soukromá složka uživatele");
+    EXPECT_EQ(zprava, nesoukroma + " (je to odkaz)");
     EXPECT_TRUE(fs::is_empty(beh / "jinde"));
 
     fs::remove(beh / "trivalo");
     fs::create_directory(beh / "trivalo");
     fs::permissions(beh / "trivalo", fs::perms::all);
     EXPECT_FALSE(platform::ZamkniKartu(9, 1, zprava));
-    EXPECT_EQ(zprava, "Zámek karty nelze vytvořit: " + (beh / "trivalo").string() + ": není soukromá složka uživatele");
+    EXPECT_EQ(zprava, nesoukroma + " (mohou do ní zapisovat i jiní)");
 
+    // A folder that cannot be made blocks every card: the message says which and why.
     fs::remove(beh / "trivalo");
+    ::setenv("XDG_RUNTIME_DIR", (beh / "chybi").c_str(), 1);
+    EXPECT_FALSE(platform::ZamkniKartu(9, 1, zprava));
+    EXPECT_EQ(zprava, "Složku zámků karet " + (beh / "chybi" / "trivalo").string() + " nelze vytvořit (" +
+                          std::strerror(ENOENT) + ")");
+    ::setenv("XDG_RUNTIME_DIR", beh.c_str(), 1);
+
     EXPECT_TRUE(platform::ZamkniKartu(9, 1, zprava)) << zprava;
     EXPECT_EQ(fs::status(beh / "trivalo").permissions() & fs::perms::all, fs::perms::owner_all);
     platform::OdemkniKartu(9, 1);
@@ -101,6 +110,23 @@ TEST(ZamekKarty, RefusesAFolderItDoesNotOwnPrivately) {
 }
 
 #endif  // the lock's Linux tests; on Windows another process is a program run (tests/app)
+
+#ifdef _WIN32
+// A lock that cannot be made is named with the system's reason: here the mutex's name
+// is taken by an object of another kind.
+TEST(ZamekKarty, ALockThatCannotBeMadeIsNamedWithTheReason) {
+    const std::string nazev = platform::NazevZamkuKarty(7, 9);
+    HANDLE h = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, platform::Utf16(nazev).c_str());
+    ASSERT_NE(h, nullptr);
+    std::string zprava;
+    EXPECT_FALSE(platform::ZamkniKartu(7, 9, zprava));
+    const std::string uvod = "Zámek karty " + nazev + " nelze vytvořit (";
+    EXPECT_EQ(zprava.rfind(uvod, 0), 0u) << zprava;
+    EXPECT_GT(zprava.size(), uvod.size() + 1) << zprava;
+    EXPECT_EQ(zprava.back(), ')') << zprava;
+    CloseHandle(h);
+}
+#endif
 
 // Within a process the lock is counted, on either system.
 TEST(ZamekKarty, HoldsAreCountedWithinTheProcess) {

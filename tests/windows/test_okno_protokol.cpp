@@ -85,7 +85,7 @@ TEST_F(OknoProtokol, AFailedCheckIsNamedInPanel0AndCancellingSavesNothing) {
     ASSERT_TRUE(NactiUdajeKarty(1, karta.Knihovna, karta, z)) << z;
     auto okno = Otevri<TFormGDV5830S>();
     Protokol(*okno, "");
-    EXPECT_EQ(Panel(*okno), "Test karty: 1/3 v pořádku, selhalo: Přerušení, Časová značka (maximum)");
+    EXPECT_EQ(Panel(*okno), "Test karty: 1/3 v pořádku, selhalo: Přerušení, Časová značka (každé čtení)");
     EXPECT_TRUE(fs::is_empty(slozka.Cesta()));
     okno->close();
 }
