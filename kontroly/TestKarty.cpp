@@ -22,6 +22,7 @@
 #include "memory/KonfiguraceMCU.h"
 #include "memory/Zone5.h"
 #include "platform/Knihovna.h"
+#include "platform/Ochrana.h"
 #include "platform/Pumpa.h"
 #include "platform/Soubory.h"
 #include "windows/Vstupy.h"
@@ -65,17 +66,23 @@ std::string TextVerze(uint32_t setiny) {
 
 std::string VerzeFunkci(platform::HKnihovna knihovna, bool driver) {
     if (knihovna == nullptr) return "?";
-    try {
+    // The library's own functions: guarded like every other call into it, so that a
+    // fault inside one gives "?" instead of ending the test (and the process).
+    bool cteno = false;
+    uint32_t v = 0;
+    const platform::KonecVolani konec = platform::VolejChranene([&] {
         if (!driver) {
             auto f = reinterpret_cast<OX952_InterfaceVersion_t>(platform::GetProcAddress(knihovna, "OX952_InterfaceVersion"));
-            return f != nullptr ? TextVerze(f()) : "?";
+            if (f != nullptr) {
+                v = f();
+                cteno = true;
+            }
+            return;
         }
         auto f = reinterpret_cast<OX952_DriverVersion_t>(platform::GetProcAddress(knihovna, "OX952_DriverVersion"));
-        uint32_t v = 0;
-        return f != nullptr && f(&v) == 0 ? TextVerze(v) : "?";
-    } catch (...) {
-        return "?";
-    }
+        cteno = f != nullptr && f(&v) == 0;
+    });
+    return !konec.vyjimka && cteno ? TextVerze(v) : "?";
 }
 
 // ---- identity

@@ -12,6 +12,7 @@
 #include "access/U_Kx.h"
 #include "drivers/ThreadIRQ.h"
 #include "drivers/U_GDV.h"
+#include "kontroly/TestKarty.h"
 #include "memory/KonfiguraceMCU.h"
 #include "memory/Texty.h"
 #include "memory/Zone5.h"
@@ -140,6 +141,22 @@ TEST_F(Ochrana, StartupFunctions) {
     std::string z;
     EXPECT_TRUE(NactiKnihovnu(info, z)) << z;
     EXPECT_EQ(info.VerzeDriver, 1005u);
+}
+
+// The card test reads the library's versions for its report: a fault there is a "?" in
+// the report, not the end of the test.
+TEST_F(Ochrana, CardTestVersions) {
+    karta.Knihovna = Zastupce();
+    for (const Druh& d : kDruhy) {
+        SCOPED_TRACE(d.volba);
+        Chovani(std::string("InterfaceVersion=") + d.volba + ",DriverVersion=" + d.volba);
+        const ProtokolKarty p = TestujKartu(karta, nullptr, "1.00", {});
+        EXPECT_EQ(p.VerzeInterface, "?");
+        EXPECT_EQ(p.VerzeDriver, "?");
+    }
+    Chovani("");
+    const ProtokolKarty p = TestujKartu(karta, nullptr, "1.00", {});
+    EXPECT_NE(p.VerzeDriver, "?");
 }
 
 TEST_F(Ochrana, CardData) {
