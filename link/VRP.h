@@ -45,7 +45,7 @@ inline constexpr size_t VRP_VELIKOST_BLOKU = 256; // bytes of one memory block
 // Replies of one command in a row, each unlike the one before, whose checksum added up,
 // after which that card's replies of that command are known to follow the checksum rule
 // of the requests. A card that sums by another rule adds up by chance in about one reply
-// of 256; four different ones in a row are out of reach for it.
+// of 128 to 256; four different ones in a row are out of its reach.
 inline constexpr uint32_t VRP_SEDI_PRO_PRAVIDLO = 4;
 
 // The notice, once per card, that a reply was taken although its checksum did not add up.
