@@ -2,6 +2,7 @@
 // reached (ZapisBajt / CtiBajt).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,21 @@ struct OknoRegistru {
     OX952_BAR_Write8_t Zapis = nullptr;
 
     bool operator==(const OknoRegistru&) const = default;
+};
+
+// What the microcontroller link (link/VRP.h) has learnt of the checksums of this card's
+// replies, kept with the card record so that it holds for every operation on the card.
+// One entry per command whose reply data is kept: [0] identification, [1] block read.
+struct SouctyOdpovediMCU {
+    // Replies in a row, each unlike the one counted before it, whose checksum added up
+    // (since the last reply taken without that); and a digest of the last one counted.
+    std::array<uint32_t, 2> SediVRade{};
+    std::array<uint32_t, 2> OtiskPosledni{};
+    // Replies taken although their checksum did not add up, because two attempts
+    // brought the very same characters.
+    std::array<uint32_t, 2> PrijatoOpakovanim{};
+    bool OznameniCeka = false;  // the notice of such a reply is due in panel 0
+    bool Oznameno = false;      // ... and is given once per card
 };
 
 struct TKarta {
@@ -54,6 +70,7 @@ struct TKarta {
     uint8_t Otevrena = 0;
     uint8_t Pouzita = 0;
     uint8_t InfoNacteno = 0;
+    SouctyOdpovediMCU SouctyMCU;
     // The running interrupt test thread of the card's window; empty when there is none.
     std::shared_ptr<platform::Vlakno> VlaknoIRQ;
 };

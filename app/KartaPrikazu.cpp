@@ -7,6 +7,7 @@
 #include "access/U_Kx.h"
 #include "app/Pruchod.h"
 #include "drivers/Rodiny.h"
+#include "link/VRP.h"
 
 bool CtiIndex(const std::string& text, int& index, std::ostream& err) {
     int n = -1;
@@ -77,6 +78,11 @@ bool NajdiKartu(int index, std::initializer_list<Potreba> potreby, TKarta& karta
         }
     }
     karta = k;
+    // The walk's texts are not the command's: a notice it gave for this card is due again.
+    if (karta.SouctyMCU.Oznameno) {
+        karta.SouctyMCU.Oznameno = false;
+        karta.SouctyMCU.OznameniCeka = true;
+    }
     return true;
 }
 
@@ -104,6 +110,8 @@ int SOtevrenouKartou(TKarta& karta, std::ostream& err, const std::function<int()
         }
     } zavreni{karta, err};
     int navrat = prace();
+    // A reply the link took although its checksum did not add up, and no operation said so.
+    if (VRP_VezmiOznameni(karta.SouctyMCU)) err << VRP_OZNAMENI_SOUCTU << '\n';
     zavreni.Zavri();
     if (!zavreni.ok && navrat == 0) navrat = 1;
     return navrat;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "drivers/Identifikace.h"
+#include "link/VRP.h"
 
 bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& karta) {
     prehled = TPrehled{};
@@ -51,6 +52,7 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
         // its open failure is what the walk reports for it, then it goes on.
         if (OtevriKartu(slot, zprava)) {
             if (!IdentifikujKartu(slot, zprava)) hlas(zprava, k);
+            if (VRP_VezmiOznameni(slot.SouctyMCU)) hlas(VRP_OZNAMENI_SOUCTU, k);
             if (!NactiInfoKarty(slot, zprava)) hlas(zprava, k);
         } else {
             hlas(zprava, k);

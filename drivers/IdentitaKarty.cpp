@@ -67,7 +67,7 @@ bool IdentifikaceKartyMCU(TKarta& karta, std::string& zprava) {
     }
     VRP_Init(karta.BAR05);
     std::string text;
-    if (!VRP_Povel_0(karta.BAR05, text)) {
+    if (!VRP_Povel_0(karta.BAR05, text, &karta.SouctyMCU)) {
         zprava = kZpravaChybaPovel0;
         return false;
     }

@@ -11,12 +11,16 @@
 //   2nd: a digit d: each reply begins d x 100 ms after its request
 //   3rd: a digit s: a reply's characters follow each other s x 100 us apart
 //   4th: a byte b: the tick counter starts b x 8 ms before it wraps
+//   5th: 'P': the card's replies have shown that they add up (its record says so);
+//        anything else or nothing: they have shown nothing yet
 // (a character that is not a digit counts as its value mod 10).
 //
 // Promises checked: at most three requests, each the command's frame; the exchange
 // ends within its time bound; a command that succeeds took its result from characters
 // that did arrive in that order as one frame of the reply's length ('{' first, '}'
-// last) and decoded them right; a failed identification leaves the text as it was.
+// last) and decoded them right; an identification or block read that succeeds took a
+// frame whose pairs add up to 0, or, only while the card's replies have shown nothing,
+// one that arrived twice; a failed identification leaves the text as it was.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +66,25 @@ bool NekdeRamec(const std::string& proud, size_t delka, F sedi) {
     return false;
 }
 
+// Whether the pairs between the braces of the `delka`-character frame at `w`, its
+// checksum pair included, are hex digits that add up to 0 modulo 256.
+bool SoucetSedi(const char* w, size_t delka) {
+    unsigned soucet = 0;
+    for (size_t i = 1; i + 2 < delka; i += 2) {
+        const int h = Hex(w[i]), l = Hex(w[i + 1]);
+        if (h < 0 || l < 0) return false;
+        soucet += unsigned(h << 4 | l);
+    }
+    return soucet % 256 == 0;
+}
+
+// Whether the `delka` characters at `w` arrived at two places of the stream.
+bool Dvakrat(const std::string& proud, const char* w, size_t delka) {
+    const std::string ramec(w, delka);
+    const size_t prvni = proud.find(ramec);
+    return prvni != std::string::npos && proud.find(ramec, prvni + 1) != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t zpozdeniMs = uint32_t(Cislice(znak(1))) * 100;
     const uint32_t rozestupUs = uint32_t(Cislice(znak(2))) * 100;
     const uint32_t pocatek = hlavicka.size() > 3 ? 0xFFFFFFFFu - uint32_t{znak(3)} * 8 : 1000;
+    const bool prokazano = hlavicka.size() > 4 && hlavicka[4] == 'P';
+    SouctyOdpovediMCU soucty;
+    if (prokazano) soucty.SediVRade = {VRP_SEDI_PRO_PRAVIDLO, VRP_SEDI_PRO_PRAVIDLO};
 
     VirtualniCasTestu cas(pocatek);
     FalesnyUart uart(cas.cas);
@@ -99,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (povel) {
         case 0:
             ocekavanyPozadavek = Ramec({VRP_POVEL_IDENTIFIKACE});
-            uspech = VRP_Povel_0(okno, text);
+            uspech = VRP_Povel_0(okno, text, &soucty);
             break;
         case 1:
             ocekavanyPozadavek = Ramec({VRP_POVEL_REBOOT_FPGA});
@@ -107,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 2:
             ocekavanyPozadavek = Ramec({VRP_POVEL_CTI_BLOK, uint8_t(BLOK & 0xFF), uint8_t(BLOK >> 8)});
-            uspech = VRP_Povel_A(okno, BLOK, cteni);
+            uspech = VRP_Povel_A(okno, BLOK, cteni, &soucty);
             break;
         default: {
             std::vector<uint8_t> z = {VRP_POVEL_ZAPIS_BLOK, uint8_t(BLOK & 0xFF), uint8_t(BLOK >> 8)};
@@ -133,9 +159,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (povel == 3) Over(!prijato, "a failed block write is not reported as taken");
         return 0;
     }
+    // The frame a kept reply was taken from: one that adds up, or one that came twice.
+    const auto prijatelny = [&](const char* w, size_t delka) {
+        return SoucetSedi(w, delka) || (!prokazano && Dvakrat(proud, w, delka));
+    };
     switch (povel) {
         case 0:
             Over(text.size() == VRP_DELKA_IDENTITY, "the identity text has 96 characters");
+            Over(NekdeRamec(proud, VRP_DELKA_ODPOVEDI_0,
+                            [&](const char* w) {
+                                return Dekoduje(w + 3, reinterpret_cast<const uint8_t*>(text.data()), text.size()) &&
+                                       prijatelny(w, VRP_DELKA_ODPOVEDI_0);
+                            }),
+                 "the identity text comes from a frame that adds up or, before the card's replies have "
+                 "shown that they do, arrived twice");
             Over(NekdeRamec(proud, VRP_DELKA_ODPOVEDI_0,
                             [&](const char* w) {
                                 return Dekoduje(w + 3, reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -150,6 +187,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Over(NekdeRamec(proud, VRP_DELKA_ODPOVEDI_A,
                             [&](const char* w) { return Dekoduje(w + 7, cteni.data(), cteni.size()); }),
                  "the block read is the decoding of a 522-character frame that arrived");
+            Over(NekdeRamec(proud, VRP_DELKA_ODPOVEDI_A,
+                            [&](const char* w) {
+                                return Dekoduje(w + 7, cteni.data(), cteni.size()) &&
+                                       prijatelny(w, VRP_DELKA_ODPOVEDI_A);
+                            }),
+                 "the block read comes from a frame that adds up or, before the card's replies have shown "
+                 "that they do, arrived twice");
             break;
         default:
             Over(NekdeRamec(proud, VRP_DELKA_ODPOVEDI_B,

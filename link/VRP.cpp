@@ -1,5 +1,6 @@
 #include "link/VRP.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -92,6 +93,94 @@ uint16_t SestavRamec(std::span<const uint8_t> zprava, uint8_t* ramec) {
 constexpr size_t kDataOdpovedi0 = 3;
 constexpr size_t kDataOdpovediBloku = 7;
 
+// The exchange of VRP_Exchange, with `posud` judging each attempt that brought one whole
+// frame of the expected length: true takes it, false makes it a failed attempt, asked
+// for again like a short one.
+template <class Posudek>
+bool Vymena(const OknoRegistru& baze, uint32_t timeoutMs, const uint8_t* pozadavek, uint16_t delkaPozadavku,
+            uint16_t delkaOdpovedi, uint8_t* odpoved, uint16_t& prijato, Posudek posud) {
+    prijato = 0;
+    if (delkaPozadavku > VRP_VELIKOST_BUFFERU) return false;
+    for (int pokus = 1; pokus <= VRP_POCET_POKUSU; ++pokus) {
+        if (delkaOdpovedi > 0) std::memset(odpoved, 0, delkaOdpovedi);
+        prijato = 0;
+        // An attempt whose receiver cannot be emptied or whose transmitter never takes
+        // a byte fails like one that got no reply: the port is not working.
+        bool prazdno = false;
+        VRP_FlushRx(baze, &prazdno);  // also drops the remains of an earlier reply
+        if (prazdno && VRP_SendBytes(baze, pozadavek, delkaPozadavku)) {
+            VRP_ReceiveBytes(baze, timeoutMs, delkaOdpovedi, prijato, odpoved);
+            if (prijato == delkaOdpovedi && JeRamec(odpoved, delkaOdpovedi) && posud(odpoved)) return true;
+        }
+        platform::Sleep(1);
+        if (pokus < VRP_POCET_POKUSU) PockejNaTicho(baze, timeoutMs);
+    }
+    return false;
+}
+
+// Which entry of SouctyOdpovediMCU a command's replies keep.
+constexpr size_t kSouctyIdentifikace = 0;
+constexpr size_t kSouctyBloku = 1;
+
+// FNV-1a of a reply's characters: tells one reply from the next.
+uint32_t Otisk(const uint8_t* znaky, size_t pocet) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < pocet; ++i) h = (h ^ znaky[i]) * 16777619u;
+    return h;
+}
+
+// Whether the pairs between the braces of a `delka`-character frame, the checksum pair
+// included, are all hex digits and add up to 0 modulo 256.
+bool SoucetSedi(const uint8_t* ramec, size_t delka) {
+    uint8_t soucet = 0;
+    for (size_t i = 1; i + 2 < delka; i += 2) {
+        uint8_t bajt;
+        if (!VRP_HexToByte(static_cast<char>(ramec[i]), static_cast<char>(ramec[i + 1]), bajt)) return false;
+        soucet = static_cast<uint8_t>(soucet + bajt);
+    }
+    return soucet == 0;
+}
+
+// The exchange of a command whose reply data is kept: `bajtu` pairs from character
+// `zacatek` of the `delka`-character reply are decoded into `data` in each attempt, and
+// the attempt is taken only when they are all valid and its checksum adds up, or when
+// its characters are those of an earlier attempt of this exchange that did not add up
+// and this card's replies of the command (`druh`) have not shown that they add up.
+bool VymenaSDaty(const OknoRegistru& baze, const uint8_t* pozadavek, uint16_t delkaPozadavku, uint16_t delka,
+                 size_t zacatek, size_t bajtu, uint8_t* data, size_t druh, SouctyOdpovediMCU* soucty) {
+    SouctyOdpovediMCU samostatne;  // a call without the card's record judges its reply on its own
+    SouctyOdpovediMCU& s = soucty != nullptr ? *soucty : samostatne;
+    std::array<uint8_t, VRP_DELKA_ODPOVEDI_A> odpoved;
+    std::array<std::array<uint8_t, VRP_DELKA_ODPOVEDI_A>, VRP_POCET_POKUSU> nesedici;
+    size_t pocetNesedicich = 0;
+    const auto posud = [&](const uint8_t* o) {
+        for (size_t k = 0; k < bajtu; ++k) {
+            const size_t i = zacatek + 2 * k;
+            if (!VRP_HexToByte(static_cast<char>(o[i]), static_cast<char>(o[i + 1]), data[k])) return false;
+        }
+        if (SoucetSedi(o, delka)) {
+            const uint32_t otisk = Otisk(o, delka);
+            if (s.SediVRade[druh] < VRP_SEDI_PRO_PRAVIDLO && (s.SediVRade[druh] == 0 || otisk != s.OtiskPosledni[druh])) {
+                ++s.SediVRade[druh];
+                s.OtiskPosledni[druh] = otisk;
+            }
+            return true;
+        }
+        for (size_t n = 0; n < pocetNesedicich; ++n) {
+            if (std::equal(o, o + delka, nesedici[n].begin()) && s.SediVRade[druh] < VRP_SEDI_PRO_PRAVIDLO) {
+                s.SediVRade[druh] = 0;
+                ++s.PrijatoOpakovanim[druh];
+                if (!s.Oznameno) s.OznameniCeka = true;
+                return true;
+            }
+        }
+        std::copy_n(o, delka, nesedici[pocetNesedicich++].begin());
+        return false;
+    };
+    uint16_t prijato = 0;
+    return Vymena(baze, VRP_TIMEOUT_MS, pozadavek, delkaPozadavku, delka, odpoved.data(), prijato, posud);
+}
+
 }  // namespace
 
 void VRP_Init(const OknoRegistru& baze) {
@@ -172,23 +261,8 @@ void VRP_ReceiveBytes(const OknoRegistru& baze, uint32_t timeoutMs, uint16_t oce
 
 bool VRP_Exchange(const OknoRegistru& baze, uint32_t timeoutMs, const uint8_t* pozadavek, uint16_t delkaPozadavku,
                   uint16_t delkaOdpovedi, uint8_t* odpoved, uint16_t& prijato) {
-    prijato = 0;
-    if (delkaPozadavku > VRP_VELIKOST_BUFFERU) return false;
-    for (int pokus = 1; pokus <= VRP_POCET_POKUSU; ++pokus) {
-        if (delkaOdpovedi > 0) std::memset(odpoved, 0, delkaOdpovedi);
-        prijato = 0;
-        // An attempt whose receiver cannot be emptied or whose transmitter never takes
-        // a byte fails like one that got no reply: the port is not working.
-        bool prazdno = false;
-        VRP_FlushRx(baze, &prazdno);  // also drops the remains of an earlier reply
-        if (prazdno && VRP_SendBytes(baze, pozadavek, delkaPozadavku)) {
-            VRP_ReceiveBytes(baze, timeoutMs, delkaOdpovedi, prijato, odpoved);
-            if (prijato == delkaOdpovedi && JeRamec(odpoved, delkaOdpovedi)) return true;
-        }
-        platform::Sleep(1);
-        if (pokus < VRP_POCET_POKUSU) PockejNaTicho(baze, timeoutMs);
-    }
-    return false;
+    return Vymena(baze, timeoutMs, pozadavek, delkaPozadavku, delkaOdpovedi, odpoved, prijato,
+                  [](const uint8_t*) { return true; });
 }
 
 char VRP_HexDigit(uint8_t hodnota) {
@@ -218,24 +292,16 @@ bool VRP_HexToByte(char vyssi, char nizsi, uint8_t& bajt) {
     return true;
 }
 
-bool VRP_Povel_0(const OknoRegistru& baze, std::string& text) {
+bool VRP_Povel_0(const OknoRegistru& baze, std::string& text, SouctyOdpovediMCU* soucty) {
     const uint8_t zprava[1] = {VRP_POVEL_IDENTIFIKACE};
     uint8_t pozadavek[DelkaRamce(1)];
     const uint16_t delka = SestavRamec(zprava, pozadavek);
-    std::array<uint8_t, VRP_DELKA_ODPOVEDI_0> odpoved;
-    uint16_t prijato = 0;
-    if (!VRP_Exchange(baze, VRP_TIMEOUT_MS, pozadavek, delka, VRP_DELKA_ODPOVEDI_0, odpoved.data(), prijato)) {
+    std::array<uint8_t, VRP_DELKA_IDENTITY> bajty;
+    if (!VymenaSDaty(baze, pozadavek, delka, VRP_DELKA_ODPOVEDI_0, kDataOdpovedi0, bajty.size(), bajty.data(),
+                     kSouctyIdentifikace, soucty)) {
         return false;
     }
-    std::string novy;
-    novy.reserve(VRP_DELKA_IDENTITY);
-    for (size_t k = 0; k < VRP_DELKA_IDENTITY; ++k) {
-        uint8_t bajt;
-        const size_t i = kDataOdpovedi0 + 2 * k;
-        if (!VRP_HexToByte(static_cast<char>(odpoved[i]), static_cast<char>(odpoved[i + 1]), bajt)) return false;
-        novy.push_back(static_cast<char>(bajt));
-    }
-    text = std::move(novy);
+    text.assign(reinterpret_cast<const char*>(bajty.data()), bajty.size());
     return true;
 }
 
@@ -248,21 +314,20 @@ bool VRP_Povel_2(const OknoRegistru& baze) {
     return VRP_Exchange(baze, VRP_TIMEOUT_MS, pozadavek, delka, VRP_DELKA_ODPOVEDI_2, odpoved.data(), prijato);
 }
 
-bool VRP_Povel_A(const OknoRegistru& baze, uint16_t blok, std::span<uint8_t, VRP_VELIKOST_BLOKU> data) {
+bool VRP_Povel_A(const OknoRegistru& baze, uint16_t blok, std::span<uint8_t, VRP_VELIKOST_BLOKU> data,
+                 SouctyOdpovediMCU* soucty) {
     const uint8_t zprava[3] = {VRP_POVEL_CTI_BLOK, static_cast<uint8_t>(blok & 0xFF),
                                static_cast<uint8_t>(blok >> 8)};
     uint8_t pozadavek[DelkaRamce(3)];
     const uint16_t delka = SestavRamec(zprava, pozadavek);
-    std::array<uint8_t, VRP_DELKA_ODPOVEDI_A> odpoved;
-    uint16_t prijato = 0;
-    if (!VRP_Exchange(baze, VRP_TIMEOUT_MS, pozadavek, delka, VRP_DELKA_ODPOVEDI_A, odpoved.data(), prijato) ||
-        prijato != VRP_DELKA_ODPOVEDI_A) {
-        return false;
-    }
-    for (size_t k = 0; k < VRP_VELIKOST_BLOKU; ++k) {
-        const size_t i = kDataOdpovediBloku + 2 * k;
-        if (!VRP_HexToByte(static_cast<char>(odpoved[i]), static_cast<char>(odpoved[i + 1]), data[k])) return false;
-    }
+    return VymenaSDaty(baze, pozadavek, delka, VRP_DELKA_ODPOVEDI_A, kDataOdpovediBloku, data.size(), data.data(),
+                       kSouctyBloku, soucty);
+}
+
+bool VRP_VezmiOznameni(SouctyOdpovediMCU& soucty) {
+    if (!soucty.OznameniCeka || soucty.Oznameno) return false;
+    soucty.OznameniCeka = false;
+    soucty.Oznameno = true;
     return true;
 }
 

@@ -4,7 +4,13 @@
 // A frame is '{', the message bytes as hex pairs (high digit first), the checksum
 // pair (two's complement of the 8-bit sum of the message bytes) and '}'. Replies are
 // judged by their length and their braces first (VRP_Exchange), then by the characters
-// each command reads at fixed positions.
+// each command reads at fixed positions. The replies whose data is kept (identification
+// and block read) are judged by their checksum too, within the same three attempts:
+// a reply whose pairs and checksum do not add up to 0 is asked for again. A card whose
+// microcontroller sums its replies by some other rule must keep working, so such a reply
+// is taken when two attempts brought the very same characters, unless this card's
+// replies of that command have shown that they do add up (VRP_SEDI_PRO_PRAVIDLO of them
+// in a row): then a mismatch is a garbled reply, and a repeated one is refused as well.
 //
 // Every user calls VRP_Init first; the commands do not program the UART themselves.
 // Only one thread uses the port, one exchange at a time; nothing here raises.
@@ -35,6 +41,16 @@ inline constexpr uint16_t VRP_DELKA_ODPOVEDI_B = 12;
 
 inline constexpr size_t VRP_DELKA_IDENTITY = 96;  // characters of the identification text
 inline constexpr size_t VRP_VELIKOST_BLOKU = 256; // bytes of one memory block
+
+// Replies of one command in a row, each unlike the one before, whose checksum added up,
+// after which that card's replies of that command are known to follow the checksum rule
+// of the requests. A card that sums by another rule adds up by chance in about one reply
+// of 128 to 256; four different ones in a row are out of its reach.
+inline constexpr uint32_t VRP_SEDI_PRO_PRAVIDLO = 4;
+
+// The notice, once per card, that a reply was taken although its checksum did not add up.
+inline constexpr const char* VRP_OZNAMENI_SOUCTU =
+    "Kontrolní součet odpovědi mikropočítače nesouhlasí; přijímají se jen dvakrát shodné odpovědi";
 
 // Bounds of the polling loops, so that a UART that reads all ones or all zeros (a
 // removed card, a stale base) ends in a failed exchange rather than a hang.
@@ -91,15 +107,23 @@ void VRP_ByteToHex(uint8_t bajt, char& vyssi, char& nizsi);
 bool VRP_HexToByte(char vyssi, char nizsi, uint8_t& bajt);
 
 // Identification: on success `text` holds the 96 bytes of the identification text
-// (0x00 included); on failure it is left unchanged.
-bool VRP_Povel_0(const OknoRegistru& baze, std::string& text);
+// (0x00 included); on failure it is left unchanged. `soucty`: what is known of this
+// card's reply checksums, brought up to date (none: the reply is judged on its own).
+bool VRP_Povel_0(const OknoRegistru& baze, std::string& text, SouctyOdpovediMCU* soucty = nullptr);
 
 // FPGA reboot: true when the 6-character reply came.
 bool VRP_Povel_2(const OknoRegistru& baze);
 
-// Reads block `blok` into `data`. False on a failed exchange or at the first invalid
-// pair, in which case the bytes before it have been stored.
-bool VRP_Povel_A(const OknoRegistru& baze, uint16_t blok, std::span<uint8_t, VRP_VELIKOST_BLOKU> data);
+// Reads block `blok` into `data`. An attempt whose reply has an invalid pair where the
+// data lies, or whose checksum does not add up (see above), is a failed attempt. False
+// when no attempt was taken; `data` may then hold bytes of a refused reply. `soucty`
+// as for VRP_Povel_0.
+bool VRP_Povel_A(const OknoRegistru& baze, uint16_t blok, std::span<uint8_t, VRP_VELIKOST_BLOKU> data,
+                 SouctyOdpovediMCU* soucty = nullptr);
+
+// True once per card, when a reply has been taken although its checksum did not add up:
+// the caller then puts VRP_OZNAMENI_SOUCTU into panel 0.
+bool VRP_VezmiOznameni(SouctyOdpovediMCU& soucty);
 
 // Writes block `blok`. True when the 12-character reply came; `prijato` tells whether
 // its status pair was "00" (written and verified).

@@ -97,9 +97,11 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
         platform::Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta) + " (" + std::to_string(FPGA_POCET_BLOKU - i) +
                          ")");
         Nadechni();
-        if (karta.Otevrena == 0 || !VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok)) {
+        if (karta.Otevrena == 0 ||
+            !VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok, &karta.SouctyMCU)) {
             return selhani(soubor);
         }
+        if (VRP_VezmiOznameni(karta.SouctyMCU)) platform::Ukaz(panel0, VRP_OZNAMENI_SOUCTU);
         if (!soubor.Zapis(blok.data(), blok.size(), duvod)) return selhani(soubor);
     }
     if (!soubor.Dokonci(duvod)) return selhani(soubor);

@@ -34,7 +34,7 @@ bool CtiKonfiguraci(TKarta& karta, uint16_t cislo, BlokKonfigurace& blok, std::s
     try {
         VRP_Init(karta.BAR05);
         BlokKonfigurace novy{};
-        if (VRP_Povel_A(karta.BAR05, cislo, novy)) {
+        if (VRP_Povel_A(karta.BAR05, cislo, novy, &karta.SouctyMCU)) {
             blok = novy;
             zprava = "Ok";
             return true;

@@ -209,14 +209,15 @@ constexpr uint64_t MAX_LATENCE_US = 600'000'000;
 
 PoruchaMikropocitace CtiPoruchuMikropocitace(const json& j, const std::string& cesta) {
     JenZnameKlice(j, cesta,
-                  {"kind", "count", "position", "character", "status", "delayMs", "first", "commands", "blocks"});
+                  {"kind", "count", "position", "character", "status", "delayMs", "rule", "first", "commands", "blocks"});
     using D = PoruchaMikropocitace::Druh;
     static const std::pair<const char*, D> druhy[] = {
         {"none", D::Zadna},   {"silent", D::Ticho},           {"short", D::Kratka}, {"long", D::Dlouha},
         {"notHex", D::Nehex}, {"writeStatus", D::StavZapisu}, {"slow", D::Pomala},
+        {"wrongChecksum", D::Soucet},
     };
     PoruchaMikropocitace p;
-    if (!j.contains("kind")) Chyba(cesta, "missing key \"kind\" (none, silent, short, long, notHex, writeStatus or slow)");
+    if (!j.contains("kind")) Chyba(cesta, "missing key \"kind\" (none, silent, short, long, notHex, writeStatus, slow or wrongChecksum)");
     const std::string druh = Text(j["kind"], Pod(cesta, "kind"));
     bool nalezen = false;
     for (const auto& [jmeno, d] : druhy) {
@@ -227,7 +228,7 @@ PoruchaMikropocitace CtiPoruchuMikropocitace(const json& j, const std::string& c
     }
     if (!nalezen)
         Chyba(Pod(cesta, "kind"),
-              "unknown fault \"" + druh + "\" (none, silent, short, long, notHex, writeStatus or slow)");
+              "unknown fault \"" + druh + "\" (none, silent, short, long, notHex, writeStatus, slow or wrongChecksum)");
     if (j.contains("count")) {
         p.pocet = static_cast<uint32_t>(Cislo(j["count"], Pod(cesta, "count"), 10'000));
         if (p.pocet == 0) Chyba(Pod(cesta, "count"), "must be above 0");
@@ -236,6 +237,16 @@ PoruchaMikropocitace CtiPoruchuMikropocitace(const json& j, const std::string& c
     if (j.contains("character")) p.znak = Znak(j["character"], Pod(cesta, "character"));
     if (j.contains("status")) p.stav = static_cast<uint8_t>(Cislo(j["status"], Pod(cesta, "status"), 255));
     if (j.contains("delayMs")) p.zpozdeniMs = static_cast<uint32_t>(Cislo(j["delayMs"], Pod(cesta, "delayMs"), 600'000));
+    if (j.contains("rule")) {
+        const std::string pravidlo = Text(j["rule"], Pod(cesta, "rule"));
+        if (pravidlo == "sum") {
+            p.pravidlo = PoruchaMikropocitace::Pravidlo::Soucet;
+        } else if (pravidlo == "resultOnly") {
+            p.pravidlo = PoruchaMikropocitace::Pravidlo::BezOzveny;
+        } else {
+            Chyba(Pod(cesta, "rule"), "unknown checksum rule \"" + pravidlo + "\" (sum or resultOnly)");
+        }
+    }
     if (j.contains("first")) p.prvnich = static_cast<uint32_t>(Cislo(j["first"], Pod(cesta, "first"), 1'000'000));
     if (j.contains("commands")) {
         const json& a = j["commands"];

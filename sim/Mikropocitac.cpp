@@ -287,7 +287,8 @@ void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
     }
     if (porucha != nullptr && porucha->druh == D::Ticho) return;  // a hung firmware neither acts nor answers
 
-    std::vector<uint8_t> zprava(b.begin(), b.begin() + std::min<size_t>(delka, 3));  // the echo
+    const size_t ozvena = std::min<size_t>(delka, 3);
+    std::vector<uint8_t> zprava(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(ozvena));  // the echo
     uint64_t latence = 0;
     switch (povel) {
         case POVEL_IDENTIFIKACE: {
@@ -345,6 +346,16 @@ void Mikropocitac::ZpracujRamec(const std::string& obsah, uint64_t t) {
                 if (p.pozice < o.text.size()) o.text[p.pozice] = p.znak;
                 break;
             case D::Pomala: o.pripravenaOd += uint64_t{p.zpozdeniMs} * 1'000'000; break;
+            case D::Soucet: {
+                uint8_t soucet = 0;
+                const size_t od = p.pravidlo == PoruchaMikropocitace::Pravidlo::BezOzveny ? ozvena : 0;
+                for (size_t i = od; i < zprava.size(); ++i) soucet = static_cast<uint8_t>(soucet + zprava[i]);
+                if (p.pravidlo == PoruchaMikropocitace::Pravidlo::BezOzveny) soucet = static_cast<uint8_t>(0u - soucet);
+                static constexpr char hex[] = "0123456789ABCDEF";
+                o.text[o.text.size() - 3] = hex[soucet >> 4];  // the pair before '}'
+                o.text[o.text.size() - 2] = hex[soucet & 0x0F];
+                break;
+            }
             default: break;
         }
     }

@@ -44,6 +44,12 @@ struct PoruchaMikropocitace {
         Nehex,       // character at reply position `pozice` replaced by `znak`
         StavZapisu,  // block writes answer status `stav` and store nothing
         Pomala,      // replies start `zpozdeniMs` later
+        Soucet,      // the reply's checksum pair computed by rule `pravidlo`
+    };
+    // How a microcontroller of another kind sums its replies.
+    enum class Pravidlo {
+        Soucet,      // the 8-bit sum of the message bytes, not its two's complement
+        BezOzveny,   // the two's complement of the result bytes only, the echo left out
     };
     Druh druh = Druh::Zadna;
     uint32_t pocet = 1;
@@ -51,6 +57,7 @@ struct PoruchaMikropocitace {
     char znak = 'G';
     uint8_t stav = 0x01;
     uint32_t zpozdeniMs = 600;
+    Pravidlo pravidlo = Pravidlo::Soucet;
     uint32_t prvnich = 0;          // only the first K affected commands; 0 = all of them
     std::vector<uint8_t> povely;   // commands it affects; empty = all
     std::vector<uint16_t> bloky;   // block reads and writes of these blocks only; empty = no block filter

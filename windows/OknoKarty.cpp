@@ -22,6 +22,7 @@
 #include "drivers/ThreadIRQ.h"
 #include "kontroly/Protokol.h"
 #include "kontroly/TestKarty.h"
+#include "link/VRP.h"
 #include "platform/Cas.h"
 #include "windows/Mrizka.h"
 #include "windows/SpolecneZalozky.h"
@@ -133,6 +134,9 @@ void OknoKarty::ZastavTestIRQ() {
 TThreadIRQ* OknoKarty::VlaknoIRQ() const { return ThreadIRQKarty(Karta).get(); }
 
 void OknoKarty::Panel0(const QString& text, const QString& doHistorie) {
+    // A reply the link took although its checksum did not add up is told once, before
+    // the text of the operation that took it.
+    if (VRP_VezmiOznameni(Karta.SouctyMCU)) NastavPanel0(StatusBar1, VRP_OZNAMENI_SOUCTU);
     NastavPanel0(StatusBar1, text, doHistorie);
 }
 

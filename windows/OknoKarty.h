@@ -129,6 +129,7 @@ protected:
     TThreadIRQ* VlaknoIRQ() const;
     // Panel 0 shows `text`; the window's history records `doHistorie` instead when it
     // is given (what exactly was refused, where panel 0 keeps the design's short text).
+    // A link notice due on the card record (VRP_VezmiOznameni) goes first.
     void Panel0(const QString& text, const QString& doHistorie = {});
     QString Panel0Text() const;
     // A command or a close refused while an operation runs: panel 0 says so, and so does

@@ -14,6 +14,7 @@
 #include "app/PrikazovaRadka.h"
 #include "app/Prikazy.h"
 #include "app/Pruchod.h"
+#include "link/VRP.h"
 #include "platform/Knihovna.h"
 #include "platform/ZamekKarty.h"
 #include "platform/VirtualniCas.h"
@@ -109,6 +110,22 @@ TEST_F(PruchodSim, CardIdComesFromTheSwitchOrFromTheIdentityText) {
     EXPECT_EQ(zpravy, std::vector<std::string>{"Ok"});
     const char* ocekavane[] = {"12", "9", "7", "8", "200"};
     for (int s = 0; s < 5; ++s) EXPECT_EQ(CardID(s), ocekavane[s]) << s;
+}
+
+// A card whose microcontroller sums its identification reply by another rule is
+// identified all the same (two attempts that agree), and the walk says so once for it;
+// a garbled reply on another card is asked for again and says nothing.
+TEST_F(PruchodSim, IdentificationThatDoesNotAddUpIsToldOncePerCard) {
+    Nahraj(R"(
+        {"model": 576, "cardId": 1, "typeDesignation": "MFX-5380KN", "mcu": {"fault": {"kind": "wrongChecksum"}}},
+        {"model": 532, "cardId": 2, "mcu": {"fault": {"kind": "notHex", "position": 20, "character": "0", "first": 1}}},
+        {"model": 577, "cardId": 3, "mcu": {"fault": {"kind": "wrongChecksum"}}})");
+    ASSERT_TRUE(Proved());
+    EXPECT_EQ(zpravy, (std::vector<std::string>{VRP_OZNAMENI_SOUCTU, VRP_OZNAMENI_SOUCTU, "Ok"}));
+    EXPECT_EQ(prehled.KonfigKarty[0].TypoveOznaceni, "MFX-5380KN      ");
+    EXPECT_EQ(prehled.KonfigKarty[1].TypoveOznaceni, "LXR-5260S       ");
+    EXPECT_EQ(prehled.KonfigKarty[2].StavFPGA, "1");
+    ZadnaOtevrena();
 }
 
 // A card whose microcontroller stays silent costs its three time-outs, reports the

@@ -151,8 +151,22 @@ inline std::string HexText(const std::string& bajty, bool male = false) {
     return s;
 }
 
+// The checksum pair of a reply's message bytes: they and it add up to 0 modulo 256.
+inline std::string SoucetText(const std::string& bajty) {
+    uint8_t soucet = 0;
+    for (char ch : bajty) soucet = static_cast<uint8_t>(soucet + static_cast<uint8_t>(ch));
+    return HexText(std::string(1, static_cast<char>(0u - soucet)));
+}
+
 // The microcontroller's reply to the identify command for a 96-byte identity text:
-// '{', the echo "00", 96 pairs, a checksum pair (not checked by the program), '}'.
+// '{', the echo "00", 96 pairs, the checksum pair, '}'.
 inline std::string OdpovedIdentifikace(const std::string& text96, bool male = false) {
-    return "{00" + HexText(text96, male) + "00}";
+    return "{00" + HexText(text96, male) + SoucetText(text96) + "}";
+}
+
+// The reply to a read of block `blok` holding the 256 bytes `data`: '{', the echo of
+// the command and the block number, 256 pairs, the checksum pair, '}'.
+inline std::string OdpovedBloku(uint16_t blok, const std::string& data, bool male = false) {
+    const std::string ozvena = {'\x0A', static_cast<char>(blok & 0xFF), static_cast<char>(blok >> 8)};
+    return "{" + HexText(ozvena, male) + HexText(data, male) + SoucetText(ozvena + data) + "}";
 }

@@ -61,7 +61,7 @@ TEST_F(Vrp, RequestFramesOnTheWire) {
     EXPECT_TRUE(VRP_Povel_0(okno, text));
     uart.PridejOdpoved("{02FE}");
     EXPECT_TRUE(VRP_Povel_2(okno));
-    uart.PridejOdpoved("{0A0001" + HexText(std::string(256, 'y')) + "00}");
+    uart.PridejOdpoved(OdpovedBloku(256, std::string(256, 'y')));
     EXPECT_TRUE(VRP_Povel_A(okno, 256, blok));
     uart.PridejOdpoved("{0B0002" "00" "F3}");
     EXPECT_TRUE(VRP_Povel_B(okno, 0x0200, zapis, prijato));
@@ -93,7 +93,7 @@ TEST_F(Vrp, IdentificationWithABadPairLeavesTheTextUnchanged) {
     std::string text = "puvodni";
     EXPECT_FALSE(VRP_Povel_0(okno, text));
     EXPECT_EQ(text, "puvodni");
-    EXPECT_EQ(uart.pozadavky.size(), 1u);  // the length was right: no retry
+    EXPECT_EQ(uart.pozadavky.size(), 3u);  // a garbled reply is asked for again
 }
 
 TEST_F(Vrp, BlockReadDecodesLowerCaseAndStopsAtTheFirstBadPair) {
@@ -101,11 +101,11 @@ TEST_F(Vrp, BlockReadDecodesLowerCaseAndStopsAtTheFirstBadPair) {
     for (int i = 0; i < 256; ++i) bajty.push_back(static_cast<char>(255 - i));
     std::array<uint8_t, 256> blok;
 
-    uart.PridejOdpoved("{0a0001" + HexText(bajty, true) + "00}");
+    uart.PridejOdpoved(OdpovedBloku(256, bajty, /*male=*/true));
     ASSERT_TRUE(VRP_Povel_A(okno, 256, blok));
     EXPECT_EQ(S(blok.data(), 256), bajty);
 
-    std::string spatna = "{0A0001" + HexText(bajty) + "00}";
+    std::string spatna = OdpovedBloku(256, bajty);
     spatna[517] = 'Z';  // high digit of the last data pair
     ASSERT_EQ(spatna.size(), 522u);
     uart.PridejOdpoved(spatna);

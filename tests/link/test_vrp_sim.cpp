@@ -186,9 +186,11 @@ TEST_F(VrpSim, SurplusCharactersAreDroppedBeforeTheNextCommand) {
     EXPECT_LT(Ms(), 500.0);
 }
 
-// A framed reply of the right length is taken at once; a character that is not a hex
-// digit fails the read only where the read takes its data (characters 7 to 518), and
-// the bytes before the bad pair have been stored. A reply without its braces is no
+// A character that is not a hex digit where the read takes its data (characters 7 to
+// 518) makes a failed attempt, asked for again, and fails the read when every reply has
+// it; the bytes before the bad pair have been stored. In the echo or the checksum pair
+// it leaves a checksum that cannot add up: a reply judged on its own is then taken when
+// a second attempt brings the very same characters. A reply without its braces is no
 // frame: asked for again, and refused when every answer lacks them.
 TEST_F(VrpSim, NonHexCharacterFailsTheReadOnlyInsideTheData) {
     const struct {
@@ -196,8 +198,8 @@ TEST_F(VrpSim, NonHexCharacterFailsTheReadOnlyInsideTheData) {
         bool vysledek;
         size_t ulozeno;  // leading bytes that hold the block
         uint64_t pozadavku;
-    } pripady[] = {{7, false, 0, 1},   {8, false, 0, 1},     {300, false, 146, 1}, {518, false, 255, 1},
-                   {5, true, 256, 1},  {519, true, 256, 1},  {0, false, 0, 3},     {521, false, 0, 3}};
+    } pripady[] = {{7, false, 0, 3},   {8, false, 0, 3},     {300, false, 146, 3}, {518, false, 255, 3},
+                   {5, true, 256, 2},  {519, true, 256, 2},  {0, false, 0, 3},     {521, false, 0, 3}};
     for (const auto& p : pripady) {
         Otevri(R"("mcu": {"fault": {"kind": "notHex", "character": "g", "commands": [10], "position": )" +
                std::to_string(p.pozice) + "}}");
@@ -216,7 +218,106 @@ TEST_F(VrpSim, NonHexCharacterFailsTheReadOnlyInsideTheData) {
     std::string text = "beze změny";
     EXPECT_FALSE(VRP_Povel_0(karta.BAR05, text));
     EXPECT_EQ(text, "beze změny");
-    EXPECT_EQ(Pozadavky(), 1u);
+    EXPECT_EQ(Pozadavky(), 3u);
+}
+
+// A reply garbled so that its pairs are still hex digits (a digit replaced by another,
+// or a wrong checksum pair) does not add up: the attempt fails and is asked for again,
+// within the three attempts, and the reply taken is the card's own. Two attempts garbled
+// alike are taken only while the card's replies have not shown that they add up (next
+// test), so the block read comes after four other blocks have been read.
+TEST_F(VrpSim, ReplyWhoseChecksumDoesNotAddUpIsAskedForAgain) {
+    const struct {
+        const char* porucha;
+        bool identifikace;  // the fault hits the identification, else the read of block 700
+        uint64_t pozadavku;
+    } pripady[] = {
+        {R"("kind": "notHex", "position": 100, "character": "5", "blocks": [700], "first": 1)", false, 2},
+        {R"("kind": "notHex", "position": 100, "character": "5", "blocks": [700], "first": 2)", false, 3},
+        {R"("kind": "wrongChecksum", "blocks": [700], "first": 1)", false, 2},
+        {R"("kind": "wrongChecksum", "rule": "resultOnly", "blocks": [700], "first": 2)", false, 3},
+        {R"("kind": "notHex", "position": 40, "character": "0", "commands": [0], "first": 1)", true, 2},
+        {R"("kind": "wrongChecksum", "commands": [0], "first": 1)", true, 2},
+    };
+    for (const auto& p : pripady) {
+        Otevri(std::string(R"("mcu": {"fault": {)") + p.porucha + "}}");
+        SouctyOdpovediMCU soucty;
+        if (p.identifikace) {
+            std::string text;
+            EXPECT_TRUE(VRP_Povel_0(karta.BAR05, text, &soucty)) << p.porucha;
+            EXPECT_EQ(text, IdentitaKarty()) << p.porucha;
+        } else {
+            Blok data{};
+            for (uint16_t b = 512; b < 516; ++b) ASSERT_TRUE(VRP_Povel_A(karta.BAR05, b, data, &soucty)) << b;
+            EXPECT_TRUE(VRP_Povel_A(karta.BAR05, 700, data, &soucty)) << p.porucha;
+            EXPECT_EQ(data, BlokKarty(700)) << p.porucha;
+        }
+        EXPECT_EQ(Pozadavky() - (p.identifikace ? 0 : 4), p.pozadavku) << p.porucha;
+        EXPECT_EQ(soucty.PrijatoOpakovanim, (std::array<uint32_t, 2>{})) << p.porucha;
+        EXPECT_FALSE(VRP_VezmiOznameni(soucty)) << p.porucha;
+    }
+}
+
+// Block 700's reply is garbled alike in every attempt. Before the card's block replies
+// have shown that they add up, it cannot be told from a card that sums by another rule:
+// taken at the second attempt, and the notice is due. Once four different replies in a
+// row have added up, it is refused after three attempts. The same reply read again and
+// again is one piece of evidence, not several.
+TEST_F(VrpSim, RepeatedMismatchIsRefusedOnceTheCardsRepliesHaveAddedUp) {
+    const struct {
+        std::vector<uint16_t> predtim;  // blocks read first
+        bool vysledek;
+        uint64_t pozadavku;             // for block 700
+    } pripady[] = {
+        {{}, true, 2},
+        {{512, 513, 514}, true, 2},
+        {{512, 512, 512, 512, 512}, true, 2},
+        {{512, 513, 514, 515}, false, 3},
+        {{256, 512, 256, 513}, false, 3},
+    };
+    for (const auto& p : pripady) {
+        Otevri(R"("mcu": {"fault": {"kind": "notHex", "position": 100, "character": "5", "blocks": [700]}})");
+        SouctyOdpovediMCU soucty;
+        Blok data{};
+        for (uint16_t b : p.predtim) ASSERT_TRUE(VRP_Povel_A(karta.BAR05, b, data, &soucty)) << b;
+        const uint64_t pred = Pozadavky();
+        EXPECT_EQ(VRP_Povel_A(karta.BAR05, 700, data, &soucty), p.vysledek) << p.predtim.size();
+        EXPECT_EQ(Pozadavky() - pred, p.pozadavku) << p.predtim.size();
+        EXPECT_EQ(soucty.PrijatoOpakovanim[1], p.vysledek ? 1u : 0u) << p.predtim.size();
+        EXPECT_EQ(VRP_VezmiOznameni(soucty), p.vysledek) << p.predtim.size();
+        EXPECT_FALSE(VRP_VezmiOznameni(soucty));  // once
+    }
+}
+
+// A microcontroller that sums every reply by another rule keeps working: each reply
+// whose data is kept is taken when a second attempt brings the very same characters,
+// the notice is due once for the card, and the card's replies never come to count as
+// adding up. One that leaves the echo out of its sum adds up for the identification
+// (its echo is 0x00) but not for block reads: each command is judged by its own replies.
+TEST_F(VrpSim, CardSummingByAnotherRuleKeepsWorking) {
+    const struct {
+        const char* pravidlo;
+        uint64_t pozadavkuIdentifikace;
+    } pripady[] = {{"sum", 2}, {"resultOnly", 1}};
+    for (const auto& p : pripady) {
+        Otevri(std::string(R"("mcu": {"fault": {"kind": "wrongChecksum", "rule": ")") + p.pravidlo + "\"}}");
+        SouctyOdpovediMCU soucty;
+        std::string text;
+        uint64_t pred = Pozadavky();
+        ASSERT_TRUE(VRP_Povel_0(karta.BAR05, text, &soucty)) << p.pravidlo;
+        EXPECT_EQ(text, IdentitaKarty()) << p.pravidlo;
+        EXPECT_EQ(Pozadavky() - pred, p.pozadavkuIdentifikace) << p.pravidlo;
+        for (uint16_t b = 512; b < 532; ++b) {
+            Blok data{};
+            pred = Pozadavky();
+            ASSERT_TRUE(VRP_Povel_A(karta.BAR05, b, data, &soucty)) << p.pravidlo << " " << b;
+            EXPECT_EQ(data, BlokKarty(b)) << p.pravidlo << " " << b;
+            EXPECT_EQ(Pozadavky() - pred, 2u) << p.pravidlo << " " << b;
+        }
+        EXPECT_EQ(soucty.PrijatoOpakovanim[1], 20u) << p.pravidlo;
+        EXPECT_TRUE(VRP_VezmiOznameni(soucty)) << p.pravidlo;
+        EXPECT_FALSE(VRP_VezmiOznameni(soucty)) << p.pravidlo;
+    }
 }
 
 // The write status: "00" accepts the block; any other status is a reply all the same

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "access/U_Kx.h"
 #include "drivers/Identifikace.h"
 #include "drivers/U_MFX5380K.h"
+#include "link/VRP.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
 #include "platform/Cas.h"
@@ -218,6 +220,77 @@ TEST_F(Operace, BackupFailingMidwayLeavesNoFile) {
     EXPECT_EQ(Pozadavky(), 1000u - 512u + 3u);
     EXPECT_EQ(texty.back(), "Probíhá ukládání záložní kopie firmware " + cesta + " (" + std::to_string(2048 - 1000) + ")");
     EXPECT_TRUE(fs::is_empty(slozka));
+}
+
+// A block-read reply garbled once or twice (a digit that is still a hex digit, or a
+// wrong checksum pair) is asked for again: the backup equals the card's image. Garbled
+// the same way in every attempt after the card's earlier replies have added up, it
+// fails the backup and leaves no file. A card that sums every reply by another rule
+// keeps working: each block is taken when two attempts agree, and panel 0 says so once.
+TEST_F(Operace, GarbledBlockReplyNeverReachesTheBackup) {
+    const std::string cislice = R"("kind": "notHex", "position": 100, "character": "5", "blocks": [700])";
+    const struct {
+        std::string mcu;
+        bool uspech;
+        uint64_t pozadavku;
+        bool oznameni;
+    } pripady[] = {
+        {"{\"fault\": {" + cislice + R"(, "first": 1}})", true, 1536 + 1, false},
+        {R"({"fault": {"kind": "wrongChecksum", "blocks": [700], "first": 2}})", true, 1536 + 2, false},
+        {"{\"fault\": {" + cislice + "}}", false, 700 - 512 + 3, false},
+        {R"({"fault": {"kind": "wrongChecksum", "rule": "sum", "commands": [10]}})", true, 0, true},
+    };
+    // Under the plain sum a reply adds up by chance when the sum of its bytes is 0 or
+    // 128: such a block is taken at the first attempt, every other one at the second.
+    const auto poSoucetu = [this] {
+        uint64_t n = 0;
+        for (uint16_t b = 512; b < 2048; ++b) {
+            const Blok blok = BlokKarty(b);
+            uint8_t soucet = static_cast<uint8_t>(0x0A + (b & 0xFF) + (b >> 8));
+            for (uint8_t x : blok) soucet = static_cast<uint8_t>(soucet + x);
+            n += (soucet & 0x7F) == 0 ? 1 : 2;
+        }
+        return n;
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.mcu);
+        simtest::ZavriAUklid(karta);
+        karta = TKarta{};  // a card of its own, whose replies have shown nothing yet
+        Otevri(p.mcu);
+        texty.clear();
+        const std::string cesta = (slozka / "zaloha.rbf").string();
+        std::string zprava;
+        EXPECT_EQ(ZalohujFirmware(karta, Zaznam(), cesta, zprava), p.uspech);
+        EXPECT_EQ(Pozadavky(), p.pozadavku != 0 ? p.pozadavku : poSoucetu());
+        const auto oznameni = std::count(texty.begin(), texty.end(), VRP_OZNAMENI_SOUCTU);
+        EXPECT_EQ(oznameni, p.oznameni ? 1 : 0);
+        if (!p.uspech) {
+            EXPECT_EQ(zprava, "Chyba čtení firmware");
+            EXPECT_TRUE(fs::is_empty(slozka));
+            continue;
+        }
+        if (p.oznameni) {
+            ASSERT_GE(texty.size(), 2u);
+            EXPECT_EQ(texty[1], VRP_OZNAMENI_SOUCTU);  // after the first block's progress
+        }
+        std::vector<uint8_t> obraz;
+        for (uint16_t b = 512; b < 2048; ++b) {
+            const Blok blok = BlokKarty(b);
+            obraz.insert(obraz.end(), blok.begin(), blok.end());
+        }
+        EXPECT_TRUE(Obsah(cesta) == obraz);
+        fs::remove(cesta);
+    }
+}
+
+// The configuration block read takes a garbled reply no more than the backup does.
+TEST_F(Operace, GarbledConfigurationReplyIsAskedForAgain) {
+    Otevri(R"({"fault": {"kind": "notHex", "position": 300, "character": "0", "blocks": [256], "first": 1}})");
+    BlokKonfigurace blok{};
+    std::string zprava;
+    ASSERT_TRUE(CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) << zprava;
+    EXPECT_EQ(blok, BlokKarty(256));
+    EXPECT_EQ(Pozadavky(), 2u);
 }
 
 // Faults as a list, each with its own filter: the reboot unanswered and block 513

@@ -510,6 +510,40 @@ TEST_F(Linka, ConfiguredFaultsShapeTheReplies) {
     }
 }
 
+// "wrongChecksum" puts into the checksum pair what a microcontroller summing by another
+// rule would: the plain sum of the message bytes, or the two's complement of the result
+// bytes only; nothing else of the reply changes, and its filters choose the replies.
+TEST_F(Linka, WrongChecksumFaultSumsByTheRuleNamed) {
+    const auto bajty = [](const std::string& r) {
+        std::vector<uint8_t> b;
+        for (size_t i = 1; i + 2 < r.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(r.substr(i, 2), nullptr, 16)));
+        return b;
+    };
+    const struct {
+        const char* porucha;
+        std::string pozadavek;
+        size_t ocekavano;
+        size_t ozvena;  // 0: the checksum is the request's rule's
+        bool prostySoucet;
+    } pripady[] = {
+        {R"({"kind":"wrongChecksum"})", IDENTIFIKACE, 198, 0, true},
+        {R"({"kind":"wrongChecksum","rule":"sum"})", PozadavekCteni(256), 522, 0, true},
+        {R"({"kind":"wrongChecksum","rule":"resultOnly"})", PozadavekCteni(256), 522, 3, false},
+        {R"({"kind":"wrongChecksum","blocks":[600]})", PozadavekCteni(256), 522, 0, false},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.porucha);
+        Karta(Mcu(std::string(R"({"fault":)") + p.porucha + "}"));
+        program->Init();
+        const std::string r = program->Vymena(p.pozadavek, p.ocekavano, 1);
+        ASSERT_EQ(r.size(), p.ocekavano);
+        const std::vector<uint8_t> b = bajty(r);
+        uint8_t soucet = 0;
+        for (size_t i = p.ozvena; i + 1 < b.size(); ++i) soucet = static_cast<uint8_t>(soucet + b[i]);
+        EXPECT_EQ(b.back(), p.prostySoucet ? soucet : static_cast<uint8_t>(0u - soucet));
+    }
+}
+
 TEST_F(Linka, LongReplySurplusWaitsForTheNextFlushAndSlowReplyComesLate) {
     Karta(Mcu(R"({"fault":{"kind":"long","count":5}})"));
     program->Init();
@@ -580,6 +614,8 @@ TEST(KonfiguraceLinky, ReadsKnownKeysAndRejectsOthersWithFileAndPath) {
         {R"({"fault": {"kind": "silent", "blocks": 512}})", "/cards/0/mcu/fault/blocks: expected an array of block numbers"},
         {R"({"fault": {"kind": "silent", "blocks": [65536]}})", "/cards/0/mcu/fault/blocks/0: 65536 is out of range"},
         {R"({"fault": [{"kind": "silent"}, {"kind": "loud"}]})", "/cards/0/mcu/fault/1/kind: unknown fault \"loud\""},
+        {R"({"fault": {"kind": "wrongChecksum", "rule": "xor"}})",
+         "/cards/0/mcu/fault/rule: unknown checksum rule \"xor\" (sum or resultOnly)"},
     };
     for (const Chybna& c : chybne) {
         const std::string json = std::string(R"({"cards": [{"model": 528, "mcu": )") + c.mcu + "}]}";

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,7 @@
 
 #include "drivers/ThreadIRQ.h"
 #include "drivers/U_MFX5380K.h"
+#include "link/VRP.h"
 #include "platform/Pumpa.h"
 #include "platform/VirtualniCas.h"
 #include "sim/Hodiny.h"
@@ -523,6 +525,36 @@ TEST_F(OknoFirmware, ConfigurationReadWriteAndDefaultsKeepTheRestOfTheBlock) {
     Najdi<QPushButton>(*okno, "Button5")->click();
     ocekavano[144] = 0x00;
     EXPECT_EQ(Blok(256), ocekavano);
+    okno->close();
+}
+
+// A microcontroller that sums its block-read replies by another rule: the configuration
+// is read all the same, each read taking two attempts, and the history says once, before
+// the first result, that such replies are taken only when two attempts agree.
+class OknoFirmwareJinySoucet : public OknoFirmware {
+protected:
+    std::string Mcu() const override { return R"({"fault": {"kind": "wrongChecksum", "commands": [10]}})"; }
+};
+
+TEST_F(OknoFirmwareJinySoucet, ConfigurationIsReadAndTheHistorySaysSoOnce) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    auto box = [&](int n) { return Najdi<QCheckBox>(*okno, ("CheckBox" + std::to_string(2 + n)).c_str()); };
+    box(0)->setChecked(true);
+    box(7)->setChecked(true);
+    Najdi<QPushButton>(*okno, "Button5")->click();  // reads the block first, then writes it
+    EXPECT_EQ(Panel(*okno), "Konfigurační paměť zapsána");
+    EXPECT_EQ(Blok(256)[144], 0x81);
+    Najdi<QPushButton>(*okno, "Button6")->click();
+    Najdi<QPushButton>(*okno, "Button4")->click();
+    EXPECT_EQ(Panel(*okno), "Konfigurační paměť načtena");
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(box(n)->isChecked(), n == 0 || n == 7) << n;
+    std::vector<std::string> texty;
+    for (const auto& z : okno->findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) texty.push_back(z.Text);
+    EXPECT_EQ(std::count(texty.begin(), texty.end(), VRP_OZNAMENI_SOUCTU), 1);
+    const auto zapis = std::find(texty.begin(), texty.end(), "Probíhá zápis konfigurační paměti ...");
+    ASSERT_NE(zapis, texty.end());
+    ASSERT_NE(zapis, texty.begin());
+    EXPECT_EQ(*(zapis - 1), VRP_OZNAMENI_SOUCTU);
     okno->close();
 }
 
