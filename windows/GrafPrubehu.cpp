@@ -67,6 +67,8 @@ GrafPrubehu::GrafPrubehu(QWidget* stranka, int shora, Nastaveni nastaveni)
     odK_.assign(krivek_, -1.0);
     vlastni_.assign(krivek_, 0.0);
     krivky_.resize(krivek_);
+    nakresleno_.resize(krivek_);
+    sirkaLegendy_.assign(krivek_, 0);
     doK_.assign(krivek_, 1.0);
     for (size_t k = 0; k < krivek_; ++k) legenda_.push_back(nast_.jmena[k]);
 
@@ -164,17 +166,24 @@ void GrafPrubehu::Pridej(uint64_t casUs, const double* hodnoty, const double* ro
     }
     std::copy(rozsahy, rozsahy + krivek_, rozsahy_.begin());
     // The legend names the value the window's grid shows at this same refresh.
-    for (size_t k = 0; k < krivek_; ++k) legenda_[k] = TextLegendy(int(k));
+    bool jinaLegenda = false;
+    for (size_t k = 0; k < krivek_; ++k) {
+        QString t = TextLegendy(int(k));
+        if (t != legenda_[k]) {
+            legenda_[k] = std::move(t);
+            jinaLegenda = true;
+        }
+    }
     // Hidden behind another tab, the samples are kept and drawn when it shows.
     if (!isVisible() || obraz_.isNull()) {
         celyZnovu_ = true;
         return;
     }
-    KresliLegendu();
+    if (jinaLegenda) KresliLegendu(false);
     if (NastavMeritko()) celyZnovu_ = true;
     // Only the strip drawn again is painted, unless the plot moved on.
     update(KresliOd(posledniSloupec_).translated(plocha_.topLeft()));
-    update(legendaRect_);
+    if (jinaLegenda) update(legendaRect_);
     if (plocha_.contains(kurzor_)) update();
 }
 
@@ -327,7 +336,7 @@ void GrafPrubehu::KresliPozadi() {
         l.fillRect(QRect(0, int(k) * vyskaPolozky_ + (vyskaPolozky_ - kZnacka) / 2, kZnacka, kZnacka), c);
     }
     l.end();
-    KresliLegendu();
+    KresliLegendu(true);
     update();
 }
 
@@ -552,7 +561,7 @@ const QImage& GrafPrubehu::Znak(QChar c, bool bledy) {
     return znaky_.emplace(klic, std::move(z)).first->second;
 }
 
-void GrafPrubehu::KresliLegendu() {
+void GrafPrubehu::KresliLegendu(bool vse) {
     // The legend's texts change at every refresh, but of a few characters: each is
     // drawn once into a small picture, and a text is put together from them by copying
     // their rows, which costs a fraction of laying out and drawing the text.
@@ -562,16 +571,28 @@ void GrafPrubehu::KresliLegendu() {
     uchar* bity = legendaObraz_.bits();
     const size_t radek = size_t(legendaObraz_.bytesPerLine());
     const int sirka = legendaObraz_.width(), vyska = legendaObraz_.height();
+    if (vse) std::fill(nakresleno_.begin(), nakresleno_.end(), QString());
     for (size_t k = 0; k < krivek_; ++k) {
+        // Only an entry whose text changed, from its first other character on.
+        const QString& t = legenda_[k];
+        const QString& pred = nakresleno_[k];
+        if (!vse && t == pred) continue;
+        qsizetype stejne = 0;
+        int x = odX;
+        if (!vse) {
+            while (stejne < t.size() && stejne < pred.size() && t[stejne] == pred[stejne]) {
+                x += Znak(t[stejne], !zobrazena_[k]).width();
+                ++stejne;
+            }
+        }
         const int y0 = int(k) * vyskaPolozky_;
         const int y1 = std::min(y0 + vyskaPolozky_, vyska);
         for (int y = y0; y < y1; ++y) {
             auto* r = reinterpret_cast<uint32_t*>(bity + size_t(y) * radek);
-            std::fill(r + odX, r + sirka, pozadi);
+            std::fill(r + x, r + std::max(x, std::min(sirka, odX + sirkaLegendy_[k])), pozadi);
         }
-        int x = odX;
-        for (const QChar c : legenda_[k]) {
-            const QImage& z = Znak(c, !zobrazena_[k]);
+        for (qsizetype i = stejne; i < t.size(); ++i) {
+            const QImage& z = Znak(t[i], !zobrazena_[k]);
             const int w = std::min(z.width(), sirka - x);
             if (w <= 0) break;
             const uchar* zdroj = z.constBits();
@@ -581,6 +602,9 @@ void GrafPrubehu::KresliLegendu() {
             }
             x += z.width();
         }
+        // What the next change has to clear: up to the end of this text.
+        sirkaLegendy_[k] = x - odX;
+        nakresleno_[k] = t;
     }
 }
 

@@ -88,6 +88,7 @@ public:
     std::vector<QString> TextKurzoru(QPoint bod) const;
     // The plot area's picture as it stands (the curves, their grid and background).
     QImage Obraz() const;
+    const QImage& ObrazLegendy() const { return legendaObraz_; }
     // Draws the whole picture again now, as a change of scale does.
     void PrekresliVse();
     QComboBox* VyberOkna() const { return vyberOkna_; }
@@ -136,7 +137,7 @@ private:
     void RozmistiOvladani();
     int Legenda(QPoint bod) const;
     // The legend's texts into its picture, from the characters' pictures.
-    void KresliLegendu();
+    void KresliLegendu(bool vse);
     const QImage& Znak(QChar c, bool bledy);
 
     Nastaveni nast_;
@@ -170,5 +171,7 @@ private:
     std::vector<std::vector<QPointF>> krivky_;  // each curve's polyline, reused
     QPoint kurzor_{-1, -1};
     QImage legendaObraz_;  // the legend: swatches and texts
+    std::vector<QString> nakresleno_;  // the texts in it
+    std::vector<int> sirkaLegendy_;    // their widths from the first character
     std::unordered_map<uint32_t, QImage> znaky_;  // each character drawn once, by colour
 };

@@ -217,6 +217,22 @@ TEST(GrafAIN, DrawingTheNewColumnsGivesThePictureDrawnWhole) {
     }
 }
 
+// The legend rewrites only what changed of its texts; what stands is the legend
+// written whole, however long the texts become.
+TEST(GrafAIN, TheLegendWrittenByItsChangesIsTheLegendWrittenWhole) {
+    Stranka s;
+    const double hodnoty[] = {-10, 5, 0.1, -0.0001, -9.9999, 1.25, 1.2501, 10};
+    for (size_t i = 0; i < std::size(hodnoty); ++i) {
+        std::array<double, 8> v{};
+        for (size_t k = 0; k < 8; ++k) v[k] = hodnoty[(i + k) % std::size(hodnoty)];
+        s.graf->Pridej(uint64_t(i) * kSekundaUs / 10, v, {});
+        if (i == 3) s.graf->PrepniKrivku(2);
+        const QImage postupne = s.graf->ObrazLegendy().copy();
+        s.graf->PrekresliVse();
+        EXPECT_EQ(postupne, s.graf->ObrazLegendy()) << i;
+    }
+}
+
 // The cursor names the time under it and each shown input's value nearest that time.
 TEST(GrafAIN, TheCursorShowsTimeAndValues) {
     Stranka s;
