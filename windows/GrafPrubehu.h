@@ -114,7 +114,6 @@ private:
         double prvni, nejmensi, nejvetsi, posledni;
         bool minDriv;  // the lowest came before the highest
     };
-    size_t Vzorku() const { return pocet_; }
     uint64_t Cas(size_t i) const { return casy_[(zacatek_ + i) % kapacita_]; }
     double Hodnota(size_t i, int k) const { return hodnoty_[((zacatek_ + i) % kapacita_) * krivek_ + size_t(k)]; }
     int64_t SloupecCasu(uint64_t casUs) const;

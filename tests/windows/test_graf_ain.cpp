@@ -311,4 +311,42 @@ TEST_F(OknoMFXGraf, TheRefreshFeedsThePlotWithTheGridsValues) {
     okno->close();
 }
 
+// The "Test - AIN" tab as it stands in the window: the plot has drawn its curves and
+// its legend its texts (on Linux and under Wine alike). With TRIVALO_SNIMEK_GRAFU set
+// to a file name the window's picture is saved there, to be looked at.
+TEST_F(OknoMFXGraf, TheAinTabShowsTheCurvesAndTheLegend) {
+    auto okno = Otevri<TFormMFX5380KNR>();
+    okno->resize(okno->width(), okno->height() + 120);
+    Najdi<QTabWidget>(*okno, "PageControl1")->setCurrentIndex(3);
+    auto* graf = Najdi<GrafAIN>(*okno, "GrafAIN");
+    ASSERT_NE(graf, nullptr);
+    // Eight seconds of samples with the inputs' own shapes, then the card's values.
+    for (int i = 0; i < 80; ++i) {
+        std::array<double, 8> v{};
+        for (int k = 0; k < 8; ++k) v[size_t(k)] = (k - 3.5) * 2 + std::sin(i / (3.0 + k));
+        graf->Pridej(uint64_t(i) * kSekundaUs / 10, v, {});
+    }
+    const QImage obraz = okno->grab().toImage();
+    const QImage plot = graf->Obraz();
+    std::array<int, 8> barevnych{};
+    for (int y = 0; y < plot.height(); ++y) {
+        for (int x = 0; x < plot.width(); ++x) {
+            const QColor c = plot.pixelColor(x, y);
+            if (c.saturation() > 100) ++barevnych[size_t(y * 8 / plot.height())];
+        }
+    }
+    // Every eighth of the height holds a curve.
+    for (int pas = 0; pas < 8; ++pas) EXPECT_GT(barevnych[size_t(pas)], 50) << pas;
+    const QImage legenda = graf->ObrazLegendy();
+    int tmavych = 0;
+    for (int y = 0; y < legenda.height(); ++y) {
+        for (int x = 20; x < legenda.width(); ++x) tmavych += qGray(legenda.pixel(x, y)) < 100;
+    }
+    EXPECT_GT(tmavych, 8 * 20);
+    if (const QByteArray cesta = qgetenv("TRIVALO_SNIMEK_GRAFU"); !cesta.isEmpty()) {
+        EXPECT_TRUE(obraz.save(QString::fromLocal8Bit(cesta)));
+    }
+    okno->close();
+}
+
 }  // namespace
