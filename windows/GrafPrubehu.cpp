@@ -20,7 +20,6 @@ const QColor kBarvy[] = {
     QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
     QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf),
 };
-QColor Barva(size_t k) { return kBarvy[k % std::size(kBarvy)]; }
 
 constexpr int kZnacka = 10;  // a legend entry's colour swatch
 const QColor kMrizka(0xe4, 0xe4, 0xe4);
@@ -99,6 +98,8 @@ GrafPrubehu::GrafPrubehu(QWidget* stranka, int shora, Nastaveni nastaveni)
     }
     NastavMeritko();
 }
+
+QColor GrafPrubehu::Barva(size_t k) { return kBarvy[k % std::size(kBarvy)]; }
 
 int GrafPrubehu::Okno() const {
     const int i = std::clamp(vyberOkna_->currentIndex(), 0, int(nast_.okna.size()) - 1);

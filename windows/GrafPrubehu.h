@@ -61,6 +61,8 @@ public:
     // Forgets every sample.
     void Vymaz();
 
+    // Curve k's colour.
+    static QColor Barva(size_t k);
     int PocetKrivek() const { return static_cast<int>(nast_.jmena.size()); }
     int Okno() const;  // seconds
     bool KazdaSvymRozsahem() const;

@@ -190,15 +190,22 @@ TEST(GrafAIN, DrawingTheNewColumnsGivesThePictureDrawnWhole) {
             s.graf->cary.clear();
             s.Pridej(1, {}, {s.n, 4.0 * (i % 3) - 4});
             ASSERT_GE(s.graf->cary.size(), 8u);
-            // A few points a curve, not the window's hundreds.
-            for (const auto& c : s.graf->cary) EXPECT_LE(c.body.size(), 24u) << c.k;
+            // The last few columns of a curve, not the window's whole width.
+            for (const auto& c : s.graf->cary) {
+                EXPECT_LE(c.body.back().x() - c.body.front().x(), 20.0) << c.k;
+                EXPECT_LE(c.body.size(), 24u) << c.k;
+            }
         }
         const QImage postupne = s.graf->Obraz().copy();
         s.graf->cary.clear();
         s.graf->PrekresliVse();
         ASSERT_GE(s.graf->cary.size(), 8u);
-        EXPECT_GE(s.graf->cary[3].body.size(), okno == 0 ? 100u : 20u);
-        EXPECT_EQ(s.graf->cary[3].body, s.graf->Krivka(3));
+        // The whole curve: its 18 s of samples, or the whole width.
+        const std::vector<QPointF>& cela = s.graf->cary[3].body;
+        const double sirka = s.graf->Plocha().width();
+        const double okno_s = GrafAIN::kOkna[size_t(okno)];
+        EXPECT_GE(cela.back().x() - cela.front().x(), std::min(17.9, okno_s) / okno_s * sirka - 2);
+        EXPECT_EQ(cela, s.graf->Krivka(3));
         const QImage cely = s.graf->Obraz();
         ASSERT_EQ(postupne.size(), cely.size());
         int rozdilu = 0, nejvic = 0;
@@ -311,7 +318,7 @@ TEST_F(OknoMFXGraf, TheRefreshFeedsThePlotWithTheGridsValues) {
     okno->close();
 }
 
-// The "Test - AIN" tab as it stands in the window: the plot has drawn its curves and
+// The "Test - AIN" tab as it stands in the window: the plot has drawn each curve and
 // its legend its texts (on Linux and under Wine alike). With TRIVALO_SNIMEK_GRAFU set
 // to a file name the window's picture is saved there, to be looked at.
 TEST_F(OknoMFXGraf, TheAinTabShowsTheCurvesAndTheLegend) {
@@ -328,15 +335,20 @@ TEST_F(OknoMFXGraf, TheAinTabShowsTheCurvesAndTheLegend) {
     }
     const QImage obraz = okno->grab().toImage();
     const QImage plot = graf->Obraz();
-    std::array<int, 8> barevnych{};
-    for (int y = 0; y < plot.height(); ++y) {
-        for (int x = 0; x < plot.width(); ++x) {
+    // Where the model puts each curve's points, the picture is no longer the plain
+    // background and its grid lines: the curves have been drawn there.
+    for (int k = 0; k < 8; ++k) {
+        int bodu = 0, nakreslenych = 0;
+        for (const QPointF& b : graf->Krivka(k)) {
+            const int x = int(b.x()), y = int(b.y());
+            if (x < 0 || y < 0 || x >= plot.width() || y >= plot.height()) continue;
+            ++bodu;
             const QColor c = plot.pixelColor(x, y);
-            if (c.saturation() > 100) ++barevnych[size_t(y * 8 / plot.height())];
+            nakreslenych += c.saturation() > 40 || c.value() < 150;
         }
+        EXPECT_GT(bodu, 60) << k;
+        EXPECT_GE(nakreslenych, bodu * 8 / 10) << k;
     }
-    // Every eighth of the height holds a curve.
-    for (int pas = 0; pas < 8; ++pas) EXPECT_GT(barevnych[size_t(pas)], 50) << pas;
     const QImage legenda = graf->ObrazLegendy();
     int tmavych = 0;
     for (int y = 0; y < legenda.height(); ++y) {
