@@ -96,6 +96,16 @@ const platform::Knihovna& PocitanaKnihovna() {
 
 [[noreturn]] void Selhani(const std::string& co) { mereni::Selhani("bench_okno", co); }
 
+// Other work on the machine changes every figure: the load average (1, 5, 15 min).
+std::string Zatez() {
+    std::ifstream f("/proc/loadavg");
+    double a = 0, b = 0, c = 0;
+    if (!(f >> a >> b >> c)) return "unknown";
+    char t[64];
+    std::snprintf(t, sizeof t, "%.2f %.2f %.2f on %u cores", a, b, c, std::thread::hardware_concurrency());
+    return t;
+}
+
 struct Okno {
     const char* nazev;
     int model;
@@ -105,7 +115,8 @@ struct Okno {
     int zalozka = 0;                      // the tab shown while measuring
 };
 
-void Zmer(const Okno& o, int sekund, int tiku) {
+// At rest, the process's CPU in % of one core; returned by Zmer.
+double Zmer(const Okno& o, int sekund, int tiku) {
     const std::string chyba = sim::NahrajText(R"({"cards": [{"model": )" + std::to_string(o.model) + "}]}");
     if (!chyba.empty()) Selhani(chyba);
     static const platform::Knihovna& knihovna = PocitanaKnihovna();
@@ -187,6 +198,7 @@ void Zmer(const Okno& o, int sekund, int tiku) {
     meniciOd = 1;
     meniciDo = 0;
     sim::Obnov();
+    return 100.0 * cpuKlid / klid;
 }
 
 }  // namespace
@@ -214,11 +226,18 @@ int main(int argc, char** argv) {
          LXR5260_DATA_REG(0), LXR5260_DATA_REG(3), 4},
         {"GDV-5830S", 770, [] { return std::make_unique<TFormGDV5830S>(nullptr); }, false},
     };
+    std::printf("load average at the start: %s\n", Zatez().c_str());
     const char* klice[] = {"mfx", "mfx-ain", "lxr5260", "gdv"};
+    double klid[std::size(okna)] = {};
     for (size_t i = 0; i < std::size(okna); ++i) {
-        if (ktera == "all" || ktera == klice[i]) Zmer(okna[i], sekund, tiku);
+        if (ktera == "all" || ktera == klice[i]) klid[i] = Zmer(okna[i], sekund, tiku);
+    }
+    if (klid[0] > 0 && klid[1] > 0) {
+        std::printf("\nat rest, MFX-5380KN \"Test - AIN\" with the plot against \"Info\" in this run: %.2f times\n",
+                    klid[1] / klid[0]);
     }
 
+    std::printf("\nload average at the end: %s\n", Zatez().c_str());
     std::printf("\na bare loop of 1 ms sleeps on this machine (an idle thread polling every 1 ms): %.2f %% of one core\n",
                 CenaSpankuPoMs(3000));
     return 0;

@@ -4,12 +4,12 @@
 TRIVALO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$TRIVALO_ROOT/build}
 
-# Debian 12 packages the build needs: compiler and build tools, Qt 6 Widgets and Charts (the
+# Debian 12 packages the build needs: compiler and build tools, Qt 6 Widgets (the
 # windows), GoogleTest/GoogleMock (tests), nlohmann-json (simulator configuration and
 # the JSON output of `trivalo list`), locales (a Czech locale for the locale test),
 # ccache (a rebuild, or a second checkout's build, reuses what was compiled before),
 # qt6-translations-l10n (Qt's own texts in Czech: the file dialog, context menus).
-TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-charts-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales ccache qt6-translations-l10n"
+TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales ccache qt6-translations-l10n"
 
 # Installs the packages named (by default TRIVALO_PACKAGES) that are missing.
 trivalo_install_packages() {

@@ -9,6 +9,7 @@
 
 #include "windows/Mrizka.h"
 #include "windows/RychlostCitace.h"
+#include "windows/TextCisla.h"
 
 namespace {
 
@@ -28,14 +29,25 @@ public:
         if (!pisma_ || pisma_->font != volby.font) {
             QFont maly = volby.font;
             maly.setPointSizeF(maly.pointSizeF() * 0.85);
-            pisma_.emplace(Pisma{volby.font, maly, QFontMetrics(volby.font), QFontMetrics(maly)});
+            pisma_.emplace(Pisma{volby.font, maly, QFontMetrics(volby.font), QFontMetrics(maly), QFontMetricsF(maly)});
         }
-        const int text = pisma_->metrikaPisma.horizontalAdvance(index.data().toString());
-        if (pisma_->metrikaMaleho.horizontalAdvance(rychlost) + text + 12 > volby.rect.width()) return;
+        const QString hodnota = index.data().toString();
+        qreal text = text_cisla::Sirka(volby.font, hodnota);
+        if (text < 0) text = pisma_->metrikaPisma.horizontalAdvance(hodnota);
+        const qreal sirka = text_cisla::Sirka(pisma_->maly, rychlost);
+        if ((sirka < 0 ? pisma_->metrikaMaleho.horizontalAdvance(rychlost) : sirka) + text + 12 > volby.rect.width()) {
+            return;
+        }
         p->save();
         p->setFont(pisma_->maly);
         p->setPen(QColor(0x55, 0x55, 0x55));
-        p->drawText(volby.rect.adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, rychlost);
+        // Right-aligned and centred as the text call would put it, drawn as glyphs.
+        const QRect r = volby.rect.adjusted(0, 0, -3, 0);
+        const QFontMetricsF& m = pisma_->metrikaMalehoF;
+        const QPointF zaklad(r.right() + 1 - sirka, r.top() + (r.height() - m.height()) / 2 + m.ascent());
+        if (sirka < 0 || !text_cisla::Kresli(*p, zaklad, rychlost)) {
+            p->drawText(r, Qt::AlignRight | Qt::AlignVCenter, rychlost);
+        }
         p->restore();
     }
 
@@ -45,6 +57,7 @@ private:
         QFont maly;
         QFontMetrics metrikaPisma;
         QFontMetrics metrikaMaleho;
+        QFontMetricsF metrikaMalehoF;
     };
     QAbstractItemDelegate* bunka_;  // owned by the grid
     mutable std::optional<Pisma> pisma_;

@@ -13,9 +13,7 @@
 #include "memory/FirmwareFPGA.h"
 #include "memory/Texty.h"
 #include "platform/Cas.h"
-#ifdef TRIVALO_GRAF
 #include "windows/GrafAIN.h"
-#endif
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 #include "windows/Vstupy.h"
@@ -93,9 +91,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
         connect(c, &QComboBox::currentIndexChanged, this, [this, k] { ComboBoxZesileniChange(k - 1); });
     }
     ZrusViditelnyVyber(StringGrid4);
-#ifdef TRIVALO_GRAF
     Graf = new GrafAIN(TabSheet4, StringGrid4->geometry().bottom() + 6);
-#endif
 
     if (sAOUT) TabSheet5 = PridejZalozku("TabSheet5", "Test - AOUT");
 
@@ -205,8 +201,8 @@ void TFormMFX5380KNR::ObnovZalozky() {
     // Nothing between here and the counters lets the window process events, so the
     // connection cannot close while the block is being stored and shown.
     U_MFX5380K::UlozBlokAIN(*blok, StavMF);
-#ifdef TRIVALO_GRAF
-    if (Graf != nullptr) {
+    {
+        // The plot and the grid show the same values of this refresh.
         std::array<double, 8> volty{};
         std::array<int, 8> zesileni{};
         for (size_t k = 0; k < 8; ++k) {
@@ -215,7 +211,6 @@ void TFormMFX5380KNR::ObnovZalozky() {
         }
         Graf->Pridej(platform::Mikrosekundy(), volty, zesileni);
     }
-#endif
     for (int k = 0; k < 8; ++k) {
         NastavBunku(StringGrid4, k + 1, 3,
                     QString::fromStdString(TextDesetinny(StavMF.AIN[static_cast<size_t>(k)].Hodnota, 4)));

@@ -73,7 +73,7 @@ protected:
     QWidget* TabSheet5 = nullptr;  // "Test - AOUT", in the window with analog outputs
     QTableWidget* StringGrid4;
     std::array<QComboBox*, 8> ComboBoxZesileni{};  // ComboBox1 .. ComboBox8
-    // The inputs' plot below StringGrid4; nullptr in a build without Qt Charts.
+    // The inputs' plot below StringGrid4.
     GrafAIN* Graf = nullptr;
     QTableWidget* StringGrid9;
     QTableWidget* StringGrid5;

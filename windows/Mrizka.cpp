@@ -21,6 +21,7 @@
 #include <QTranslator>
 
 #include "windows/StavovyRadek.h"
+#include "windows/TextCisla.h"
 #include "windows/Tlacitko.h"
 
 namespace {
@@ -55,7 +56,7 @@ public:
         p->save();
         p->setClipRect(moznosti.rect, Qt::IntersectClip);
         p->setPen(moznosti.palette.color(QPalette::Disabled, QPalette::Text));
-        p->drawText(zaklad, text);
+        if (!text_cisla::Kresli(*p, zaklad, text)) p->drawText(zaklad, text);
         p->restore();
     }
 

@@ -1,19 +1,19 @@
-// The analog inputs' plot: which samples each time window shows and where, the
-// lowest/highest drawing of a long window, the voltage axis following the gains of the
-// inputs shown, a legend click hiding an input, and the MFX window feeding it from its
-// refresh.
-#include <QChart>
+// The analog inputs' plot: what each time window draws and where, the lowest/highest
+// drawing of a long window, the voltage axis following the gains of the inputs shown
+// or each input in its own range, a legend click hiding an input, the cursor's texts,
+// the picture drawn a column strip at a time being the picture drawn whole, and the
+// MFX window feeding it from its refresh with the grid's values.
+#include <QCheckBox>
 #include <QComboBox>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
+#include <QLabel>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QValueAxis>
+#include <QTest>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 
 #include "tests/windows/OknoNaSimulatoru.h"
 #include "windows/GrafAIN.h"
@@ -24,118 +24,276 @@ namespace {
 
 constexpr uint64_t kSekundaUs = 1'000'000;
 
+// The plot with every polyline handed to the painter recorded.
+class ZaznamGrafu : public GrafAIN {
+public:
+    using GrafAIN::GrafAIN;
+    struct Cara {
+        int k;
+        std::vector<QPointF> body;
+    };
+    std::vector<Cara> cary;
+
+protected:
+    void KresliKrivku(QPainter& p, int k, const QPointF* body, int pocet) override {
+        cary.push_back({k, std::vector<QPointF>(body, body + pocet)});
+        GrafAIN::KresliKrivku(p, k, body, pocet);
+    }
+};
+
 struct Stranka {
     QWidget stranka;
-    GrafAIN* graf;
-    Stranka() : graf(new GrafAIN(&stranka, 10)) {
+    ZaznamGrafu* graf;
+    Stranka() : graf(new ZaznamGrafu(&stranka, 30)) {
         stranka.resize(600, 300);
         stranka.show();
     }
-    // `kolik` samples 100 ms apart; input k reads k + i/1000 V at sample i, except
-    // the spikes given.
+    // `kolik` samples 100 ms apart; input k reads k/2 + i/1000 V at sample i (input 0
+    // from 0 down), except the spike given.
     void Pridej(int kolik, std::array<int, 8> zesileni = {}, std::pair<int, double> spicka = {-1, 0}) {
         for (int i = 0; i < kolik; ++i) {
-            std::array<double, 8> v{};
-            for (int k = 0; k < 8; ++k) v[size_t(k)] = k + (n + i) / 1000.0;
-            if (n + i == spicka.first) v[3] = spicka.second;
-            graf->Pridej(uint64_t(n + i) * kSekundaUs / 10, v, zesileni);
+            graf->Pridej(uint64_t(n) * kSekundaUs / 10, Hodnoty(n, spicka), zesileni);
+            ++n;
         }
-        n += kolik;
+    }
+    static std::array<double, 8> Hodnoty(int i, std::pair<int, double> spicka = {-1, 0}) {
+        std::array<double, 8> v{};
+        for (int k = 0; k < 8; ++k) v[size_t(k)] = k / 2.0 + i / 1000.0;
+        v[0] = -i / 1000.0;
+        if (i == spicka.first) v[3] = spicka.second;
+        return v;
     }
     int n = 0;
 };
 
-TEST(GrafAIN, EachWindowShowsItsLastSecondsCountedBackFromTheLatestSample) {
+double VyskaKrivky(const std::vector<QPointF>& b) {
+    const auto [lo, hi] = std::minmax_element(b.begin(), b.end(), [](auto& a, auto& c) { return a.y() < c.y(); });
+    return hi->y() - lo->y();
+}
+
+TEST(GrafAIN, EachWindowDrawsItsLastSecondsAtTheirTimesAndValues) {
     Stranka s;
     s.Pridej(700);  // 69.9 s
+    const double sirka = s.graf->Plocha().width();
     const struct {
         int okno;
-        qsizetype bodu;
-        double prvniX;
-    } pripady[] = {{0, 101, -10.0}, {1, 601, -60.0}, {2, 700, -69.9}};
+        int vzorku;  // samples in the window
+        std::vector<QString> casy;
+    } pripady[] = {{0, 100, {"-10 s", "-8 s", "-6 s", "-4 s", "-2 s", "0 s"}},
+                   {1, 600, {"-60 s", "-50 s", "-40 s", "-30 s", "-20 s", "-10 s", "0 s"}},
+                   {2, 700, {"-600 s", "-500 s", "-400 s", "-300 s", "-200 s", "-100 s", "0 s"}}};
     for (const auto& p : pripady) {
         SCOPED_TRACE(p.okno);
         s.graf->VyberOkna()->setCurrentIndex(p.okno);
-        EXPECT_EQ(s.graf->OsaCasu()->min(), -GrafAIN::kOkna[size_t(p.okno)]);
-        EXPECT_EQ(s.graf->OsaCasu()->max(), 0);
+        EXPECT_EQ(s.graf->PopiskyOsyCasu(), p.casy);
         for (int k = 0; k < 8; ++k) {
-            const QList<QPointF> b = s.graf->Rada(k)->points();
-            ASSERT_EQ(b.size(), p.bodu) << k;
-            EXPECT_NEAR(b.front().x(), p.prvniX, 1e-9);
-            EXPECT_EQ(b.back().x(), 0.0);
-            EXPECT_NEAR(b.back().y(), k + 0.699, 1e-12);
-            EXPECT_NEAR(b[b.size() - 2].x(), -0.1, 1e-9);
+            const std::vector<QPointF> b = s.graf->Krivka(k);
+            ASSERT_FALSE(b.empty());
+            // The latest sample at the right edge, at its value; time runs left to right.
+            EXPECT_EQ(b.back().x(), sirka - 0.5);
+            EXPECT_NEAR(s.graf->HodnotaNaY(k, b.back().y()), Stranka::Hodnoty(699)[size_t(k)], 20.0 / s.graf->Plocha().height());
+            EXPECT_TRUE(std::is_sorted(b.begin(), b.end(), [](auto& a, auto& c) { return a.x() < c.x(); }));
+            // The oldest sample shown is the window's length back (or the first one).
+            const auto prvni = std::find_if(b.begin(), b.end(), [](auto& a) { return a.x() >= 0; });
+            ASSERT_NE(prvni, b.end());
+            EXPECT_NEAR(s.graf->SekundyNaX(prvni->x()), (p.vzorku - 1) / 10.0, 0.1 + GrafAIN::kOkna[size_t(p.okno)] / sirka);
+        }
+        // In the 10 s window every sample has a point of its own.
+        if (p.okno == 0) {
+            EXPECT_GE(s.graf->Krivka(3).size(), 100u);
         }
     }
-    // The latest values in the legend.
-    EXPECT_EQ(s.graf->Rada(2)->name(), "AIN2 2,6990 V");
+    EXPECT_EQ(s.graf->TextLegendy(2), "AIN2 1,6990 V");
+    EXPECT_EQ(s.graf->TextLegendy(0), "AIN0 -0,6990 V");
 }
 
-// Ten minutes of samples are drawn as lowest/highest pairs: at most the plot's points,
-// in time order, and a single sample's spike is still there. Such a window moves on a
-// stretch of samples at a time; the legend has every latest value.
+// Ten minutes of samples over a few hundred pixels: every pixel column is drawn from
+// its lowest and highest sample, so a single sample's spike is still there, and the
+// polyline stays within a few points a column.
 TEST(GrafAIN, ALongWindowKeepsEveryPeak) {
     Stranka s;
     s.graf->VyberOkna()->setCurrentIndex(2);
     s.Pridej(6500, {}, {4321, -9.5});
-    const QList<QPointF> b = s.graf->Rada(3)->points();
-    EXPECT_LE(b.size(), GrafAIN::kNejvicBodu);
-    EXPECT_GT(b.size(), GrafAIN::kNejvicBodu / 2);
-    EXPECT_TRUE(std::is_sorted(b.begin(), b.end(), [](const QPointF& a, const QPointF& c) { return a.x() < c.x(); }));
-    EXPECT_NEAR(b.front().x(), -600.0, 0.1);
-    // Input 3 rises by 1 mV a sample: its highest point is the latest sample drawn.
-    const auto nejvetsi = std::max_element(b.begin(), b.end(), [](auto& a, auto& c) { return a.y() < c.y(); });
-    EXPECT_EQ(nejvetsi->x(), 0.0);
-    const int posledni = static_cast<int>(std::lround((nejvetsi->y() - 3) * 1000));
-    EXPECT_GT(posledni, 6499 - 11);
-    const auto nejmensi = std::min_element(b.begin(), b.end(), [](auto& a, auto& c) { return a.y() < c.y(); });
-    EXPECT_EQ(nejmensi->y(), -9.5);
-    EXPECT_NEAR(nejmensi->x(), -(posledni - 4321) / 10.0, 1e-9);
-    // The legend's value is at most half a second old: one of the last five samples.
-    const QString jmeno = s.graf->Rada(3)->name();
-    ASSERT_TRUE(jmeno.startsWith("AIN3 ") && jmeno.endsWith(" V")) << jmeno.toStdString();
-    const double v = jmeno.mid(5, jmeno.size() - 7).replace(',', '.').toDouble();
-    EXPECT_GE(v, 9.495);
-    EXPECT_LE(v, 9.499);
+    const std::vector<QPointF> b = s.graf->Krivka(3);
+    EXPECT_LE(b.size(), size_t(4 * s.graf->Plocha().width() + 4));
+    EXPECT_TRUE(std::is_sorted(b.begin(), b.end(), [](auto& a, auto& c) { return a.x() < c.x(); }));
+    const auto nejnizsi = std::max_element(b.begin(), b.end(), [](auto& a, auto& c) { return a.y() < c.y(); });
+    EXPECT_NEAR(s.graf->HodnotaNaY(3, nejnizsi->y()), -9.5, 20.0 / s.graf->Plocha().height());
+    EXPECT_NEAR(s.graf->SekundyNaX(nejnizsi->x()), (6499 - 4321) / 10.0, 600.0 / s.graf->Plocha().width());
+    // The picture has it too: the spike's column holds the curve's colour near the bottom.
+    const QImage& obraz = s.graf->Obraz();
+    const int x = int(nejnizsi->x());
+    bool barva = false;
+    for (int y = obraz.height() * 9 / 10; y < obraz.height(); ++y) barva = barva || obraz.pixelColor(x, y) != Qt::white;
+    EXPECT_TRUE(barva);
 }
 
-// The voltage axis spans the largest full scale among the inputs shown; a click on a
-// legend entry hides its input (its entry stays) and a second shows it again.
-TEST(GrafAIN, TheVoltageAxisFollowsTheGainsOfTheInputsShown) {
+// The common voltage axis spans the largest full scale among the inputs shown; a click
+// on a legend entry hides its input and a second shows it again. Each input in its own
+// range makes a 32x input among 1x inputs as tall as its signal is in its range.
+TEST(GrafAIN, TheVoltageAxisFollowsTheGainsOfTheInputsShownOrEachInputsOwn) {
     Stranka s;
+    s.graf->VyberOkna()->setCurrentIndex(0);
     s.Pridej(3, {0, 1, 2, 3, 4, 5, 5, 5});
-    EXPECT_EQ(s.graf->OsaNapeti()->max(), 10.0);
-    EXPECT_EQ(s.graf->OsaNapeti()->min(), -10.0);
+    EXPECT_EQ(s.graf->OsaDo(), 10.0);
+    EXPECT_EQ(s.graf->OsaOd(), -10.0);
+    EXPECT_EQ(s.graf->PopiskyOsyHodnot(), (std::vector<QString>{"-10 V", "-5 V", "0 V", "5 V", "10 V"}));
+    // The legend's entries stand one below the other from the plot area's top.
+    const QRect plocha = s.graf->Plocha();
+    const int vyska = s.graf->fontMetrics().height() + 2;
     auto klik = [&](int k) {
-        const auto m = s.graf->Graf()->legend()->markers(s.graf->Rada(k));
-        ASSERT_EQ(m.size(), 1);
-        emit m[0]->clicked();
+        QTest::mouseClick(s.graf, Qt::LeftButton, {}, QPoint(plocha.right() + 20, plocha.top() + k * vyska + vyska / 2));
     };
     klik(0);
-    EXPECT_FALSE(s.graf->Rada(0)->isVisible());
-    EXPECT_TRUE(s.graf->Graf()->legend()->markers(s.graf->Rada(0))[0]->isVisible());
-    EXPECT_EQ(s.graf->OsaNapeti()->max(), 5.0);
+    EXPECT_FALSE(s.graf->Zobrazena(0));
+    EXPECT_TRUE(s.graf->Krivka(0).empty());
+    EXPECT_EQ(s.graf->OsaDo(), 5.0);
     for (int k : {1, 2, 3}) klik(k);
-    EXPECT_EQ(s.graf->OsaNapeti()->max(), 0.625);
-    EXPECT_EQ(s.graf->OsaNapeti()->min(), -0.625);
+    EXPECT_EQ(s.graf->OsaDo(), 0.625);
+    EXPECT_EQ(s.graf->PopiskyOsyHodnot(), (std::vector<QString>{"-0,625 V", "-0,3125 V", "0 V", "0,3125 V", "0,625 V"}));
     klik(2);
-    EXPECT_TRUE(s.graf->Rada(2)->isVisible());
-    EXPECT_EQ(s.graf->OsaNapeti()->max(), 2.5);
+    EXPECT_TRUE(s.graf->Zobrazena(2));
+    EXPECT_EQ(s.graf->OsaDo(), 2.5);
     // A gain changed on the card moves the axis with the next sample.
     s.Pridej(1, {0, 1, 4, 3, 4, 5, 5, 5});
-    EXPECT_EQ(s.graf->OsaNapeti()->max(), 0.625);
+    EXPECT_EQ(s.graf->OsaDo(), 0.625);
+    for (int k : {0, 1, 3}) klik(k);
+
+    // AIN0 at 1x, AIN5 at 32x; a swing of 0.2 V on both.
+    Stranka t;
+    t.graf->VyberOkna()->setCurrentIndex(0);
+    for (int i = 0; i < 50; ++i) {
+        std::array<double, 8> v{};
+        v[0] = v[5] = 0.1 * std::sin(i / 3.0);
+        t.graf->Pridej(uint64_t(i) * kSekundaUs / 10, v, {0, 0, 0, 0, 0, 5, 0, 0});
+    }
+    const double h = t.graf->Plocha().height();
+    EXPECT_LT(VyskaKrivky(t.graf->Krivka(5)), 0.02 * h);  // flat next to the 10 V scale
+    t.graf->VyberOsy()->setChecked(true);
+    EXPECT_EQ(t.graf->PopiskyOsyHodnot(), (std::vector<QString>{"-100 %", "-50 %", "0 %", "50 %", "100 %"}));
+    EXPECT_GT(VyskaKrivky(t.graf->Krivka(5)), 0.3 * h);  // 0.2 V of 2 x 0.3125 V
+    EXPECT_LT(VyskaKrivky(t.graf->Krivka(0)), 0.02 * h);
+    EXPECT_NEAR(t.graf->HodnotaNaY(5, t.graf->Krivka(5).back().y()), 0.1 * std::sin(49 / 3.0), 0.625 / h);
+    t.graf->VyberOsy()->setChecked(false);
+    EXPECT_LT(VyskaKrivky(t.graf->Krivka(5)), 0.02 * h);
+}
+
+// A new sample moves the picture and draws only the columns from the previous latest
+// sample on; what stands then is the picture drawn whole, in a short and a long window.
+TEST(GrafAIN, DrawingTheNewColumnsGivesThePictureDrawnWhole) {
+    for (int okno : {0, 2}) {
+        SCOPED_TRACE(okno);
+        Stranka s;
+        s.graf->VyberOkna()->setCurrentIndex(okno);
+        s.Pridej(150);
+        for (int i = 0; i < 30; ++i) {
+            s.graf->cary.clear();
+            s.Pridej(1, {}, {s.n, 4.0 * (i % 3) - 4});
+            ASSERT_GE(s.graf->cary.size(), 8u);
+            // The last few columns of a curve, not the window's whole width.
+            for (const auto& c : s.graf->cary) {
+                EXPECT_LE(c.body.back().x() - c.body.front().x(), 20.0) << c.k;
+                EXPECT_LE(c.body.size(), 24u) << c.k;
+            }
+        }
+        const QImage postupne = s.graf->Obraz().copy();
+        s.graf->cary.clear();
+        s.graf->PrekresliVse();
+        ASSERT_GE(s.graf->cary.size(), 8u);
+        // The whole curve: its 18 s of samples, or the whole width.
+        const std::vector<QPointF>& cela = s.graf->cary[3].body;
+        const double sirka = s.graf->Plocha().width();
+        const double okno_s = GrafAIN::kOkna[size_t(okno)];
+        EXPECT_GE(cela.back().x() - cela.front().x(), std::min(17.9, okno_s) / okno_s * sirka - 2);
+        EXPECT_EQ(cela, s.graf->Krivka(3));
+        const QImage cely = s.graf->Obraz();
+        ASSERT_EQ(postupne.size(), cely.size());
+        int rozdilu = 0, nejvic = 0;
+        for (int y = 0; y < cely.height(); ++y) {
+            for (int x = 0; x < cely.width(); ++x) {
+                const QColor a = postupne.pixelColor(x, y), b = cely.pixelColor(x, y);
+                const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                        std::abs(a.blue() - b.blue())});
+                if (d > 0) ++rozdilu;
+                nejvic = std::max(nejvic, d);
+            }
+        }
+        // The thin lines' antialiasing may shade a pixel where a strip's polyline starts
+        // a little differently; a curve missing or left over differs by far more.
+        EXPECT_LE(nejvic, 24) << rozdilu << " pixels differ";
+    }
+}
+
+// The legend rewrites only what changed of its texts; what stands is the legend
+// written whole, however long the texts become.
+TEST(GrafAIN, TheLegendWrittenByItsChangesIsTheLegendWrittenWhole) {
+    Stranka s;
+    const double hodnoty[] = {-10, 5, 0.1, -0.0001, -9.9999, 1.25, 1.2501, 10};
+    for (size_t i = 0; i < std::size(hodnoty); ++i) {
+        std::array<double, 8> v{};
+        for (size_t k = 0; k < 8; ++k) v[k] = hodnoty[(i + k) % std::size(hodnoty)];
+        s.graf->Pridej(uint64_t(i) * kSekundaUs / 10, v, {});
+        if (i == 3) s.graf->PrepniKrivku(2);
+        const QImage postupne = s.graf->ObrazLegendy().copy();
+        s.graf->PrekresliVse();
+        EXPECT_EQ(postupne, s.graf->ObrazLegendy()) << i;
+    }
+}
+
+// The cursor names the time under it and each shown input's value nearest that time.
+TEST(GrafAIN, TheCursorShowsTimeAndValues) {
+    Stranka s;
+    s.graf->VyberOkna()->setCurrentIndex(0);
+    s.Pridej(200);
+    const QRect p = s.graf->Plocha();
+    EXPECT_TRUE(s.graf->TextKurzoru(p.topLeft() - QPoint(2, 0)).empty());
+    const std::vector<QString> vpravo = s.graf->TextKurzoru(QPoint(p.right(), p.center().y()));
+    ASSERT_EQ(vpravo.size(), 9u);
+    EXPECT_EQ(vpravo[0], "0,0 s");
+    EXPECT_EQ(vpravo[3], s.graf->TextLegendy(2));
+    // Half way back: 5 s before the latest sample, sample 149.
+    const std::vector<QString> stred = s.graf->TextKurzoru(QPoint(p.left() + p.width() / 2, p.center().y()));
+    ASSERT_EQ(stred.size(), 9u);
+    EXPECT_EQ(stred[0], "-5,0 s");
+    EXPECT_EQ(stred[5], "AIN4 2,1490 V");
+    s.graf->PrepniKrivku(1);
+    EXPECT_EQ(s.graf->TextKurzoru(QPoint(p.right(), p.center().y())).size(), 8u);
+}
+
+// The time window's box has a label in the page's font, a tooltip and an accessible
+// name; it stands on the title line right of the page's caption, as the axis choice.
+TEST(GrafAIN, TheTimeWindowsBoxIsLabelledInThePagesFont) {
+    Stranka s;
+    QLabel* popisek = s.graf->PopisekOkna();
+    ASSERT_NE(popisek, nullptr);
+    EXPECT_EQ(popisek->text(), "Časové okno:");
+    EXPECT_EQ(popisek->buddy(), s.graf->VyberOkna());
+    EXPECT_EQ(popisek->font(), s.stranka.font());
+    EXPECT_EQ(s.graf->VyberOkna()->font(), s.stranka.font());
+    EXPECT_EQ(s.graf->VyberOkna()->accessibleName(), "Časové okno grafu");
+    EXPECT_FALSE(s.graf->VyberOkna()->toolTip().isEmpty());
+    EXPECT_FALSE(s.graf->VyberOsy()->accessibleName().isEmpty());
+    EXPECT_FALSE(s.graf->VyberOsy()->toolTip().isEmpty());
+    for (QWidget* w : std::initializer_list<QWidget*>{popisek, s.graf->VyberOkna(), s.graf->VyberOsy()}) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_LT(w->geometry().bottom(), s.graf->geometry().top()) << w->objectName().toStdString();
+        EXPECT_LE(w->geometry().right(), s.stranka.width());
+    }
+    EXPECT_LT(s.graf->VyberOsy()->geometry().right(), popisek->geometry().left());
+    EXPECT_LT(popisek->geometry().right(), s.graf->VyberOkna()->geometry().left());
 }
 
 class OknoMFXGraf : public OknoNaSimulatoru {
 protected:
     std::string Konfigurace() const override {
         return R"({"cards": [{"model": 576, "bus": 2, "slot": 4,
-                   "ain": [{"signal": "constant", "value": -3.25}, {"signal": "constant", "value": 0.5}]}]})";
+                   "ain": [{"signal": "constant", "value": -3.25}, {"signal": "constant", "value": 0.5},
+                           {"signal": "sine", "amplitude": 2.0, "frequency": 1.3}]}]})";
     }
 };
 
 // The refresh feeds the plot with the values it shows in the grid, while another tab
-// is shown too.
+// is shown too; at every refresh the legend names the grid's value.
 TEST_F(OknoMFXGraf, TheRefreshFeedsThePlotWithTheGridsValues) {
     auto okno = Otevri<TFormMFX5380KNR>();
     auto* graf = Najdi<GrafAIN>(*okno, "GrafAIN");
@@ -145,13 +303,61 @@ TEST_F(OknoMFXGraf, TheRefreshFeedsThePlotWithTheGridsValues) {
     EXPECT_TRUE(graf->isVisible());
     auto* mrizka = Najdi<QTableWidget>(*okno, "StringGrid4");
     for (int k = 0; k < 8; ++k) {
-        const QList<QPointF> b = graf->Rada(k)->points();
-        ASSERT_EQ(b.size(), 3) << k;
-        EXPECT_EQ(QString::number(b.back().y(), 'f', 4).replace('.', ','), Bunka(mrizka, k + 1, 3)) << k;
-        EXPECT_LT(b.front().x(), b[1].x());
+        const std::vector<QPointF> b = graf->Krivka(k);
+        ASSERT_FALSE(b.empty()) << k;
+        EXPECT_EQ(b.back().x(), graf->Plocha().width() - 0.5);
     }
-    EXPECT_NEAR(graf->Rada(0)->points().back().y(), -3.25, 0.001);
-    EXPECT_NEAR(graf->Rada(1)->points().back().y(), 0.5, 0.001);
+    EXPECT_NEAR(graf->HodnotaNaY(0, graf->Krivka(0).back().y()), -3.25, 0.1);
+    EXPECT_NEAR(graf->HodnotaNaY(1, graf->Krivka(1).back().y()), 0.5, 0.1);
+    for (int tik = 0; tik < 8; ++tik) {
+        Tikni(*okno, 1);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(graf->TextLegendy(k), QString("AIN%1 %2 V").arg(k).arg(Bunka(mrizka, k + 1, 3))) << tik;
+        }
+    }
+    okno->close();
+}
+
+// The "Test - AIN" tab as it stands in the window: the plot has drawn each curve and
+// its legend its texts (on Linux and under Wine alike). With TRIVALO_SNIMEK_GRAFU set
+// to a file name the window's picture is saved there, to be looked at.
+TEST_F(OknoMFXGraf, TheAinTabShowsTheCurvesAndTheLegend) {
+    auto okno = Otevri<TFormMFX5380KNR>();
+    okno->resize(okno->width(), okno->height() + 120);
+    Najdi<QTabWidget>(*okno, "PageControl1")->setCurrentIndex(3);
+    auto* graf = Najdi<GrafAIN>(*okno, "GrafAIN");
+    ASSERT_NE(graf, nullptr);
+    // Eight seconds of samples with the inputs' own shapes, then the card's values.
+    for (int i = 0; i < 80; ++i) {
+        std::array<double, 8> v{};
+        for (int k = 0; k < 8; ++k) v[size_t(k)] = (k - 3.5) * 2 + std::sin(i / (3.0 + k));
+        graf->Pridej(uint64_t(i) * kSekundaUs / 10, v, {});
+    }
+    const QImage obraz = okno->grab().toImage();
+    const QImage plot = graf->Obraz();
+    // Where the model puts each curve's points, the picture is no longer the plain
+    // background and its grid lines: the curves have been drawn there.
+    for (int k = 0; k < 8; ++k) {
+        int bodu = 0, nakreslenych = 0;
+        for (const QPointF& b : graf->Krivka(k)) {
+            const int x = int(b.x()), y = int(b.y());
+            if (x < 0 || y < 0 || x >= plot.width() || y >= plot.height()) continue;
+            ++bodu;
+            const QColor c = plot.pixelColor(x, y);
+            nakreslenych += c.saturation() > 40 || c.value() < 150;
+        }
+        EXPECT_GT(bodu, 60) << k;
+        EXPECT_GE(nakreslenych, bodu * 8 / 10) << k;
+    }
+    const QImage legenda = graf->ObrazLegendy();
+    int tmavych = 0;
+    for (int y = 0; y < legenda.height(); ++y) {
+        for (int x = 20; x < legenda.width(); ++x) tmavych += qGray(legenda.pixel(x, y)) < 100;
+    }
+    EXPECT_GT(tmavych, 8 * 20);
+    if (const QByteArray cesta = qgetenv("TRIVALO_SNIMEK_GRAFU"); !cesta.isEmpty()) {
+        EXPECT_TRUE(obraz.save(QString::fromLocal8Bit(cesta)));
+    }
     okno->close();
 }
 

@@ -1,14 +1,19 @@
-// Grids and the controls laid over their cells.
+// Grids and the controls laid over their cells, and the texts of digits their cells
+// draw as glyphs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QWidget>
 
 #include "windows/Mrizka.h"
+#include "windows/TextCisla.h"
 
 namespace {
 
@@ -164,3 +169,38 @@ TEST(Mrizka, ListsAndBits) {
 }
 
 }  // namespace
+
+// Texts of digits and signs drawn as their glyphs look as the text call draws them and
+// are as wide; any other text is left to the text call.
+TEST(TextCisla, DigitsAndSignsLookAsTheTextCallDrawsThem) {
+    QFont maly = QApplication::font();
+    maly.setPointSizeF(maly.pointSizeF() * 0.85);
+    for (const QFont& pismo : {QApplication::font(), maly}) {
+        for (const QString text : {"4294967295", "12,5/s", "-0,3125", "100 %", "0"}) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_EQ(text_cisla::Sirka(pismo, text), QFontMetricsF(pismo).horizontalAdvance(text));
+            QImage a(120, 30, QImage::Format_RGB32), b(120, 30, QImage::Format_RGB32);
+            for (QImage* obraz : {&a, &b}) {
+                obraz->fill(Qt::white);
+                QPainter p(obraz);
+                p.setFont(pismo);
+                p.setPen(Qt::black);
+                if (obraz == &a) {
+                    EXPECT_TRUE(text_cisla::Kresli(p, QPointF(3, 20), text));
+                } else {
+                    p.drawText(QPointF(3, 20), text);
+                }
+            }
+            EXPECT_EQ(a, b);
+            QImage prazdny(120, 30, QImage::Format_RGB32);
+            prazdny.fill(Qt::white);
+            EXPECT_NE(a, prazdny);
+        }
+    }
+    QImage obraz(40, 20, QImage::Format_RGB32);
+    QPainter p(&obraz);
+    for (const QString text : {"AV", "Tę", "0x3F", "-12,345 V"}) {
+        EXPECT_FALSE(text_cisla::Kresli(p, QPointF(0, 10), text)) << text.toStdString();
+        EXPECT_EQ(text_cisla::Sirka(p.font(), text), -1);
+    }
+}
