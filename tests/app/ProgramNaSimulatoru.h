@@ -27,7 +27,12 @@ protected:
         std::filesystem::create_directories(slozka);
         std::ofstream(slozka / "sim.json") << konfigurace.dump();
     }
-    void TearDown() override { std::filesystem::remove_all(slozka); }
+    // Under Wine a program that has just ended may hold its folder a moment longer: the
+    // test's own checks have been made by then, so a folder that cannot go yet is left.
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(slozka, ec);
+    }
 
     std::map<std::string, std::optional<std::string>> Prostredi() const {
         return {{"ZORVA_SIM_CONFIG", (slozka / "sim.json").string()},

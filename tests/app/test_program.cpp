@@ -244,7 +244,12 @@ protected:
         fs::remove_all(slozka);
         fs::create_directories(slozka / "zalohy");
     }
-    void TearDown() override { fs::remove_all(slozka); }
+    // Under Wine a program that has just ended may hold its folder a moment longer: the
+    // test's own checks have been made by then, so a folder that cannot go yet is left.
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(slozka, ec);
+    }
 
     // The MFX-5380KN (index 0), the MFX-5380KP (1, AOUT0 on ±5V, AOUT1 on 0÷10V) and a
     // GDV-5830S (2); `mcu` goes to the KN's microcontroller, which programs its blocks
