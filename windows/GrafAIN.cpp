@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "drivers/U_MFX5380K.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 

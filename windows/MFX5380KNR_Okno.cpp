@@ -18,7 +18,7 @@
 #endif
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, false) {}
 
