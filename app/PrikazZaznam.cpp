@@ -20,7 +20,7 @@
 #include "platform/Program.h"
 #include "platform/Soubory.h"
 #include "platform/Ukonceni.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "platform/Cas.h"
 #include "platform/Program.h"
 #include "platform/Soubory.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 

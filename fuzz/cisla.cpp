@@ -1,4 +1,4 @@
-// Fuzz target: reading typed numbers: the card windows' fields (windows/Vstupy:
+// Fuzz target: reading typed numbers: the card windows' fields (cisla/Vstupy:
 // CtiCeleCislo32, CtiDesetinneCislo, TextDesetinny) and the headless commands' INDEX and
 // numbers (app/KartaPrikazu: CtiIndex, CisloZRadky).
 //
@@ -26,7 +26,7 @@
 
 #include "app/KartaPrikazu.h"
 #include "fuzz/Nalez.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/Ochrana.h"
 #include "platform/Pumpa.h"
 #include "platform/Soubory.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 

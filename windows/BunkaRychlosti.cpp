@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "windows/Mrizka.h"
-#include "windows/RychlostCitace.h"
+#include "cisla/RychlostCitace.h"
 #include "windows/TextCisla.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "windows/GrafAIN.h"
 
 #include "drivers/U_MFX5380K.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "drivers/VzorkovaniKarty.h"
 #include "platform/Cas.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 

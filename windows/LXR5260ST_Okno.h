@@ -7,7 +7,7 @@
 
 #include "drivers/U_LXR5260ST.h"
 #include "windows/OknoLXR.h"
-#include "windows/RychlostCitace.h"
+#include "cisla/RychlostCitace.h"
 
 class TFormLXR5260ST : public OknoLXR {
     Q_OBJECT

@@ -16,7 +16,7 @@
 #include "windows/GrafAIN.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, false) {}
 

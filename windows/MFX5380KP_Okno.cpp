@@ -8,7 +8,7 @@
 
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 

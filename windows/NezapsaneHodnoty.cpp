@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "windows/SpolecneZalozky.h"
 #include "windows/StavovyRadek.h"
 #include "windows/Tlacitko.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 QString TextKarty(const std::string& s) {
     // Identity texts are bytes from the card; shown one character per byte.

@@ -13,7 +13,7 @@
 
 #include "windows/BunkaRychlosti.h"
 #include "windows/Mrizka.h"
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 #include "windows/Tlacitko.h"
 
 ZalozkaFirmware VytvorZalozkuFirmware(QWidget* s) {

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "windows/RychlostCitace.h"
+#include "cisla/RychlostCitace.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "windows/RychlostCitace.h"
+#include "cisla/RychlostCitace.h"
 
 #include <cmath>
 #include <string>
 
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 constexpr uint64_t kSekundaUs = 1'000'000;

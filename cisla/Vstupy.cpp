@@ -1,4 +1,4 @@
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 #include <charconv>
 #include <cmath>

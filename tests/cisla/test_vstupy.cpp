@@ -1,7 +1,7 @@
 // Reading typed numbers and writing decimal values, as every card window does.
 #include <gtest/gtest.h>
 
-#include "windows/Vstupy.h"
+#include "cisla/Vstupy.h"
 
 namespace {
 
