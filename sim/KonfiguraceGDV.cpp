@@ -78,8 +78,8 @@ ZdrojPortu CtiPort(const json& j, const std::string& cesta, ZdrojPortu z) {
 }  // namespace
 
 void CtiPortyGDV(const json& j, const std::string& cesta, const ModelKatalogu& model, KonfiguraceGDV& gdv) {
-    const bool dio = model.rodina == Rodina::GDV5830S || model.rodina == Rodina::GDV5930S;
-    if (dio) gdv = KonfiguraceGDV::Vychozi(model.rodina == Rodina::GDV5930S);
+    const bool dio = model.rodina->portyDIO;
+    if (dio) gdv = KonfiguraceGDV::Vychozi(model.rodina->pevneSmery);
     if (!j.contains("ports")) return;
     const std::string c = Pod(cesta, "ports");
     if (!dio)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sim/KonfiguraceJson.h"
+#include "sim/KonfiguraceLXR.h"
 
 namespace sim {
 
@@ -137,9 +138,9 @@ ZdrojCitace CtiCitac(const json& j, const std::string& cesta, ZdrojCitace z) {
 }
 
 void CtiVstupyMFX(const json& j, const std::string& cesta, const ModelKatalogu& model, KonfiguraceMFX& mfx) {
-    const bool citaciKarta = model.rodina == Rodina::LXR5120 || model.rodina == Rodina::LXR5260;
+    const bool citaciKarta = PocetCitacuLXR(*model.rodina) > 0;
     for (const std::string klic : {"ain", "din", "counters", "conversionTimeUs", "aoutRanges"}) {
-        if (!j.contains(klic) || model.rodina == Rodina::MFX5380K) continue;
+        if (!j.contains(klic) || model.rodina->analogoveVstupy) continue;
         if (klic == "din" || klic == "counters") {
             if (citaciKarta) continue;  // read by CtiVstupyLXR
             Chyba(Pod(cesta, klic), "only a multifunction card (models 576-581) or a counter card (models 528-535) "
@@ -148,7 +149,7 @@ void CtiVstupyMFX(const json& j, const std::string& cesta, const ModelKatalogu& 
         Chyba(Pod(cesta, klic), std::string("only a multifunction card (models 576-581) has this key, not the ") +
                                     model.nazev);
     }
-    if (model.rodina != Rodina::MFX5380K) return;
+    if (!model.rodina->analogoveVstupy) return;
     if (j.contains("ain")) {
         const json& a = j["ain"];
         const std::string c = Pod(cesta, "ain");
