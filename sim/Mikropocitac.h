@@ -115,7 +115,7 @@ public:
     void ZnakOdeslan(uint64_t zacatek) override;
 
     // For the card's other models and for tests.
-    std::array<uint8_t, 256> Blok(uint16_t cislo) const;  // 256 or 512-2047
+    std::array<uint8_t, 256> Blok(uint16_t cislo) const;  // 256 or an image block from 512 on
     bool FpgaBezi() const;
     std::string FirmwareFpga() const;       // 16 characters; blanks when the FPGA is down
     std::string IdentitniText() const;      // the 96 characters of the identify reply
