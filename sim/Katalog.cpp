@@ -1,6 +1,9 @@
 // The simulator's catalogue of card models and their families.
 #include "sim/Katalog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "sim/ModelGDV.h"
 #include "sim/ModelKarty.h"
 #include "sim/ModelLXR.h"
@@ -112,5 +115,33 @@ const ModelKatalogu* NajdiModel(uint32_t kod) {
 }
 
 std::span<const ModelKatalogu> Katalog() { return katalogModelu; }
+
+std::string KodyModelu(bool (*ma)(const ModelKatalogu&)) {
+    std::vector<uint32_t> kody;
+    for (const ModelKatalogu& m : katalogModelu) {
+        if (ma(m)) kody.push_back(m.kod);
+    }
+    std::sort(kody.begin(), kody.end());
+    std::string s;
+    for (size_t i = 0; i < kody.size();) {
+        size_t j = i;
+        while (j + 1 < kody.size() && kody[j + 1] == kody[j] + 1) ++j;
+        if (!s.empty()) s += ", ";
+        s += std::to_string(kody[i]);
+        if (j > i) s += "-" + std::to_string(kody[j]);
+        i = j + 1;
+    }
+    return s;
+}
+
+std::string NazvyModelu(bool (*ma)(const ModelKatalogu&)) {
+    std::vector<std::string> nazvy;
+    for (const ModelKatalogu& m : katalogModelu) {
+        if (ma(m) && std::find(nazvy.begin(), nazvy.end(), m.nazev) == nazvy.end()) nazvy.emplace_back(m.nazev);
+    }
+    std::string s;
+    for (const std::string& n : nazvy) s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
 
 }  // namespace sim

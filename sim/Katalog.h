@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace sim {
 
@@ -71,5 +72,11 @@ const ModelKatalogu* NajdiModel(uint32_t kod);
 
 // Every entry, for the checks over the whole catalogue.
 std::span<const ModelKatalogu> Katalog();
+
+// The codes of the models for which `ma` holds, as a message lists them: ascending, a run
+// of consecutive codes as "576-581", the others one by one ("770, 772").
+std::string KodyModelu(bool (*ma)(const ModelKatalogu&));
+// The names of those models, each once, in the catalogue's order ("MFX-5380KP").
+std::string NazvyModelu(bool (*ma)(const ModelKatalogu&));
 
 }  // namespace sim

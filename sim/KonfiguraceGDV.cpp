@@ -83,7 +83,8 @@ void CtiPortyGDV(const json& j, const std::string& cesta, const ModelKatalogu& m
     if (!j.contains("ports")) return;
     const std::string c = Pod(cesta, "ports");
     if (!dio)
-        Chyba(c, std::string("only a digital I/O card (models 770, 772) has this key, not the ") + model.nazev);
+        Chyba(c, "only a digital I/O card (models " + KodyModelu([](const ModelKatalogu& m) { return m.rodina->portyDIO; }) +
+                     ") has this key, not the " + model.nazev);
     const json& a = j["ports"];
     if (!a.is_array()) Chyba(c, std::string("expected an array of up to 6 port sources, found ") + Typ(a));
     if (a.size() > gdv.porty.size()) Chyba(c, "more than 6 ports");

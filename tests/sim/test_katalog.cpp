@@ -153,4 +153,30 @@ TEST(KatalogSimulatoru, EveryRecordIsComplete) {
     }
 }
 
+// A key of another family's card is refused with the models that have it, as the
+// catalogue lists them.
+TEST(KatalogSimulatoru, AKeyOfAnotherFamilyNamesTheModelsThatHaveIt) {
+    const struct {
+        const char* karta;
+        const char* chyba;
+    } pripady[] = {
+        {R"("model": 770, "ain": [])",
+         "/cards/0/ain: only a multifunction card (models 576-581) has this key, not the GDV-5830S"},
+        {R"("model": 512, "din": {"pattern": "walking"})",
+         "/cards/0/din: only a multifunction card (models 576-581) or a counter card (models 528-535) has this key, "
+         "not the LXR-5120R"},
+        {R"("model": 576, "ports": [])",
+         "/cards/0/ports: only a digital I/O card (models 770, 772) has this key, not the MFX-5380KN"},
+        {R"("model": 580, "aoutRanges": [0, 0])",
+         "/cards/0/aoutRanges: only the MFX-5380KP has analog outputs, not the MFX-5380KR"},
+        {R"("model": 577, "ain": [{"signal": "aout"}])",
+         "/cards/0/ain/0/signal: only the MFX-5380KP has analog outputs, not the MFX-5380KN"},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.karta);
+        const std::string chyba = sim::NahrajText(std::string(R"({"cards": [{)") + p.karta + "}]}");
+        EXPECT_TRUE(chyba.ends_with(p.chyba)) << chyba;
+    }
+}
+
 }  // namespace
