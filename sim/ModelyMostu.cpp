@@ -9,7 +9,6 @@
 #include "sim/Mikropocitac.h"
 #include "sim/Uart16C950.h"
 #include "sim/ModelKarty.h"
-#include "sim/ModelMFX.h"
 #include "platform/Soubory.h"
 
 namespace sim {
@@ -42,12 +41,13 @@ const Mikropocitac* MikropocitacUartu(ModelOkna& bar05) {
 
 void PropojModely(ModelOkna& bar05, ModelOkna& bar11) {
     auto* uart = dynamic_cast<ModelUartKarty*>(&bar05);
-    auto* mfx = dynamic_cast<ModelMFX*>(&bar11);
-    if (uart == nullptr || uart->Mcu() == nullptr || mfx == nullptr) return;
+    auto* logika = dynamic_cast<ModelKarty*>(&bar11);
+    if (uart == nullptr || uart->Mcu() == nullptr || logika == nullptr) return;
     // The models live and die together with their card; the card logic is destroyed
     // before the UART, and the microcontroller calls it only from a command.
-    uart->Mcu()->NastavPriNabehu(
-        [mfx](bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace) { mfx->Nabeh(fpgaBezi, konfigurace); });
+    uart->Mcu()->NastavPriNabehu([logika](bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace) {
+        logika->Nabeh(fpgaBezi, konfigurace);
+    });
 }
 
 std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta) {
