@@ -105,7 +105,7 @@ private:
 };
 
 // Window models of a card, one factory per window. A richer model of a window (the
-// bridge UART, a family's register model) plugs in here.
+// bridge UART, a family's register model from its catalogue record) plugs in here.
 std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta);
 std::unique_ptr<ModelOkna> VytvorModelBAR11(KartaSim& karta);
 std::unique_ptr<ModelOkna> VytvorModelBAR13(KartaSim& karta);

@@ -307,18 +307,6 @@ void konf::CtiMikropocitac(const json& j, const std::string& cesta, Mikropocitac
 
 namespace {
 
-uint8_t VychoziLogikaTyp(Rodina r) {
-    switch (r) {
-    case Rodina::MFX5380K: return 0x53;
-    case Rodina::GDV5830S: return 0x58;
-    case Rodina::GDV5930S: return 0x59;
-    case Rodina::LXR5120: return 0x51;
-    case Rodina::LXR5260: return 0x52;
-    case Rodina::Jina: return 0x00;
-    }
-    return 0x00;
-}
-
 KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index, const std::string& vychoziAdresar,
                           const std::string& zaklad, std::vector<Porucha>& poruchy) {
     JenZnameKlice(j, cesta,
@@ -336,15 +324,13 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     k.slot = static_cast<uint32_t>(j.contains("slot") ? Cislo(j["slot"], Pod(cesta, "slot"), 31) : index % 32);
     k.cardId = static_cast<uint8_t>(j.contains("cardId") ? Cislo(j["cardId"], Pod(cesta, "cardId"), 255) : index % 10);
     k.logikaTyp = static_cast<uint8_t>(j.contains("logicId") ? Cislo(j["logicId"], Pod(cesta, "logicId"), 255)
-                                                              : VychoziLogikaTyp(m->rodina));
+                                                              : m->rodina->logikaTyp);
     k.logikaVerze = static_cast<uint8_t>(
         j.contains("logicVersion") ? Cislo(j["logicVersion"], Pod(cesta, "logicVersion"), 255) : 0x10);
 
-    // By default the model's name as the identity text carries it: the first 16 characters
-    // (the catalogue's longest names, 19 characters, belong to cards without a microcontroller).
     k.typoveOznaceni = j.contains("typeDesignation")
                            ? TextIdentity(j["typeDesignation"], Pod(cesta, "typeDesignation"))
-                           : std::string(m->nazev).substr(0, DELKA_TEXTU);
+                           : m->VychoziOznaceni();
     if (j.contains("serialNumber")) {
         k.vyrobniCislo = TextIdentity(j["serialNumber"], Pod(cesta, "serialNumber"));
     } else {
@@ -352,9 +338,10 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
         std::snprintf(s, sizeof s, "SIM-%06zu", index + 1);
         k.vyrobniCislo = s;
     }
-    k.firmwareMcu = j.contains("firmwareMcu") ? TextIdentity(j["firmwareMcu"], Pod(cesta, "firmwareMcu")) : "SIM-MCU 1.00";
+    k.firmwareMcu =
+        j.contains("firmwareMcu") ? TextIdentity(j["firmwareMcu"], Pod(cesta, "firmwareMcu")) : m->rodina->firmwareMcu;
     k.firmwareFpga =
-        j.contains("firmwareFpga") ? TextIdentity(j["firmwareFpga"], Pod(cesta, "firmwareFpga")) : "SIM-FPGA 1.00";
+        j.contains("firmwareFpga") ? TextIdentity(j["firmwareFpga"], Pod(cesta, "firmwareFpga")) : m->rodina->firmwareFpga;
     if (j.contains("fpgaBooted")) k.fpgaNabootovana = Logicka(j["fpgaBooted"], Pod(cesta, "fpgaBooted"));
     if (j.contains("uartClock")) {
         k.hodinyUart = static_cast<uint32_t>(Cislo(j["uartClock"], Pod(cesta, "uartClock"), 0xFFFFFFFFu));
@@ -367,7 +354,7 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     if (j.contains("removedAfterMs"))
         k.vyjmutaPoMs = static_cast<uint32_t>(Cislo(j["removedAfterMs"], Pod(cesta, "removedAfterMs"), 86'400'000));
     CtiVstupyMFX(j, cesta, *m, k.mfx);
-    k.lxr = KonfiguraceLXR::Vychozi(m->rodina);
+    k.lxr = KonfiguraceLXR::Vychozi(*m->rodina);
     CtiVstupyLXR(j, cesta, *m, k.lxr);
     CtiPortyGDV(j, cesta, *m, k.gdv);
     if (j.contains("stuckBits")) {
@@ -404,8 +391,9 @@ KonfiguraceKarty CtiKartu(const json& j, const std::string& cesta, size_t index,
     k.mcu.firmwareMcu = k.firmwareMcu;
     k.mcu.firmwareFpga = k.firmwareFpga;
     k.mcu.cardId = static_cast<char>('0' + k.cardId % 10);
+    if (m->rodina->mikropocitac) k.mcu.blokuFpga = m->rodina->blokuFpga;
     if (j.contains("mcu")) {
-        if (!m->mikropocitac) Chyba(Pod(cesta, "mcu"), std::string("the ") + m->nazev + " has no microcontroller");
+        if (!m->rodina->mikropocitac) Chyba(Pod(cesta, "mcu"), std::string("the ") + m->nazev + " has no microcontroller");
         CtiMikropocitac(j["mcu"], Pod(cesta, "mcu"), k.mcu);
     }
     k.mcu.obrazPlatny = k.fpgaNabootovana;

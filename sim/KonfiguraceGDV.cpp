@@ -78,12 +78,13 @@ ZdrojPortu CtiPort(const json& j, const std::string& cesta, ZdrojPortu z) {
 }  // namespace
 
 void CtiPortyGDV(const json& j, const std::string& cesta, const ModelKatalogu& model, KonfiguraceGDV& gdv) {
-    const bool dio = model.rodina == Rodina::GDV5830S || model.rodina == Rodina::GDV5930S;
-    if (dio) gdv = KonfiguraceGDV::Vychozi(model.rodina == Rodina::GDV5930S);
+    const bool dio = model.rodina->portyDIO;
+    if (dio) gdv = KonfiguraceGDV::Vychozi(model.rodina->pevneSmery);
     if (!j.contains("ports")) return;
     const std::string c = Pod(cesta, "ports");
     if (!dio)
-        Chyba(c, std::string("only a digital I/O card (models 770, 772) has this key, not the ") + model.nazev);
+        Chyba(c, "only a digital I/O card (models " + KodyModelu([](const ModelKatalogu& m) { return m.rodina->portyDIO; }) +
+                     ") has this key, not the " + model.nazev);
     const json& a = j["ports"];
     if (!a.is_array()) Chyba(c, std::string("expected an array of up to 6 port sources, found ") + Typ(a));
     if (a.size() > gdv.porty.size()) Chyba(c, "more than 6 ports");

@@ -7,24 +7,20 @@
 
 namespace sim {
 
-size_t PocetCitacuLXR(Rodina rodina) {
-    switch (rodina) {
-    case Rodina::LXR5120: return 3;
-    case Rodina::LXR5260: return 24;
-    default: return 0;
-    }
-}
+size_t PocetCitacuLXR(const RodinaSim& rodina) { return rodina.analogoveVstupy ? 0 : rodina.pocetCitacu; }
 
-KonfiguraceLXR KonfiguraceLXR::Vychozi(Rodina rodina) {
+KonfiguraceLXR KonfiguraceLXR::Vychozi(const RodinaSim& rodina) {
     using D = ZdrojCitace::Druh;
     KonfiguraceLXR k;
     k.din = {VzorDIN::Druh::Chodici, 500, 0};
-    if (rodina == Rodina::LXR5120) {
-        k.citace = {
+    if (rodina.citaceSEnkodery) {
+        // Encoders of falling speeds, the middle one turning down.
+        const ZdrojCitace enkodery[] = {
             {D::Enkoder, 100.0, false, 100},  // CNT0: encoder turning up, an index every 100 cycles
             {D::Enkoder, 25.0, true, 0},      // CNT1: slower encoder turning down
             {D::Enkoder, 10.0, false, 20},    // CNT2: slow encoder turning up, an index every 20 cycles
         };
+        for (size_t n = 0; n < PocetCitacuLXR(rodina); ++n) k.citace.push_back(enkodery[n % 3]);
     } else {
         // Counter n: n + 1 pulses per second, slow enough to see its input blink.
         for (size_t n = 0; n < PocetCitacuLXR(rodina); ++n)
@@ -36,7 +32,7 @@ KonfiguraceLXR KonfiguraceLXR::Vychozi(Rodina rodina) {
 namespace konf {
 
 void CtiVstupyLXR(const nlohmann::json& j, const std::string& cesta, const ModelKatalogu& model, KonfiguraceLXR& lxr) {
-    const size_t pocet = PocetCitacuLXR(model.rodina);
+    const size_t pocet = PocetCitacuLXR(*model.rodina);
     if (pocet == 0) return;  // the keys belong to another family's reader
     if (j.contains("din")) {
         const std::string c = Pod(cesta, "din");

@@ -16,11 +16,13 @@ struct KonfiguraceLXR {
     VzorDIN din;                      // DIN0-DIN7: the low eight bits of the pattern
     std::vector<ZdrojCitace> citace;  // one per counter: 3 (LXR-5120) or 24 (LXR-5260)
 
-    // The default wiring of a family's card; no counters for any other family.
-    static KonfiguraceLXR Vychozi(Rodina rodina);
+    // The default wiring of a counter card of the family; no counters for a family
+    // without counter card logic.
+    static KonfiguraceLXR Vychozi(const RodinaSim& rodina);
 };
 
-// Counters of a family's card: 3, 24, or 0 for a family without counter card logic.
-size_t PocetCitacuLXR(Rodina rodina);
+// Counters of the family's counter card logic, 0 for a family without it (the
+// multifunction card's counters are its own inputs).
+size_t PocetCitacuLXR(const RodinaSim& rodina);
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sim/KonfiguraceJson.h"
+#include "sim/KonfiguraceLXR.h"
 
 namespace sim {
 
@@ -136,19 +137,31 @@ ZdrojCitace CtiCitac(const json& j, const std::string& cesta, ZdrojCitace z) {
     return z;
 }
 
+namespace {
+
+bool JeMultifunkcni(const ModelKatalogu& m) { return m.rodina->analogoveVstupy; }
+bool JeCitaci(const ModelKatalogu& m) { return PocetCitacuLXR(*m.rodina) > 0; }
+bool MaAnalogoveVystupy(const ModelKatalogu& m) { return m.analogoveVystupy; }
+
+// "only the MFX-5380KP has analog outputs, not the ..."
+std::string JenSVystupy(const ModelKatalogu& model) {
+    return "only the " + NazvyModelu(MaAnalogoveVystupy) + " has analog outputs, not the " + model.nazev;
+}
+
+}  // namespace
+
 void CtiVstupyMFX(const json& j, const std::string& cesta, const ModelKatalogu& model, KonfiguraceMFX& mfx) {
-    const bool citaciKarta = model.rodina == Rodina::LXR5120 || model.rodina == Rodina::LXR5260;
     for (const std::string klic : {"ain", "din", "counters", "conversionTimeUs", "aoutRanges"}) {
-        if (!j.contains(klic) || model.rodina == Rodina::MFX5380K) continue;
+        if (!j.contains(klic) || JeMultifunkcni(model)) continue;
+        const std::string multifunkcni = "only a multifunction card (models " + KodyModelu(JeMultifunkcni) + ")";
         if (klic == "din" || klic == "counters") {
-            if (citaciKarta) continue;  // read by CtiVstupyLXR
-            Chyba(Pod(cesta, klic), "only a multifunction card (models 576-581) or a counter card (models 528-535) "
-                                    "has this key, not the " + std::string(model.nazev));
+            if (JeCitaci(model)) continue;  // read by CtiVstupyLXR
+            Chyba(Pod(cesta, klic), multifunkcni + " or a counter card (models " + KodyModelu(JeCitaci) +
+                                        ") has this key, not the " + model.nazev);
         }
-        Chyba(Pod(cesta, klic), std::string("only a multifunction card (models 576-581) has this key, not the ") +
-                                    model.nazev);
+        Chyba(Pod(cesta, klic), multifunkcni + " has this key, not the " + model.nazev);
     }
-    if (model.rodina != Rodina::MFX5380K) return;
+    if (!model.rodina->analogoveVstupy) return;
     if (j.contains("ain")) {
         const json& a = j["ain"];
         const std::string c = Pod(cesta, "ain");
@@ -157,7 +170,7 @@ void CtiVstupyMFX(const json& j, const std::string& cesta, const ModelKatalogu& 
         for (size_t i = 0; i < a.size(); ++i) {
             mfx.ain[i] = CtiSignal(a[i], Pod(c, i));
             if (mfx.ain[i].druh == ZdrojSignalu::Druh::VystupAOUT && !model.analogoveVystupy)
-                Chyba(Pod(Pod(c, i), "signal"), std::string("only the MFX-5380KP has analog outputs, not the ") + model.nazev);
+                Chyba(Pod(Pod(c, i), "signal"), JenSVystupy(model));
         }
     }
     if (j.contains("din")) mfx.din = CtiDIN(j["din"], Pod(cesta, "din"));
@@ -177,7 +190,7 @@ void CtiVstupyMFX(const json& j, const std::string& cesta, const ModelKatalogu& 
         const json& a = j["aoutRanges"];
         const std::string c = Pod(cesta, "aoutRanges");
         if (!model.analogoveVystupy)
-            Chyba(c, std::string("only the MFX-5380KP has analog outputs, not the ") + model.nazev);
+            Chyba(c, JenSVystupy(model));
         if (!a.is_array() || a.size() != 2) Chyba(c, "expected two range codes [AOUT0, AOUT1]");
         for (size_t i = 0; i < 2; ++i) mfx.rozsahyAOUT[i] = static_cast<uint8_t>(Cislo(a[i], Pod(c, i), 3));
     }

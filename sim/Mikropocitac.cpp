@@ -22,7 +22,6 @@ constexpr size_t DELKA_IDENTITY = 96;
 constexpr size_t DELKA_POLE = 16;
 // The longest frame the firmware accepts: a block write, 259 bytes and the checksum.
 constexpr size_t MAX_RAMEC = 2 * (3 + 256 + 1) + 2;
-constexpr size_t VELIKOST_STAVU = 256 + VELIKOST_OBRAZU_FPGA;
 constexpr uint64_t US = 1000;
 
 int HexHodnota(char c) {
@@ -56,6 +55,11 @@ std::string Pole(const std::string& s) {
     return p;
 }
 
+// The memory's image part and the whole memory as its state file keeps it (the
+// configuration block first).
+size_t VelikostObrazu(const MikropocitacKonfigurace& k) { return size_t{k.blokuFpga} * 256; }
+size_t VelikostStavu(const MikropocitacKonfigurace& k) { return 256 + VelikostObrazu(k); }
+
 void OverKonfiguraci(const MikropocitacKonfigurace& k) {
     for (const std::string* s : {&k.typoveOznaceni, &k.vyrobniCislo, &k.firmwareMcu, &k.firmwareFpga}) {
         if (s->size() > DELKA_POLE) throw std::invalid_argument("microcontroller identity text longer than 16 characters: \"" + *s + "\"");
@@ -65,7 +69,8 @@ void OverKonfiguraci(const MikropocitacKonfigurace& k) {
 }  // namespace
 
 Mikropocitac::Mikropocitac(const MikropocitacKonfigurace& konfigurace, const std::filesystem::path& souborStavu)
-    : konf_(konfigurace), soubor_(souborStavu, "a microcontroller memory file", VELIKOST_STAVU, VELIKOST_STAVU) {
+    : konf_(konfigurace),
+      soubor_(souborStavu, "a microcontroller memory file", VelikostStavu(konfigurace), VelikostStavu(konfigurace)) {
     OverKonfiguraci(konf_);
     const std::optional<std::string> ulozena = soubor_.Zadny() ? std::nullopt : soubor_.Nacti();
     if (ulozena) {
@@ -96,9 +101,9 @@ void Mikropocitac::NastavPriNabehu(PriNabehu priNabehu) {
 }
 
 std::vector<uint8_t> Mikropocitac::PocatecniObraz() const {
-    if (!konf_.obrazPlatny) return std::vector<uint8_t>(VELIKOST_OBRAZU_FPGA, 0xFF);
+    if (!konf_.obrazPlatny) return std::vector<uint8_t>(VelikostObrazu(konf_), 0xFF);
     std::vector<uint8_t> o = SestavObrazFpga(konf_.firmwareFpga, 64 * 1024);
-    o.resize(VELIKOST_OBRAZU_FPGA, 0xFF);
+    o.resize(VelikostObrazu(konf_), 0xFF);
     return o;
 }
 
@@ -120,7 +125,7 @@ void Mikropocitac::Reboot() {
 }
 
 bool Mikropocitac::BlokExistuje(uint16_t cislo) const {
-    return cislo == BLOK_KONFIGURACE || (cislo >= PRVNI_BLOK_FPGA && cislo <= POSLEDNI_BLOK_FPGA);
+    return cislo == BLOK_KONFIGURACE || (cislo >= PRVNI_BLOK_FPGA && cislo - PRVNI_BLOK_FPGA < konf_.blokuFpga);
 }
 
 uint8_t* Mikropocitac::AdresaBloku(uint16_t cislo) {

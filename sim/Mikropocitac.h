@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/ObrazFpga.h"
 #include "sim/SouborStavu.h"
 #include "sim/Uart16C950.h"
 
@@ -27,7 +28,8 @@ inline constexpr uint8_t POVEL_ZAPIS_BLOKU = 0x0B;
 
 inline constexpr uint16_t BLOK_KONFIGURACE = 256;
 inline constexpr uint16_t PRVNI_BLOK_FPGA = 512;
-inline constexpr uint16_t POSLEDNI_BLOK_FPGA = 2047;
+// The last block of the image with the families' memory (BLOKY_OBRAZU_FPGA blocks).
+inline constexpr uint16_t POSLEDNI_BLOK_FPGA = PRVNI_BLOK_FPGA + BLOKY_OBRAZU_FPGA - 1;
 
 // Write status the firmware gives for a block outside its memory map.
 inline constexpr uint8_t STAV_ZAPISU_OK = 0x00;
@@ -81,6 +83,8 @@ struct MikropocitacKonfigurace {
     std::vector<PoruchaMikropocitace> poruchy;
     // A fresh card's FPGA image: a bootable one, or erased (the FPGA does not boot).
     bool obrazPlatny = true;
+    // The memory for the FPGA image, in 256-byte blocks from PRVNI_BLOK_FPGA on.
+    uint16_t blokuFpga = BLOKY_OBRAZU_FPGA;
 };
 
 class Mikropocitac : public ProtistranaUart {
@@ -111,7 +115,7 @@ public:
     void ZnakOdeslan(uint64_t zacatek) override;
 
     // For the card's other models and for tests.
-    std::array<uint8_t, 256> Blok(uint16_t cislo) const;  // 256 or 512-2047
+    std::array<uint8_t, 256> Blok(uint16_t cislo) const;  // 256 or an image block from 512 on
     bool FpgaBezi() const;
     std::string FirmwareFpga() const;       // 16 characters; blanks when the FPGA is down
     std::string IdentitniText() const;      // the 96 characters of the identify reply

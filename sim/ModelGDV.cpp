@@ -55,7 +55,7 @@ ModelGDV::ModelGDV(KartaSim& karta)
            uint64_t{karta.Konfigurace().latencePreruseniUs} * 1000),
       pevneSmery_([&] {
           const ModelKatalogu* m = NajdiModel(karta.Konfigurace().model);
-          return m != nullptr && m->rodina == Rodina::GDV5930S;
+          return m != nullptr && m->rodina->pevneSmery;
       }()),
       zapojeni_(karta.Konfigurace().gdv),
       pocatekNs_(AktualniHodiny().Ns()) {

@@ -23,6 +23,10 @@ public:
     explicit ModelKarty(KartaSim& karta);
     uint8_t Cti(uint32_t offset) override;
     void Zapis(uint32_t offset, uint8_t hodnota) override;
+    // The FPGA behind the card's microcontroller has booted (fpgaBezi) or failed to, with
+    // the microcontroller's configuration block: a family whose outputs come up from it
+    // takes them here; the others ignore it.
+    virtual void Nabeh(bool /*fpgaBezi*/, const std::array<uint8_t, 256>& /*konfigurace*/) {}
 
 protected:
     KartaSim& karta_;

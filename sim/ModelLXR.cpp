@@ -45,8 +45,12 @@ RozlozeniCitacu LXR5260Skupina(int g) {
     };
 }
 
+const RodinaSim& RodinaKarty(const KonfiguraceKarty& k) { return *NajdiModel(k.model)->rodina; }
+
+// The configured wiring; a configuration made for another family's card (a test's own
+// KonfiguraceKarty) gets this family's defaults.
 KonfiguraceLXR Vstupy(const KonfiguraceKarty& k) {
-    const Rodina rodina = NajdiModel(k.model)->rodina;
+    const RodinaSim& rodina = RodinaKarty(k);
     return k.lxr.citace.size() == PocetCitacuLXR(rodina) ? k.lxr : KonfiguraceLXR::Vychozi(rodina);
 }
 
@@ -55,7 +59,7 @@ KonfiguraceLXR Vstupy(const KonfiguraceKarty& k) {
 ModelLXR::ModelLXR(KartaSim& karta)
     : ModelKarty(karta),
       vstupy_(Vstupy(karta.Konfigurace())),
-      lxr5260_(vstupy_.citace.size() > 3),
+      lxr5260_(RodinaKarty(karta.Konfigurace()).skupinyCitacu > 0),
       pocatekNs_(AktualniHodiny().Ns()),
       irq_(karta, {LXR_IRQ_CTRL_REG, LXR_IRQ_ACK_REG, LXR_IRQ_SRC_REG, LXR_TIMEMARK_REG},
            uint64_t{karta.Konfigurace().latencePreruseniUs} * 1000) {
@@ -63,8 +67,9 @@ ModelLXR::ModelLXR(KartaSim& karta)
         skupiny_.emplace_back(kLXR5120, vstupy_.citace, pocatekNs_);
         return;
     }
-    skupiny_.reserve(3);
-    for (int g = 0; g < 3; ++g) {
+    const int skupin = static_cast<int>(RodinaKarty(karta.Konfigurace()).skupinyCitacu);
+    skupiny_.reserve(static_cast<size_t>(skupin));
+    for (int g = 0; g < skupin; ++g) {
         // An encoder's A channel is a pulse train of its rate: the input counts its edges.
         std::vector<ZdrojCitace> zdroje(vstupy_.citace.begin() + VE_SKUPINE * g,
                                         vstupy_.citace.begin() + VE_SKUPINE * (g + 1));

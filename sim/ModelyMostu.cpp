@@ -8,10 +8,7 @@
 #include "sim/Katalog.h"
 #include "sim/Mikropocitac.h"
 #include "sim/Uart16C950.h"
-#include "sim/ModelGDV.h"
 #include "sim/ModelKarty.h"
-#include "sim/ModelLXR.h"
-#include "sim/ModelMFX.h"
 #include "platform/Soubory.h"
 
 namespace sim {
@@ -44,19 +41,20 @@ const Mikropocitac* MikropocitacUartu(ModelOkna& bar05) {
 
 void PropojModely(ModelOkna& bar05, ModelOkna& bar11) {
     auto* uart = dynamic_cast<ModelUartKarty*>(&bar05);
-    auto* mfx = dynamic_cast<ModelMFX*>(&bar11);
-    if (uart == nullptr || uart->Mcu() == nullptr || mfx == nullptr) return;
+    auto* logika = dynamic_cast<ModelKarty*>(&bar11);
+    if (uart == nullptr || uart->Mcu() == nullptr || logika == nullptr) return;
     // The models live and die together with their card; the card logic is destroyed
     // before the UART, and the microcontroller calls it only from a command.
-    uart->Mcu()->NastavPriNabehu(
-        [mfx](bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace) { mfx->Nabeh(fpgaBezi, konfigurace); });
+    uart->Mcu()->NastavPriNabehu([logika](bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace) {
+        logika->Nabeh(fpgaBezi, konfigurace);
+    });
 }
 
 std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta) {
     const KonfiguraceKarty& k = karta.Konfigurace();
     const ModelKatalogu* m = NajdiModel(k.model);
     std::unique_ptr<Mikropocitac> mcu;
-    if (m != nullptr && m->mikropocitac) {
+    if (m != nullptr && m->rodina->mikropocitac) {
         std::filesystem::path soubor;
         if (!k.adresarStavu.empty()) soubor = platform::CestaZUtf8(k.adresarStavu) / SouborMikropocitace(k);
         mcu = std::make_unique<Mikropocitac>(k.mcu, soubor);
@@ -64,19 +62,12 @@ std::unique_ptr<ModelOkna> VytvorModelBAR05(KartaSim& karta) {
     return std::make_unique<ModelUartKarty>(karta, std::move(mcu));
 }
 
-// The card logic of the card's family; a model without a family has the identity bytes
-// and the recorded register file only.
+// The card logic of the card's family; a card of no catalogue model has the identity
+// bytes and the recorded register file only.
 std::unique_ptr<ModelOkna> VytvorModelBAR11(KartaSim& karta) {
     const ModelKatalogu* m = NajdiModel(karta.Konfigurace().model);
-    switch (m != nullptr ? m->rodina : Rodina::Jina) {
-    case Rodina::MFX5380K: return std::make_unique<ModelMFX>(karta);
-    case Rodina::GDV5830S:
-    case Rodina::GDV5930S: return std::make_unique<ModelGDV>(karta);
-    case Rodina::LXR5120:
-    case Rodina::LXR5260: return std::make_unique<ModelLXR>(karta);
-    case Rodina::Jina: break;
-    }
-    return std::make_unique<ModelKarty>(karta);
+    if (m == nullptr) return std::make_unique<ModelKarty>(karta);
+    return m->rodina->vytvorModel(karta);
 }
 
 std::unique_ptr<ModelOkna> VytvorModelBAR13(KartaSim& /*karta*/) { return std::make_unique<ModelPametovy>(DELKA_BAR13); }

@@ -221,6 +221,27 @@ TEST(SouborStavu, TwoInstancesOfAMicrocontrollerKeepEachOthersBlocks) {
     EXPECT_FALSE(a.FpgaBezi());
 }
 
+// The microcontroller's memory is as large as its family's record says: blocks past the
+// image area are refused as outside the memory, its file holds exactly the memory, and a
+// file of another size is no memory of this card.
+TEST(SouborStavu, AMicrocontrollerMemoryHasTheImageBlocksItWasGiven) {
+    DocasnyAdresar d;
+    const fs::path soubor = d.cesta / "karta.mcu";
+    sim::MikropocitacKonfigurace k;
+    k.blokuFpga = 4;
+    {
+        sim::Mikropocitac mcu(k, soubor);
+        EXPECT_EQ(ZapisBloku(mcu, sim::PRVNI_BLOK_FPGA + 3, 0xC4), "00");
+        EXPECT_EQ(ZapisBloku(mcu, sim::PRVNI_BLOK_FPGA + 4, 0xC5), "02");
+        EXPECT_THROW(mcu.Blok(sim::PRVNI_BLOK_FPGA + 4), std::out_of_range);
+    }
+    EXPECT_EQ(fs::file_size(soubor), 256u + 4 * 256);
+    std::array<uint8_t, 256> zapsany;
+    zapsany.fill(0xC4);
+    EXPECT_EQ(sim::Mikropocitac(k, soubor).Blok(sim::PRVNI_BLOK_FPGA + 3), zapsany) << "the next run";
+    EXPECT_THROW(sim::Mikropocitac({}, soubor), std::runtime_error);
+}
+
 #ifndef _WIN32
 // Two processes write different words of one card's EEPROM at the same time, many
 // times over: every save succeeds (no save disturbs another's), and at the end every
