@@ -140,6 +140,15 @@ void OknoKarty::Panel0(const QString& text, const QString& doHistorie) {
     NastavPanel0(StatusBar1, text, doHistorie);
 }
 
+void OknoKarty::Panel0(const platform::PocetBloku& pocet) {
+    if (VRP_VezmiOznameni(Karta.SouctyMCU)) NastavPanel0(StatusBar1, VRP_OZNAMENI_SOUCTU);
+    if (auto* radek = qobject_cast<StavovyRadek*>(StatusBar1)) {
+        radek->NastavPocet(pocet);
+    } else {
+        NastavPanel0(StatusBar1, QString::fromStdString(pocet.Text()));
+    }
+}
+
 void OknoKarty::ChybaHodnoty(const QString& pole, const QString& zadano, const QString& povoleno) {
     const QString co = zadano.isEmpty() ? QString("nic nezadáno") : "„" + zadano + "“";
     Panel0(kChybaZadanychHodnot,
