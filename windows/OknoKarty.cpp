@@ -243,7 +243,7 @@ void OknoKarty::showEvent(QShowEvent* e) {
 void OknoKarty::FormShow() {
     VyplnInfo();
     std::string zprava;
-    if (!OtevriKartu(Karta, zprava)) {
+    if (!sezeni_.Otevri(zprava)) {
         Panel0(QString::fromStdString(zprava));
         return;
     }
@@ -252,7 +252,7 @@ void OknoKarty::FormShow() {
         Timer1->start();
     } else {
         std::string z2;
-        ZavriKartu(Karta, z2);
+        sezeni_.Zavri(z2);
         Panel0(QString::fromStdString(zprava));
     }
 }
@@ -270,7 +270,7 @@ void OknoKarty::FormClose() {
     if (Karta.Otevrena != 0) {
         ZastavTestIRQ();
         std::string zprava;
-        ZavriKartu(Karta, zprava);  // the window is going away: nothing is shown
+        sezeni_.Zavri(zprava);  // the window is going away: nothing is shown
     }
 }
 

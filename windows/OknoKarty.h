@@ -16,6 +16,7 @@
 #include "drivers/Rodiny.h"
 #include "drivers/ZaznamKarty.h"
 #include "memory/Texty.h"
+#include "operations/SezeniKarty.h"
 #include "platform/Pumpa.h"
 #include "windows/ZaznamOkna.h"
 
@@ -194,6 +195,7 @@ private:
     void UkazZaznam(bool hned);
     ZaznamOkna zaznam_;
     std::vector<SloupecZaznamu> sloupceZaznamu_;
+    SezeniKarty sezeni_{Karta};  // the card open from the window's showing to its close
     QString textZaznamu_;      // what panel 0 last got from the recording
     uint64_t ukazanoUs_ = 0;   // when
     uint64_t jinyTextOdUs_ = 0;  // since when panel 0 shows something else, 0: it does not
