@@ -18,7 +18,6 @@
 #include "app/KartaPrikazu.h"
 #include "app/PrikazovaRadka.h"
 #include "app/Pruchod.h"
-#include "drivers/Identifikace.h"
 #include "drivers/Rodiny.h"
 #include "drivers/IdentitaKarty.h"
 #include "drivers/U_MFX5380K.h"
