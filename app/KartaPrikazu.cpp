@@ -8,6 +8,7 @@
 #include "app/Pruchod.h"
 #include "drivers/Rodiny.h"
 #include "link/VRP.h"
+#include "operations/SezeniKarty.h"
 
 bool CtiIndex(const std::string& text, int& index, std::ostream& err) {
     int n = -1;
@@ -87,33 +88,20 @@ bool NajdiKartu(int index, std::initializer_list<Potreba> potreby, TKarta& karta
 }
 
 int SOtevrenouKartou(TKarta& karta, std::ostream& err, const std::function<int()>& prace) {
+    // Closed on every way out, an exception included (then without a word).
+    SezeniKarty sezeni(karta);
     std::string zprava;
-    if (!OtevriKartu(karta, zprava)) {
+    if (!sezeni.Otevri(zprava)) {
         err << zprava << '\n';
         return 1;
     }
-    // Closed on every way out, an exception included.
-    struct Zavreni {
-        TKarta& karta;
-        std::ostream& err;
-        bool ok = true;
-        bool hotovo = false;
-        ~Zavreni() { Zavri(); }
-        void Zavri() {
-            if (hotovo) return;
-            hotovo = true;
-            std::string z;
-            if (karta.Otevrena != 0 && !ZavriKartu(karta, z)) {
-                err << z << '\n';
-                ok = false;
-            }
-        }
-    } zavreni{karta, err};
     int navrat = prace();
     // A reply the link took although its checksum did not add up, and no operation said so.
     if (VRP_VezmiOznameni(karta.SouctyMCU)) err << VRP_OZNAMENI_SOUCTU << '\n';
-    zavreni.Zavri();
-    if (!zavreni.ok && navrat == 0) navrat = 1;
+    if (!sezeni.Zavri(zprava)) {
+        err << zprava << '\n';
+        if (navrat == 0) navrat = 1;
+    }
     return navrat;
 }
 

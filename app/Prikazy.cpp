@@ -18,13 +18,14 @@
 #include "app/KartaPrikazu.h"
 #include "app/PrikazovaRadka.h"
 #include "app/Pruchod.h"
-#include "drivers/Identifikace.h"
 #include "drivers/Rodiny.h"
 #include "drivers/IdentitaKarty.h"
 #include "drivers/U_MFX5380K.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
 #include "memory/Texty.h"
+#include "operations/OperaceFirmware.h"
+#include "operations/OperaceKonfigurace.h"
 #include "platform/Cas.h"
 #include "platform/Program.h"
 #include "platform/Soubory.h"
@@ -159,17 +160,18 @@ public:
     Prubeh& operator=(const Prubeh&) = delete;
 
     void Ukaz(const std::string& text) {
-        std::string predpona;
-        if (!JePocet(text, predpona)) {
+        Ukonci();
+        err_ << text << '\n';
+    }
+
+    void Pocet(const platform::PocetBloku& pocet) {
+        const std::string text = pocet.Text();
+        if (!pocita_ || pocet.Faze != faze_) {
             Ukonci();
-            err_ << text << '\n';
-            return;
-        }
-        if (predpona != predpona_) {
-            Ukonci();
-            predpona_ = predpona;
+            faze_ = pocet.Faze;
             err_ << text << (terminal_ ? "" : "\n");
             naRadku_ = terminal_;
+            pocita_ = true;
             return;
         }
         if (terminal_) {
@@ -184,32 +186,22 @@ public:
         if (naRadku_) err_ << '\n';
         if (!cekajici_.empty()) err_ << cekajici_ << '\n';
         naRadku_ = false;
+        pocita_ = false;
         cekajici_.clear();
-        predpona_.clear();
+        faze_.clear();
         err_ << std::flush;
     }
 
-    platform::Panel0 Panel() {
-        return [this](const std::string& t) { Ukaz(t); };
+    platform::Hlaseni Hlaseni() {
+        return {[this](const std::string& t) { Ukaz(t); }, [this](const platform::PocetBloku& p) { Pocet(p); }};
     }
 
 private:
-    // "text (N)": the text before the count.
-    static bool JePocet(const std::string& text, std::string& predpona) {
-        if (text.size() < 4 || text.back() != ')') return false;
-        const size_t z = text.rfind(" (");
-        if (z == std::string::npos || z + 3 > text.size() - 1) return false;
-        for (size_t i = z + 2; i + 1 < text.size(); ++i) {
-            if (text[i] < '0' || text[i] > '9') return false;
-        }
-        predpona = text.substr(0, z);
-        return true;
-    }
-
     std::ostream& err_;
     const bool terminal_;
     bool naRadku_ = false;
-    std::string predpona_;
+    bool pocita_ = false;  // a count runs
+    std::string faze_;
     std::string cekajici_;
 };
 
@@ -219,16 +211,6 @@ void VypisIdentitu(const TKarta& k, std::ostream& out) {
         << "Firmware mikropočítače: " << Orizni(k.FirmwareMCU) << '\n'
         << "Firmware FPGA: " << Orizni(k.FirmwareFPGA) << '\n'
         << "Stav konfigurace FPGA: " << Orizni(k.StavFPGA) << '\n';
-}
-
-// Identification and info again after an FPGA reboot; false with the message on `err`.
-bool ZnovuIdentifikuj(TKarta& karta, std::ostream& err) {
-    std::string zprava;
-    if (!IdentifikujKartu(karta, zprava) || !NactiInfoKarty(karta, zprava)) {
-        err << zprava << '\n';
-        return false;
-    }
-    return true;
 }
 
 // The outputs a card came up with from its configuration block (the multifunction
@@ -286,13 +268,9 @@ bool CtiBajt(const std::string& text, uint8_t& hodnota) {
     return true;
 }
 
-// The configuration block read as the window reads it, its texts on `err`.
-bool CtiBlokKonfigurace(TKarta& karta, BlokKonfigurace& blok, std::ostream& err) {
-    err << kProbihaCteniKonfigurace << '\n';
-    std::string zprava;
-    if (CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) return true;
-    err << zprava << '\n';
-    return false;
+// The configuration operations' status texts on stderr, one a line.
+platform::Panel0 NaChybovyVystup(std::ostream& err) {
+    return [&err](const std::string& t) { err << t << '\n'; };
 }
 
 // A backup never replaces a file: an older backup under that name may be the only good
@@ -313,12 +291,10 @@ int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostr
     if (!SouborProZalohuVolny(soubor, err)) return kSelhani;
     return SOtevrenouKartou(index, {Potreba::ObrazFpga}, err, [&](TKarta& karta) {
         Prubeh prubeh(err);
-        prubeh.Ukaz(kProbihaUkladaniZalohy);
-        std::string zprava;
-        const bool ok = ZalohujFirmware(karta, prubeh.Panel(), soubor, zprava);
+        const ZalohaFirmware v = ZalohujFirmwareKarty(karta, soubor, prubeh.Hlaseni());
         prubeh.Ukonci();
-        if (!ok) {
-            err << zprava << '\n';
+        if (v.Stav != VysledekZalohy::Ulozena) {
+            err << v.Zprava << '\n';
             return kSelhani;
         }
         out << "Záložní kopie firmware: " << platform::NativniCesta(soubor) << '\n';
@@ -332,80 +308,67 @@ namespace {
 int ZapisNaOtevrenouKartu(TKarta& karta, int index, const std::string& soubor, const std::string& slozka,
                           bool obnovit, std::ostream& out, std::ostream& err) {
     const bool zalohovat = !slozka.empty();
-    std::string zprava;
     Prubeh prubeh(err);
-
-    std::string zaloha;
-    if (zalohovat) {
-        zaloha = CestaZalohy(slozka, JmenoZalohy(karta.TypoveOznaceni, RodinaKarty(karta.KodModelu)->ZnakuZalohy,
-                                                 platform::MistniCas()));
-        prubeh.Ukaz(kProbihaUkladaniZalohy);
-        const bool ok = ZalohujFirmware(karta, prubeh.Panel(), zaloha, zprava);
+    ZadaniAktualizace zadani;
+    zadani.Soubor = soubor;
+    zadani.SlozkaZalohy = slozka;
+    zadani.ZnakuZalohy = RodinaKarty(karta.KodModelu)->ZnakuZalohy;
+    zadani.KonecFaze = [&](FazeFirmware faze, const AktualizaceFirmware& dosud) {
+        if (faze != FazeFirmware::Zaloha) return;
         prubeh.Ukonci();
-        if (!ok) {
-            err << zprava << '\n' << "Karta je beze změny.\n";
+        out << "Záložní kopie firmware: " << platform::NativniCesta(dosud.Zaloha) << '\n';
+    };
+    const AktualizaceFirmware v = AktualizujFirmware(karta, zadani, prubeh.Hlaseni());
+    prubeh.Ukonci();
+    const std::string zaloha = platform::NativniCesta(v.Zaloha);
+    switch (v.Stav) {
+        case VysledekAktualizace::ZalohaSelhala:
+        case VysledekAktualizace::ZapisNezacal:
+            err << v.Zprava << '\n' << "Karta je beze změny.\n";
             return kSelhani;
-        }
-        out << "Záložní kopie firmware: " << platform::NativniCesta(zaloha) << '\n';
-    }
-
-    prubeh.Ukaz(kProbihaZapisFirmware);
-    uint32_t zapsano = 0;
-    if (!ZapisFirmware(karta, prubeh.Panel(), soubor, zprava, &zapsano)) {
-        prubeh.Ukonci();
-        err << zprava << '\n';
-        if (zapsano == 0) {
-            err << "Karta je beze změny.\n";
-            return kSelhani;
-        }
-        err << "Karta obsahuje neúplný obraz FPGA (odesláno bloků: " << zapsano
-            << "), se kterým FPGA při příštím zapnutí karty nenaběhne.\n";
-        if (!obnovit) {
-            if (zalohovat) {
-                err << "Původní firmware je v záložní kopii " << platform::NativniCesta(zaloha)
-                    << "; zapište ji zpět: trivalo firmware write " << index << ' ' << platform::NativniCesta(zaloha)
-                    << '\n';
+        case VysledekAktualizace::ZapisPrerusen: {
+            err << v.Zprava << '\n'
+                << "Karta obsahuje neúplný obraz FPGA (odesláno bloků: " << v.Zapsano
+                << "), se kterým FPGA při příštím zapnutí karty nenaběhne.\n";
+            if (!obnovit) {
+                if (zalohovat) {
+                    err << "Původní firmware je v záložní kopii " << zaloha << "; zapište ji zpět: trivalo firmware write "
+                        << index << ' ' << zaloha << '\n';
+                } else {
+                    err << "Před vypnutím karty zapište platný firmware.\n";
+                }
+                return kSelhani;
+            }
+            const ObnovaFirmware obnova = ObnovFirmware(karta, v.Zaloha, prubeh.Hlaseni());
+            prubeh.Ukonci();
+            if (obnova.Obnoveno) {
+                err << "Záložní kopie " << zaloha << " zapsána zpět; karta obsahuje původní obraz FPGA.\n";
             } else {
-                err << "Před vypnutím karty zapište platný firmware.\n";
+                err << obnova.Zprava << '\n'
+                    << "Obnova se nepodařila; karta dál obsahuje neúplný obraz FPGA. Záložní kopie: " << zaloha << '\n';
             }
             return kSelhani;
         }
-        prubeh.Ukaz("Probíhá obnova firmware ze záložní kopie " + zaloha + " ...");
-        std::string zpravaObnovy;
-        const bool obnoveno = ZapisFirmware(karta, prubeh.Panel(), zaloha, zpravaObnovy);
-        prubeh.Ukonci();
-        if (obnoveno) {
-            err << "Záložní kopie " << platform::NativniCesta(zaloha) << " zapsána zpět; karta obsahuje původní obraz FPGA.\n";
-        } else {
-            err << zpravaObnovy << '\n'
-                << "Obnova se nepodařila; karta dál obsahuje neúplný obraz FPGA. Záložní kopie: " << platform::NativniCesta(zaloha) << '\n';
-        }
-        return kSelhani;
+        case VysledekAktualizace::NavratSelhal:
+            if (!v.RebootProveden) err << v.ZpravaRebootu << '\n';
+            err << v.Zprava << '\n';
+            return kSelhani;
+        case VysledekAktualizace::Naprogramovana:
+            out << v.Zprava << '\n';
+            VypisIdentitu(karta, out);
+            return kUspech;
+        case VysledekAktualizace::RebootNeodpovedel:
+        case VysledekAktualizace::FpgaNenabehlo:
+            break;
     }
-
-    // No interrupt thread runs headless, so there is nothing to stop before the reboot.
-    const bool rebootProveden = RebootFPGA(karta, prubeh.Panel(), zprava);
-    if (!rebootProveden) platform::Sleep(2000);
-    platform::Sleep(1000);
-    prubeh.Ukonci();
-    std::ostringstream chybaIdentifikace;
-    if (!ZnovuIdentifikuj(karta, chybaIdentifikace)) {
-        if (!rebootProveden) err << zprava << '\n';
-        err << chybaIdentifikace.str();
-        return kSelhani;
-    }
-    // The card is written; what runs on it now decides what may be claimed, in the
-    // window's words. Its identity goes to stdout whatever it is.
-    const std::string nazevZalohy = zalohovat ? platform::NativniCesta(zaloha) : std::string();
-    const std::string vysledek = VysledekZapisu(karta, rebootProveden, nazevZalohy);
-    if (vysledek.empty()) out << kKartaNaprogramovana << '\n';
+    // The card is written, but its FPGA does not run the new image: its identity goes
+    // to stdout whatever it is, the verdict in the window's words to stderr.
     VypisIdentitu(karta, out);
-    if (vysledek.empty()) return kUspech;
-    err << vysledek << '\n';
-    if (!rebootProveden) {
+    err << v.Zprava << '\n';
+    if (v.Stav == VysledekAktualizace::RebootNeodpovedel) {
         err << "Ověřte kartu příkazem: trivalo reboot " << index << '\n';
     } else if (zalohovat) {
-        err << "Zálohu zapíše zpět příkaz: trivalo firmware write " << index << ' ' << nazevZalohy << '\n';
+        err << "Zálohu zapíše zpět příkaz: trivalo firmware write " << index << ' ' << zaloha << '\n';
     }
     return kSelhani;
 }
@@ -448,18 +411,15 @@ int PrikazReboot(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     return SOtevrenouKartou(index, {Potreba::ObrazFpga}, err, [&](TKarta& karta) {
         Prubeh prubeh(err);
-        prubeh.Ukaz(kProbihaRestartKarty);
-        std::string zprava;
-        if (!RebootFPGA(karta, prubeh.Panel(), zprava)) {
-            err << zprava << '\n';
+        const RestartKarty v = RestartujKartu(karta, {}, prubeh.Hlaseni());
+        if (v.Stav == VysledekRestartu::RebootSelhal || v.Stav == VysledekRestartu::NavratSelhal) {
+            err << v.Zprava << '\n';
             return kSelhani;
         }
-        platform::Sleep(1000);
-        if (!ZnovuIdentifikuj(karta, err)) return kSelhani;
-        out << kKartaRestartovana << '\n';
+        out << v.Zprava << '\n';
         VypisIdentitu(karta, out);
         // A card whose FPGA did not come up has no outputs to show; it is a failure.
-        if (!FpgaNabehlo(karta)) {
+        if (v.Stav == VysledekRestartu::FpgaNenabehlo) {
             err << "FPGA po restartu nenaběhlo (Stav konfigurace FPGA: " << Orizni(karta.StavFPGA) << ")\n";
             return kSelhani;
         }
@@ -472,10 +432,10 @@ int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostr
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     return SOtevrenouKartou(index, {Potreba::KonfiguracniPamet}, err, [&](TKarta& karta) {
-        BlokKonfigurace blok{};
-        if (!CtiBlokKonfigurace(karta, blok, err)) return kSelhani;
-        err << kKonfiguraceNactena << '\n';
-        const PocatecniStav stav = CtiPocatecniStav(blok);
+        const KonfiguraceKarty v = CtiKonfiguraciKarty(karta, NaChybovyVystup(err));
+        err << v.Zprava << '\n';
+        if (v.Stav != VysledekKonfigurace::Nactena) return kSelhani;
+        const PocatecniStav& stav = v.Hodnoty;
         const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
         if (volby.json) {
             nlohmann::ordered_json j;
@@ -547,22 +507,16 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
         aout[v] = kody;
     }
     const auto zapis = [&](TKarta& karta) {
-        BlokKonfigurace blok{};
-        if (!CtiBlokKonfigurace(karta, blok, err)) return kSelhani;
-        const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
-        PocatecniStav stav = CtiPocatecniStav(blok);
-        if (dout) stav.DOUT = *dout;
-        for (size_t v = 0; v < 2; ++v) {
-            if (aout[v]) stav.AOUT[v] = *aout[v];
-        }
-        VlozPocatecniStav(blok, stav, sAOUT);
-        err << kProbihaZapisKonfigurace << '\n';
-        std::string zprava;
-        if (!ZapisKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava)) {
-            err << zprava << '\n';
+        ZmenaKonfigurace zmena;
+        zmena.DOUT = dout;
+        zmena.AOUT = aout;
+        zmena.SAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
+        const KonfiguraceKarty v = ZapisKonfiguraciKarty(karta, zmena, NaChybovyVystup(err));
+        if (v.Stav != VysledekKonfigurace::Zapsana) {
+            err << v.Zprava << '\n';
             return kSelhani;
         }
-        out << kKonfiguraceZapsana << '\n';
+        out << v.Zprava << '\n';
         return kUspech;
     };
     // Analog output values need a card that has analog outputs.

@@ -72,7 +72,7 @@ bool OverSouborFirmware(const std::string& soubor, std::string& zprava) {
     return false;
 }
 
-bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& cesta,
+bool ZalohujFirmware(TKarta& karta, const platform::Hlaseni& hlaseni, const std::string& cesta,
                      std::string& zprava) {
     const std::string rozpracovana = cesta + kPriponaNeuplne;
     // A local file failure says why after the text; a block the card did not give
@@ -92,16 +92,16 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
         return selhani(soubor);
     }
     VRP_Init(karta.BAR05);
+    const std::string faze = "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta);
     std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
     for (uint32_t i = 0; i < FPGA_POCET_BLOKU; ++i) {
-        platform::Ukaz(panel0, "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta) + " (" + std::to_string(FPGA_POCET_BLOKU - i) +
-                         ")");
+        platform::UkazPocet(hlaseni, {faze, i, FPGA_POCET_BLOKU});
         Nadechni();
         if (karta.Otevrena == 0 ||
             !VRP_Povel_A(karta.BAR05, static_cast<uint16_t>(FPGA_PRVNI_BLOK + i), blok, &karta.SouctyMCU)) {
             return selhani(soubor);
         }
-        if (VRP_VezmiOznameni(karta.SouctyMCU)) platform::Ukaz(panel0, VRP_OZNAMENI_SOUCTU);
+        if (VRP_VezmiOznameni(karta.SouctyMCU)) platform::Ukaz(hlaseni, VRP_OZNAMENI_SOUCTU);
         if (!soubor.Zapis(blok.data(), blok.size(), duvod)) return selhani(soubor);
     }
     if (!soubor.Dokonci(duvod)) return selhani(soubor);
@@ -116,7 +116,7 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
     return true;
 }
 
-bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& soubor, std::string& zprava,
+bool ZapisFirmware(TKarta& karta, const platform::Hlaseni& hlaseni, const std::string& soubor, std::string& zprava,
                    uint32_t* zapsanoBloku) {
     if (zapsanoBloku != nullptr) *zapsanoBloku = 0;
     if (!OverSouborFirmware(soubor, zprava)) return false;
@@ -131,7 +131,7 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
     const auto pocet = static_cast<uint32_t>((velikost + FPGA_VELIKOST_BLOKU - 1) / FPGA_VELIKOST_BLOKU);
     std::array<uint8_t, VRP_VELIKOST_BLOKU> blok;
     for (uint32_t i = 0; i < pocet; ++i) {
-        platform::Ukaz(panel0, "Probíhá zápis firmware (" + std::to_string(pocet - i) + ")");
+        platform::UkazPocet(hlaseni, {"Probíhá zápis firmware", i, pocet});
         Nadechni();
         if (karta.Otevrena == 0) {
             zprava = kChybaZapisu;
@@ -163,14 +163,14 @@ bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::str
     return true;
 }
 
-bool RebootFPGA(TKarta& karta, const platform::Panel0& panel0, std::string& zprava) {
+bool RebootFPGA(TKarta& karta, const platform::Hlaseni& hlaseni, std::string& zprava) {
     VRP_Init(karta.BAR05);
-    platform::Ukaz(panel0, kProbihaRebootFPGA);
+    platform::Ukaz(hlaseni, kProbihaRebootFPGA);
     if (!VRP_Povel_2(karta.BAR05)) {
         zprava = "Chyba reboot FPGA";
         return false;
     }
-    platform::Ukaz(panel0, "Reboot FPGA proveden");
+    platform::Ukaz(hlaseni, "Reboot FPGA proveden");
     return true;
 }
 

@@ -1,8 +1,9 @@
 // The FPGA image kept by the card's microcontroller (multifunction and counter cards):
 // backing it up into a file, writing a firmware file over it, and rebooting the FPGA
-// from it. Each operation programs the UART first, reports progress as status texts
-// through a Panel0 sink (an empty sink reports nothing) and lets the user interface
-// process its messages between blocks. Nothing here knows a widget.
+// from it. Each operation programs the UART first, reports progress as status texts and
+// its block counts as numbers (platform::Hlaseni; an empty sink reports nothing) and
+// lets the user interface process its messages between blocks. Nothing here knows a
+// widget.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,7 @@ bool OverSouborFirmware(const std::string& soubor, std::string& zprava);
 // The file is created before the card is touched. Failure: "Chyba čtení firmware", with
 // the system's reason after ": " when a local file failed. A connection closed
 // meanwhile (by a handler run between blocks) ends it the same way.
-bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& cesta,
+bool ZalohujFirmware(TKarta& karta, const platform::Hlaseni& hlaseni, const std::string& cesta,
                      std::string& zprava);
 
 // Writes the file block by block from block 512, a short last block filled with 0x00;
@@ -55,12 +56,12 @@ bool ZalohujFirmware(TKarta& karta, const platform::Panel0& panel0, const std::s
 // (OverSouborFirmware, before the card is touched), "Chyba zápisu firmware" (no reply,
 // or the file cannot be read, then with the reason), "Chyba verifikace firmware" (a block not accepted).
 // `zapsanoBloku`, when given, tells how many blocks were sent to the card.
-bool ZapisFirmware(TKarta& karta, const platform::Panel0& panel0, const std::string& soubor, std::string& zprava,
+bool ZapisFirmware(TKarta& karta, const platform::Hlaseni& hlaseni, const std::string& soubor, std::string& zprava,
                    uint32_t* zapsanoBloku = nullptr);
 
 // Has the microcontroller reboot the FPGA from its image. "Probíhá reboot FPGA ..." and,
 // when the reply came, "Reboot FPGA proveden" go to the sink; failure: "Chyba reboot FPGA".
-bool RebootFPGA(TKarta& karta, const platform::Panel0& panel0, std::string& zprava);
+bool RebootFPGA(TKarta& karta, const platform::Hlaseni& hlaseni, std::string& zprava);
 
 // What a complete write came to, judged after the reboot (answered or not) and the card's
 // new identification in `karta`: empty when the FPGA runs the new image; otherwise the

@@ -10,6 +10,9 @@ inline constexpr const char* kKonfiguraceNactena = "Konfigurační paměť načt
 inline constexpr const char* kKonfiguraceZapsana = "Konfigurační paměť zapsána";
 inline constexpr const char* kChybaCteniEEPROM = "Chyba čtení EEPROM";
 inline constexpr const char* kChybaZapisuEEPROM = "Chyba zápisu EEPROM";
+// The default power-up values put into a window's editor, not yet into the card.
+inline constexpr const char* kVychoziVEditoru =
+    "Výchozí nastavení je v editoru; do karty ho zapíše tlačítko „Zapsat konfiguraci“";
 
 // The FPGA image: backup, write, reboot, restart.
 inline constexpr const char* kProbihaUkladaniZalohy = "Probíhá ukládání záložní kopie firmware  ...";

@@ -1,9 +1,10 @@
 // The texts a window has put into status bar panel 0, with the time each appeared: the
 // last 100, so that a result the next text replaced (a tab change's "Ok", the next
-// block of a firmware write) can still be read and copied. A running count
-// ("Probíhá zápis firmware (1536)", "(1535)", ...) is one entry that shows its first and
-// last value, so that one firmware job does not push every other text out; a text
-// repeated right after itself is one entry, at the time it first appeared.
+// block of a firmware write) can still be read and copied. A running count, given as
+// its numbers ("Probíhá zápis firmware (1536)", "(1535)", ... as shown), is one entry
+// that shows its first and last value, so that one firmware job does not push every
+// other text out; a text repeated right after itself is one entry, at the time it first
+// appeared.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,7 @@
 #include <string>
 
 #include "platform/Cas.h"
-
-// "text (N)": the text before the count and the count N. False for any other text.
-bool RozeberPocet(const std::string& text, std::string& predpona, uint32_t& pocet);
+#include "platform/Pumpa.h"
 
 class HistoriePanelu {
 public:
@@ -25,12 +24,18 @@ public:
         std::string Text;        // as shown; a count as "text (first … last)"
     };
 
+    // A text as panel 0 showed it.
     void Pridej(const platform::DatumCas& kdy, const std::string& text);
+    // A step of a running count: the entry of the count running before it, when it is
+    // the same phase's, shows this step as its last value.
+    void PridejPocet(const platform::DatumCas& kdy, const platform::PocetBloku& pocet);
     const std::deque<Zaznam>& Zaznamy() const { return zaznamy_; }
     // Every entry on its own line, oldest first: "HH:MM:SS  text".
     std::string Text() const;
 
 private:
+    void Vloz(const platform::DatumCas& kdy, const std::string& text);
+
     struct Pocitadlo {
         std::string Predpona;
         uint32_t Prvni = 0;

@@ -12,6 +12,8 @@
 #include "drivers/VzorkovaniKarty.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/Texty.h"
+#include "operations/OperaceFirmware.h"
+#include "operations/OperaceKonfigurace.h"
 #include "platform/Cas.h"
 #include "windows/GrafAIN.h"
 #include "windows/Mrizka.h"
@@ -246,18 +248,15 @@ void TFormMFX5380KNR::Button4Click() {
     if (Karta.Otevrena == 0) return;
     if (!ZacniOperaci([this] { Button4Click(); })) return;
     ProbihaOperace operace(*this);
-    Panel0(kProbihaCteniKonfigurace);
-    BlokKonfigurace blok{};
-    std::string zprava;
-    if (!CtiKonfiguraci(Karta, MFX_CFG_BLOCK, blok, zprava)) {
-        Panel0(QString::fromStdString(zprava));
-        return;
+    const KonfiguraceKarty v = CtiKonfiguraciKarty(Karta, SinkPanel0());
+    if (v.Stav == VysledekKonfigurace::Nactena) {
+        for (int n = 0; n < 8; ++n) {
+            PocatecniStav.CheckBox[static_cast<size_t>(n)]->setChecked((v.Hodnoty.DOUT >> n) & 1u);
+        }
+        UkazEditorAOUT(v.Hodnoty);
+        NezapsanePocatecni->Zapsano();
     }
-    const ::PocatecniStav stav = CtiPocatecniStav(blok);
-    for (int n = 0; n < 8; ++n) PocatecniStav.CheckBox[static_cast<size_t>(n)]->setChecked((stav.DOUT >> n) & 1u);
-    UkazEditorAOUT(stav);
-    NezapsanePocatecni->Zapsano();
-    Panel0(kKonfiguraceNactena);
+    Panel0(QString::fromStdString(v.Zprava));
 }
 
 void TFormMFX5380KNR::Button5Click() {
@@ -267,45 +266,36 @@ void TFormMFX5380KNR::Button5Click() {
     // Every typed value is checked before the card is touched.
     ::PocatecniStav stav;
     if (!CtiEditorAOUT(stav)) return;
+    ZmenaKonfigurace zmena;
+    zmena.DOUT = 0;
     for (int n = 0; n < 8; ++n) {
-        if (PocatecniStav.CheckBox[static_cast<size_t>(n)]->isChecked()) stav.DOUT |= static_cast<uint8_t>(1u << n);
+        if (PocatecniStav.CheckBox[static_cast<size_t>(n)]->isChecked()) *zmena.DOUT |= static_cast<uint8_t>(1u << n);
     }
-    Panel0(kProbihaCteniKonfigurace);
-    BlokKonfigurace blok{};
-    std::string zprava;
-    if (!CtiKonfiguraci(Karta, MFX_CFG_BLOCK, blok, zprava)) {
-        Panel0(QString::fromStdString(zprava));
-        return;
-    }
-    VlozPocatecniStav(blok, stav, MaAOUT());
-    Panel0(kProbihaZapisKonfigurace);
-    if (!ZapisKonfiguraci(Karta, MFX_CFG_BLOCK, blok, zprava)) {
-        Panel0(QString::fromStdString(zprava));
-        return;
-    }
-    NezapsanePocatecni->Zapsano();
-    Panel0(kKonfiguraceZapsana);
+    zmena.SAOUT = MaAOUT();
+    for (size_t o = 0; o < 2; ++o) zmena.AOUT[o] = stav.AOUT[o];
+    const KonfiguraceKarty v = ZapisKonfiguraciKarty(Karta, zmena, SinkPanel0());
+    if (v.Stav == VysledekKonfigurace::Zapsana) NezapsanePocatecni->Zapsano();
+    Panel0(QString::fromStdString(v.Zprava));
 }
 
 void TFormMFX5380KNR::Button6Click() {
-    for (QCheckBox* c : PocatecniStav.CheckBox) c->setChecked(false);
+    const KonfiguraceKarty v = VychoziKonfigurace();
+    for (int n = 0; n < 8; ++n) {
+        PocatecniStav.CheckBox[static_cast<size_t>(n)]->setChecked((v.Hodnoty.DOUT >> n) & 1u);
+    }
     VychoziEditorAOUT();
-    Panel0(kVychoziVEditoru);
+    Panel0(QString::fromStdString(v.Zprava));
 }
 
 void TFormMFX5380KNR::Button11Click() {
     if (Karta.Otevrena == 0) return;
     if (!ZacniOperaci([this] { Button11Click(); })) return;
     ProbihaOperace operace(*this);
-    ZastavTestIRQ();
-    CitaceDoKlidu();
-    Panel0(kProbihaRestartKarty);
-    std::string zprava;
-    if (!RebootFPGA(Karta, SinkPanel0(), zprava)) {
-        Panel0(QString::fromStdString(zprava));
-        return;
-    }
-    platform::Sleep(1000);
-    Panel0(ZpetDoProvozu(zprava) == KrokNavratu::Hotovo ? QString(kKartaRestartovana)
-                                                         : QString::fromStdString(zprava));
+    ZadaniRestartu zadani;
+    zadani.PredRebootem = [this] {
+        ZastavTestIRQ();
+        CitaceDoKlidu();
+    };
+    zadani.Navrat = [this](TKarta&, std::string& zprava) { return ZpetDoProvozu(zprava); };
+    Panel0(QString::fromStdString(RestartujKartu(Karta, zadani, SinkPanel0()).Zprava));
 }

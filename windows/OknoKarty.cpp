@@ -140,6 +140,15 @@ void OknoKarty::Panel0(const QString& text, const QString& doHistorie) {
     NastavPanel0(StatusBar1, text, doHistorie);
 }
 
+void OknoKarty::Panel0(const platform::PocetBloku& pocet) {
+    if (VRP_VezmiOznameni(Karta.SouctyMCU)) NastavPanel0(StatusBar1, VRP_OZNAMENI_SOUCTU);
+    if (auto* radek = qobject_cast<StavovyRadek*>(StatusBar1)) {
+        radek->NastavPocet(pocet);
+    } else {
+        NastavPanel0(StatusBar1, QString::fromStdString(pocet.Text()));
+    }
+}
+
 void OknoKarty::ChybaHodnoty(const QString& pole, const QString& zadano, const QString& povoleno) {
     const QString co = zadano.isEmpty() ? QString("nic nezadáno") : "„" + zadano + "“";
     Panel0(kChybaZadanychHodnot,
@@ -234,7 +243,7 @@ void OknoKarty::showEvent(QShowEvent* e) {
 void OknoKarty::FormShow() {
     VyplnInfo();
     std::string zprava;
-    if (!OtevriKartu(Karta, zprava)) {
+    if (!sezeni_.Otevri(zprava)) {
         Panel0(QString::fromStdString(zprava));
         return;
     }
@@ -243,7 +252,7 @@ void OknoKarty::FormShow() {
         Timer1->start();
     } else {
         std::string z2;
-        ZavriKartu(Karta, z2);
+        sezeni_.Zavri(z2);
         Panel0(QString::fromStdString(zprava));
     }
 }
@@ -261,7 +270,7 @@ void OknoKarty::FormClose() {
     if (Karta.Otevrena != 0) {
         ZastavTestIRQ();
         std::string zprava;
-        ZavriKartu(Karta, zprava);  // the window is going away: nothing is shown
+        sezeni_.Zavri(zprava);  // the window is going away: nothing is shown
     }
 }
 

@@ -15,6 +15,9 @@
 #include "access/U_KxType.h"
 #include "drivers/Rodiny.h"
 #include "drivers/ZaznamKarty.h"
+#include "memory/Texty.h"
+#include "operations/SezeniKarty.h"
+#include "platform/Pumpa.h"
 #include "windows/ZaznamOkna.h"
 
 class QLabel;
@@ -131,6 +134,8 @@ protected:
     // is given (what exactly was refused, where panel 0 keeps the design's short text).
     // A link notice due on the card record (VRP_VezmiOznameni) goes first.
     void Panel0(const QString& text, const QString& doHistorie = {});
+    // Panel 0 shows a step of a running count (the history keeps the count one entry).
+    void Panel0(const platform::PocetBloku& pocet);
     QString Panel0Text() const;
     // A command or a close refused while an operation runs: panel 0 says so, and so does
     // the notice beside it, which the operation's next progress text does not replace;
@@ -190,6 +195,7 @@ private:
     void UkazZaznam(bool hned);
     ZaznamOkna zaznam_;
     std::vector<SloupecZaznamu> sloupceZaznamu_;
+    SezeniKarty sezeni_{Karta};  // the card open from the window's showing to its close
     QString textZaznamu_;      // what panel 0 last got from the recording
     uint64_t ukazanoUs_ = 0;   // when
     uint64_t jinyTextOdUs_ = 0;  // since when panel 0 shows something else, 0: it does not
@@ -202,9 +208,7 @@ inline constexpr const char* kNelzeZavrit = "Okno nelze zavřít, dokud probíh�
 // counter settings have been taken.
 inline constexpr const char* kDataZapsana = "Data zapsána";
 inline constexpr const char* kCitaceNastaveny = "Čítače nastaveny";
-// Panel 0 after "Výchozí nastavení": only the editor changed.
-inline constexpr const char* kVychoziVEditoru =
-    "Výchozí nastavení je v editoru; do karty ho zapíše tlačítko „Zapsat konfiguraci“";
+// Panel 0 after "Výchozí nastavení" is kVychoziVEditoru (memory/Texty.h).
 
 // A new card window of that kind, owned by `vlastnik`; nullptr when this program has no
 // window class for it.

@@ -15,6 +15,7 @@
 
 #include "memory/FirmwareFPGA.h"
 #include "memory/Texty.h"
+#include "operations/OperaceFirmware.h"
 #include "platform/Cas.h"
 #include "windows/HistoriePanelu.h"
 #include "windows/PrubehBloku.h"
@@ -53,12 +54,9 @@ public:
         okno_.Firmware.PopisPrubehu->show();
         Ukaz();
     }
-    // A status text of the running phase: its count, when it carries one, moves the bar.
-    void Text(const std::string& text) {
-        std::string predpona;
-        uint32_t zbyva = 0;
-        if (!RozeberPocet(text, predpona, zbyva)) return;
-        prubeh_.Pocet(zbyva, platform::GetTickCount());
+    // A step of the running phase's count moves the bar.
+    void Pocet(const platform::PocetBloku& pocet) {
+        prubeh_.Pocet(pocet.Zbyva(), platform::GetTickCount());
         Ukaz();
     }
     void Dokonceno() {
@@ -98,6 +96,14 @@ platform::Panel0 OknoKartySFirmwarem::SinkPanel0() {
     };
 }
 
+platform::Hlaseni OknoKartySFirmwarem::HlaseniPanelu0(const std::function<void(const platform::PocetBloku&)>& pocty) {
+    return {SinkPanel0(), [this, pocty](const platform::PocetBloku& pocet) {
+                if (pocty) pocty(pocet);
+                Panel0(pocet);
+                StatusBar1->repaint();
+            }};
+}
+
 void OknoKartySFirmwarem::Button2Click() {
     if (Karta.Otevrena == 0) return;
     if (OperaceBezi()) {
@@ -135,7 +141,6 @@ void OknoKartySFirmwarem::Programuj() {
         Panel0(QString::fromStdString(zprava));
         return;
     }
-    const platform::Panel0 sink = SinkPanel0();
     posledniZaloha_.clear();
     const bool zalohovat = Firmware.CheckBox1->isChecked();
     // The progress bar follows the backup's blocks, then the write's.
@@ -146,60 +151,41 @@ void OknoKartySFirmwarem::Programuj() {
     bloky.push_back(static_cast<uint32_t>((velikost + FPGA_VELIKOST_BLOKU - 1) / FPGA_VELIKOST_BLOKU));
     PrubehBloku prubeh(bloky);
     ZobrazeniPrubehu zobrazeni(*this, prubeh);
-    const platform::Panel0 sinkBloku = [this, &sink, &zobrazeni](const std::string& text) {
-        zobrazeni.Text(text);
-        sink(text);
-    };
-    if (zalohovat) {
-        // The backup goes beside the firmware file, under a name no earlier backup holds.
-        const std::string jmeno = JmenoZalohy(Karta.TypoveOznaceni, Rodina.ZnakuZalohy, platform::MistniCas());
-        const std::string cesta = CestaZalohy(SlozkaSouboru(soubor), jmeno);
-        Panel0(kProbihaUkladaniZalohy);
-        zobrazeni.Faze(0, "Ukládání záložní kopie");
-        if (!ZalohujFirmware(Karta, sinkBloku, cesta, zprava)) {
-            Panel0(QString::fromStdString(zprava));
-            return;
+
+    ZadaniAktualizace zadani;
+    zadani.Soubor = soubor;
+    // The backup goes beside the firmware file.
+    if (zalohovat) zadani.SlozkaZalohy = SlozkaSouboru(soubor);
+    zadani.ZnakuZalohy = Rodina.ZnakuZalohy;
+    zadani.ZacatekFaze = [&](FazeFirmware faze) {
+        if (faze == FazeFirmware::Zaloha) {
+            zobrazeni.Faze(0, "Ukládání záložní kopie");
+        } else {
+            zobrazeni.Faze(zalohovat ? 1 : 0, "Zápis firmware");
         }
-        zobrazeni.Dokonceno();
-        posledniZaloha_ = cesta;
-    }
-    Panel0(kProbihaZapisFirmware);
-    zobrazeni.Faze(zalohovat ? 1 : 0, "Zápis firmware");
-    uint32_t zapsano = 0;
-    if (!ZapisFirmware(Karta, sinkBloku, soubor, zprava, &zapsano)) {
-        if (zapsano > 0) zprava += NeuplnyObraz(posledniZaloha_);
-        Panel0(QString::fromStdString(zprava));
-        return;
-    }
-    zobrazeni.Dokonceno();
-    ZastavTestIRQ();
-    CitaceDoKlidu();
-    Panel0(kProbihaRebootFPGA);
-    const bool rebootProveden = RebootFPGA(Karta, sink, zprava);
-    if (!rebootProveden) platform::Sleep(2000);
-    platform::Sleep(1000);
-    const KrokNavratu krok = ZpetDoProvozu(zprava);
-    if (krok == KrokNavratu::Identifikace) {
-        Panel0(QString::fromStdString(zprava));
-        return;
-    }
-    // The card is written; what runs on it now decides what the window may claim.
-    std::string vysledek = VysledekZapisu(Karta, rebootProveden, posledniZaloha_);
-    if (vysledek.empty()) {
-        vysledek = krok == KrokNavratu::Hotovo ? kKartaNaprogramovana : zprava;
-    } else if (krok != KrokNavratu::Hotovo) {
-        vysledek += "; " + zprava;
-    }
-    Panel0(QString::fromStdString(vysledek));
+    };
+    zadani.KonecFaze = [&](FazeFirmware, const AktualizaceFirmware&) { zobrazeni.Dokonceno(); };
+    zadani.PredRebootem = [this] {
+        ZastavTestIRQ();
+        CitaceDoKlidu();
+        Panel0(kProbihaRebootFPGA);
+    };
+    zadani.Navrat = [this](TKarta&, std::string& z) { return ZpetDoProvozu(z); };
+    const AktualizaceFirmware v =
+        AktualizujFirmware(Karta, zadani, HlaseniPanelu0([&](const platform::PocetBloku& p) { zobrazeni.Pocet(p); }));
+    posledniZaloha_ = v.Zaloha;
+    std::string text = v.Zprava;
+    if (v.Stav == VysledekAktualizace::ZapisPrerusen) text += NeuplnyObraz(posledniZaloha_);
+    Panel0(QString::fromStdString(text));
 }
 
-OknoKartySFirmwarem::KrokNavratu OknoKartySFirmwarem::ZpetDoProvozu(std::string& zprava) {
-    if (!Rodina.IdentifikaceKarty(Karta, zprava)) return KrokNavratu::Identifikace;
+NavratKarty OknoKartySFirmwarem::ZpetDoProvozu(std::string& zprava) {
+    if (!Rodina.IdentifikaceKarty(Karta, zprava)) return NavratKarty::Nezjisten;
     VyplnInfo();
-    if (!Rodina.InfoKarty(Karta, zprava)) return KrokNavratu::Info;
+    if (!Rodina.InfoKarty(Karta, zprava)) return NavratKarty::Neuplny;
     ObnovTestovaciPrvky();
     // The new thread starts switched off; the IRQ tab says so.
     TestIRQVypnut();
-    if (!SpustTestIRQ(zprava)) return KrokNavratu::TestIRQ;
-    return KrokNavratu::Hotovo;
+    if (!SpustTestIRQ(zprava)) return NavratKarty::Neuplny;
+    return NavratKarty::Hotovo;
 }

@@ -6,8 +6,10 @@
 // from the card.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "operations/OperaceFirmware.h"
 #include "platform/Pumpa.h"
 #include "windows/OknoKarty.h"
 #include "windows/SpolecneZalozky.h"
@@ -33,13 +35,16 @@ protected:
     virtual void ObnovTestovaciPrvky() = 0;
 
     // After an FPGA reboot: identify the card again, refresh Info rows 4 to 9, read its
-    // info, refresh the test controls and start the interrupt test. Says which step
-    // failed (its message in `zprava`), or Hotovo; panel 0 is left to the caller.
-    enum class KrokNavratu { Hotovo, Identifikace, Info, TestIRQ };
-    KrokNavratu ZpetDoProvozu(std::string& zprava);
+    // info, refresh the test controls and start the interrupt test. Nezjisten when the
+    // identification failed, Neuplny when a later step did (its message in `zprava`);
+    // panel 0 is left to the caller.
+    NavratKarty ZpetDoProvozu(std::string& zprava);
 
     // Panel 0 as the card operations' status sink (shown at once).
     platform::Panel0 SinkPanel0();
+    // Panel 0 as the sink of an operation's texts and of its running counts (shown at
+    // once, the count as one entry of the history); `pocty` sees each count first.
+    platform::Hlaseni HlaseniPanelu0(const std::function<void(const platform::PocetBloku&)>& pocty = {});
 
     ZalozkaFirmware Firmware;
 

@@ -75,9 +75,23 @@ StavovyRadek::StavovyRadek(QWidget* rodic, int sirkaPanelu0) : QStatusBar(rodic)
 }
 
 void StavovyRadek::NastavPanel0(const QString& text, const QString& doHistorie) {
+    UkazVPanelu0(text);
+    historie_.Pridej(platform::MistniCas(), (doHistorie.isEmpty() ? text : doHistorie).toStdString());
+    ObnovHistoriiPozdeji();
+}
+
+void StavovyRadek::NastavPocet(const platform::PocetBloku& pocet) {
+    UkazVPanelu0(QString::fromStdString(pocet.Text()));
+    historie_.PridejPocet(platform::MistniCas(), pocet);
+    ObnovHistoriiPozdeji();
+}
+
+void StavovyRadek::UkazVPanelu0(const QString& text) {
     panel0_->setText(text);
     panel0_->setToolTip(text);
-    historie_.Pridej(platform::MistniCas(), (doHistorie.isEmpty() ? text : doHistorie).toStdString());
+}
+
+void StavovyRadek::ObnovHistoriiPozdeji() {
     if (oknoHistorie_ != nullptr && oknoHistorie_->isVisible() && !obnova_->isActive()) obnova_->start();
 }
 

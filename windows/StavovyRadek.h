@@ -47,6 +47,8 @@ public:
     // Panel 0 shows `text`; the history records `doHistorie` when it is given (a refused
     // value: the field and its allowed range), `text` otherwise.
     void NastavPanel0(const QString& text, const QString& doHistorie = {});
+    // Panel 0 shows a step of a running count; the history keeps the count one entry.
+    void NastavPocet(const platform::PocetBloku& pocet);
     QString Panel0() const;
 
     // The notice beside panel 0; an empty text hides it.
@@ -62,6 +64,9 @@ public slots:
 
 private:
     void ObnovOknoHistorie();
+    void UkazVPanelu0(const QString& text);
+    // The open history window follows, in one redraw for the texts of a running operation.
+    void ObnovHistoriiPozdeji();
 
     PopisekPanelu0* panel0_;
     QLabel* upozorneni_;

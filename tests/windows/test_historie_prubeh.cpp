@@ -16,15 +16,16 @@ platform::DatumCas Cas(int h, int m, int s) { return {2009, 3, 5, h, m, s}; }
 // right after itself one entry; any other text, a count of another text included,
 // starts a new one.
 TEST(HistoriePanelu, ACountIsOneEntryFromItsFirstToItsLastValue) {
+    const std::string zaloha = "Probíhá ukládání záložní kopie firmware /tmp/a (b)";
     HistoriePanelu h;
     h.Pridej(Cas(14, 7, 9), "Probíhá zápis firmware ...");
-    h.Pridej(Cas(14, 7, 9), "Probíhá zápis firmware (5)");
-    h.Pridej(Cas(14, 7, 10), "Probíhá zápis firmware (4)");
-    h.Pridej(Cas(14, 7, 11), "Probíhá zápis firmware (1)");
+    h.PridejPocet(Cas(14, 7, 9), {"Probíhá zápis firmware", 0, 5});
+    h.PridejPocet(Cas(14, 7, 10), {"Probíhá zápis firmware", 1, 5});
+    h.PridejPocet(Cas(14, 7, 11), {"Probíhá zápis firmware", 4, 5});
     h.Pridej(Cas(14, 7, 12), "Chyba verifikace firmware");
-    h.Pridej(Cas(14, 7, 13), "Probíhá ukládání záložní kopie firmware /tmp/a (b) (1536)");
-    h.Pridej(Cas(14, 7, 14), "Probíhá ukládání záložní kopie firmware /tmp/a (b) (1535)");
-    h.Pridej(Cas(14, 7, 15), "Probíhá zápis firmware (2)");
+    h.PridejPocet(Cas(14, 7, 13), {zaloha, 0, 1536});
+    h.PridejPocet(Cas(14, 7, 14), {zaloha, 1, 1536});
+    h.PridejPocet(Cas(14, 7, 15), {"Probíhá zápis firmware", 0, 2});
     h.Pridej(Cas(14, 7, 16), "Ok");
     h.Pridej(Cas(14, 7, 17), "Ok");
     h.Pridej(Cas(14, 7, 18), "Data zapsána");
@@ -49,33 +50,22 @@ TEST(HistoriePanelu, KeepsTheLastHundred) {
     EXPECT_EQ(h.Zaznamy().front().Kdy, Cas(9, 0, 30));
 }
 
-TEST(HistoriePanelu, WhatCountsAsACount) {
-    const struct {
-        const char* text;
-        bool pocet;
-        const char* predpona;
-        uint32_t n;
-    } pripady[] = {
-        {"Probíhá zápis firmware (1536)", true, "Probíhá zápis firmware", 1536},
-        {"a (b) (7)", true, "a (b)", 7},
-        {"x (0)", true, "x", 0},
-        {"Probíhá zápis firmware ...", false, "", 0},
-        {"x ()", false, "", 0},
-        {"x (1a)", false, "", 0},
-        {"x(1)", false, "", 0},
-        {"x (99999999999)", false, "", 0},
-        {"", false, "", 0},
-    };
-    for (const auto& p : pripady) {
-        SCOPED_TRACE(p.text);
-        std::string predpona;
-        uint32_t n = 0;
-        EXPECT_EQ(RozeberPocet(p.text, predpona, n), p.pocet);
-        if (p.pocet) {
-            EXPECT_EQ(predpona, p.predpona);
-            EXPECT_EQ(n, p.n);
-        }
-    }
+// Only a count given as numbers is a count: texts that end like one (a file name with
+// a number in brackets, a message quoting a value) are entries of their own, and the
+// same text twice is one entry.
+TEST(HistoriePanelu, ATextThatLooksLikeACountIsAText) {
+    HistoriePanelu h;
+    h.Pridej(Cas(9, 0, 0), "Soubor /tmp/fw (2) nenalezen (2)");
+    h.Pridej(Cas(9, 0, 1), "Soubor /tmp/fw (2) nenalezen (3)");
+    h.Pridej(Cas(9, 0, 2), "x (7)");
+    h.Pridej(Cas(9, 0, 3), "x (7)");
+    h.PridejPocet(Cas(9, 0, 4), {"x", 0, 7});
+    h.PridejPocet(Cas(9, 0, 5), {"x", 7, 7});
+    EXPECT_EQ(h.Text(),
+              "09:00:00  Soubor /tmp/fw (2) nenalezen (2)\n"
+              "09:00:01  Soubor /tmp/fw (2) nenalezen (3)\n"
+              "09:00:02  x (7)\n"
+              "09:00:04  x (7 … 0)\n");
 }
 
 // A backup of 1536 blocks and a write of 4: blocks done of the running phase, and the
