@@ -68,6 +68,15 @@ grep -q "OX952_Open (8 bytes of arguments): NOT stdcall" "$BUILD_WIN32/vzor_cdec
     exit 1
 }
 echo "vzor_cdecl.dll: the cdecl OX952_Open is reported as NOT stdcall"
+# And a DLL that has none of the driver's functions (MinGW-w64's own libssp) is no driver library.
+cizi=$(i686-w64-mingw32-g++-posix -print-file-name=libssp-0.dll)
+if "$BUILD_WIN32/trivalo-stdcall" "$cizi" >"$BUILD_WIN32/cizi_dll.txt" ||
+    ! grep -q "none of the driver interface's functions: not a driver library" "$BUILD_WIN32/cizi_dll.txt"; then
+    cat "$BUILD_WIN32/cizi_dll.txt"
+    echo "trivalo-stdcall took $cizi for a driver library" >&2
+    exit 1
+fi
+echo "libssp-0.dll: reported as no driver library"
 
 krok "Wine: private prefix, persistent wineserver"
 export WINEPREFIX="$BUILD_WIN/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -6,9 +6,11 @@
 //
 // For each export: its name, the argument bytes the driver interface gives it (or its
 // "@N" decoration), and the verdict: stdcall, NOT stdcall, no arguments (either), or
-// not determinable. Exit status 0 when every function of the driver interface that
-// the library exports is stdcall (or takes no arguments), 1 when one is not or the DLL
-// is 64-bit, 2 when a file cannot be read as a DLL.
+// not determinable; then the functions of the driver interface that the DLL does not
+// export (the two optional register accessors aside). Exit status 0 when the DLL
+// exports every function of the interface and each is stdcall (or takes no arguments),
+// 1 when one is missing or not stdcall or the DLL is 64-bit (a DLL with none of them,
+// any system DLL, is no driver library), 2 when a file cannot be read as a DLL.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +23,11 @@
 #include "tools/exporty/ExportyPE.h"
 
 namespace {
+
+// The functions every driver library exports (the optional accessors left out).
+#define OX952_JMENO(jmeno, R, P) "OX952_" #jmeno,
+constexpr const char* kPovinneFunkce[] = {OX952_FUNKCE(OX952_JMENO)};
+#undef OX952_JMENO
 
 std::optional<uint32_t> BajtyOx952(const std::string& jmeno) {
     for (const auto& f : kFunkceOx952) {
@@ -51,9 +58,11 @@ int Zkontroluj(const std::string& soubor) {
     std::cout << soubor << ": " << (obraz->bity64 ? "64-bit" : "32-bit") << " DLL, " << obraz->exporty.size()
               << " exports\n";
     bool dobre = !obraz->bity64;
+    std::vector<std::string> exportovane;
     if (obraz->bity64) std::cout << "  a 32-bit program cannot load it; stdcall does not exist there\n";
     for (const auto& e : obraz->exporty) {
         const std::string zaklad = exporty::BezDekorace(e.jmeno);
+        exportovane.push_back(zaklad);
         const auto ox952 = BajtyOx952(zaklad);
         const auto bajty = ox952 ? ox952 : exporty::BajtyZDekorace(e.jmeno);
         if (!bajty) {
@@ -67,6 +76,14 @@ int Zkontroluj(const std::string& soubor) {
             dobre = false;
         }
     }
+    int chybi = 0;
+    for (const char* jmeno : kPovinneFunkce) {
+        if (std::find(exportovane.begin(), exportovane.end(), jmeno) != exportovane.end()) continue;
+        if (chybi++ == 0) std::cout << "  functions of the driver interface it does not export:\n";
+        std::cout << "    " << jmeno << '\n';
+    }
+    if (chybi == POCET_FUNKCI_OX952) std::cout << "  none of the driver interface's functions: not a driver library\n";
+    if (chybi > 0) dobre = false;
     return dobre ? 0 : 1;
 }
 
