@@ -337,6 +337,7 @@ void OknoKarty::ProtokolClick() {
         Panel0(QString::fromStdString(t));
         StatusBar1->repaint();
     });
+    protokol.Radek = Radek;
     VyplnInfo();
     std::string zprava;
     const bool obnoveno = Karta.Otevrena != 0 && SpustTestIRQ(zprava);

@@ -37,6 +37,9 @@ public:
     // The window's own copy of the card record, filled before it is shown and taken
     // back after it has closed.
     TKarta Karta;
+    // The card's row in the overview (its slot), written into the card test's report;
+    // -1 while the window was not opened from the overview.
+    int Radek = -1;
 
     // The maker's PCI vendor ID as row 0 of the Info tab shows it.
     static constexpr const char* kPciVid = "1415";

@@ -57,6 +57,7 @@ protected:
 
 TEST_F(OknoProtokol, ASoundCardsReportIsSavedAndTheWindowTestsOnAfterwards) {
     auto okno = Otevri<TFormGDV5830S>();
+    okno->Radek = 2;  // as the overview sets it for the card in its third row
     ASSERT_NE(okno->Karta.Otevrena, 0);
     const auto* vlaknoPred = ThreadIRQKarty(okno->Karta).get();
     ASSERT_NE(vlaknoPred, nullptr);
@@ -70,6 +71,7 @@ TEST_F(OknoProtokol, ASoundCardsReportIsSavedAndTheWindowTestsOnAfterwards) {
     const auto j = nlohmann::json::parse(json);
     EXPECT_EQ(j["passed"], true);
     EXPECT_EQ(j["checks"].size(), 3u);
+    EXPECT_EQ(j["card"]["row"], 2);
     // The window's own interrupt test runs again (a new thread) and so does its refresh.
     EXPECT_NE(ThreadIRQKarty(okno->Karta), nullptr);
     EXPECT_TRUE(okno->findChild<QTimer*>("Timer1")->isActive());
