@@ -185,14 +185,18 @@ void TFormMFX5380KNR::Button8Click() {
 void TFormMFX5380KNR::Button10Click() {
     if (Karta.Otevrena == 0) return;
     if (StavMF.CitaceBezi == 0) {
-        U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
-        Citace.UkazBeh(true);
-        StavMF.CitaceBezi = 1;
+        SpustCitaceOkna();
     } else {
         U_MFX5380K::ZastavCitace(Karta);
         CitaceDoKlidu();
     }
     Panel0("Ok");
+}
+
+void TFormMFX5380KNR::SpustCitaceOkna() {
+    U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
+    Citace.UkazBeh(true);
+    StavMF.CitaceBezi = 1;
 }
 
 void TFormMFX5380KNR::ObnovZalozky() {

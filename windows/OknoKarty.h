@@ -103,6 +103,10 @@ protected:
     // The counter tab in its idle state (the card's counters have been stopped); a
     // family without counters has nothing to do.
     virtual void CitaceDoKlidu() {}
+    // Whether the counter tab has the card's counters running, and their start with the
+    // tab's settings; a family without counters has neither.
+    virtual bool CitaceBezi() const { return false; }
+    virtual void SpustCitaceOkna() {}
 
     // Card commands that run long or let the window process messages (firmware backup
     // and write, configuration read and write, restart) run one at a time. ZacniOperaci
@@ -144,6 +148,9 @@ protected:
     // the notice beside it, which the operation's next progress text does not replace;
     // the notice goes when the operation ends.
     void Odmitni(const QString& text);
+    // While "Protokol" runs, panel 0 shows the card test's steps: a refusal shows only
+    // beside it.
+    bool protokolBezi_ = false;
 
     // A typed value refused: panel 0 says "Chyba zadaných hodnot"; the history names the
     // field, what was typed and what the field allows.
