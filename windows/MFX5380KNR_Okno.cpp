@@ -301,5 +301,9 @@ void TFormMFX5380KNR::Button11Click() {
         CitaceDoKlidu();
     };
     zadani.Navrat = [this](TKarta&, std::string& zprava) { return ZpetDoProvozu(zprava); };
-    Panel0(QString::fromStdString(RestartujKartu(Karta, zadani, SinkPanel0()).Zprava));
+    const RestartKarty r = RestartujKartu(Karta, zadani, SinkPanel0());
+    // The tests were stopped before the reboot and nothing started them again: the
+    // user learns so and how to get them back.
+    Panel0(QString::fromStdString(r.Zprava) +
+           (r.Stav == VysledekRestartu::RebootSelhal ? kTestyZastavenyPoRestartu : ""));
 }

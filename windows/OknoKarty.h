@@ -213,6 +213,8 @@ private:
 
 // Panel 0 when a card command or closing the window is refused during an operation.
 inline constexpr const char* kProbihaOperace = "Probíhá operace s kartou – vyčkejte na její dokončení";
+inline constexpr const char* kTestyZastavenyPoRestartu =
+    " – testy okna jsou zastaveny, znovu je spustí Restart nebo nové otevření okna";
 inline constexpr const char* kNelzeZavrit = "Okno nelze zavřít, dokud probíhá operace s kartou";
 // Panel 0 when output values have been taken for the next refresh, and when the
 // counter settings have been taken.

@@ -692,10 +692,16 @@ TEST_F(OknoFirmwareBezRebootu, AWriteWhoseRebootGetsNoAnswerSaysWhenTheNewImageL
 TEST_F(OknoFirmwareBezRebootu, RestartWithoutAReplyStopsWithTheTestStopped) {
     auto okno = OtevriSledovane<TFormMFX5380KNR>();
     Najdi<QPushButton>(*okno, "Button11")->click();
-    EXPECT_EQ(Panel(*okno), "Chyba reboot FPGA");
+    // The window says that its tests are stopped and how they start again.
+    EXPECT_EQ(Panel(*okno), "Chyba reboot FPGA – testy okna jsou zastaveny, znovu je spustí Restart nebo nové "
+                            "otevření okna");
     EXPECT_EQ(okno->Karta.VlaknoIRQ, nullptr);
     EXPECT_EQ(okno->Karta.Otevrena, 1);
     okno->close();
+    // As the text says, a window opened again runs its tests.
+    auto znovu = Otevri<TFormMFX5380KNR>();
+    EXPECT_NE(znovu->Karta.VlaknoIRQ, nullptr);
+    znovu->close();
 }
 
 // ---------------------------------------------------------------------------------
