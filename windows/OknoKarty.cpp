@@ -384,7 +384,8 @@ void OknoKarty::TestIRQVypnut() {
 
 void OknoKarty::PageControl1Change() {
     TestIRQVypnut();
-    Panel0("Ok");
+    // A running operation's texts stay: a tab change in its middle is no event of it.
+    if (!operaceBezi_) Panel0("Ok");
 }
 
 void OknoKarty::Timer1Timer() {
