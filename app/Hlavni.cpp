@@ -245,6 +245,7 @@ void TForm1::ZobrazOknoKarty() {
         return;
     }
     okno->Karta = slot;
+    okno->Radek = s;
     okno->setWindowTitle(QString::fromStdString(TitulekOkna(*model, s)));
     okno->exec();
     platform::OdemkniKartu(slot.Bus, slot.Slot);

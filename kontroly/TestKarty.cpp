@@ -14,6 +14,7 @@
 #include "access/Ox952Api.h"
 #include "access/RodinyKaret.h"
 #include "drivers/Identifikace.h"
+#include "drivers/IdentitaKarty.h"
 #include "drivers/Rodiny.h"
 #include "drivers/TestRodiny.h"
 #include "drivers/ThreadIRQ.h"
@@ -105,7 +106,11 @@ std::vector<std::string> NazvyRodiny(uint32_t kodModelu) {
 void KontrolaIdentity(TKarta& karta, ProtokolKarty& p, bool mikropocitac) {
     std::string zprava;
     const bool identifikovana = IdentifikujKartu(karta, zprava);
-    const std::string chybaIdentifikace = identifikovana ? std::string() : zprava;
+    // The driver's text stays as it is; a card whose microcontroller does not answer
+    // also gets what that means.
+    const std::string chybaIdentifikace =
+        identifikovana ? std::string()
+                       : zprava == kZpravaChybaPovel0 ? zprava + " – mikrokontrolér karty neodpovídá" : zprava;
     std::string zpravaInfo;
     NactiInfoKarty(karta, zpravaInfo);
     p.TypoveOznaceni = Orizni(karta.TypoveOznaceni);

@@ -50,16 +50,20 @@ void TFormLXR5120ST::Button8Click() {
 void TFormLXR5120ST::Button10Click() {
     if (Karta.Otevrena == 0) return;
     if (!Stav.CitaceBezi) {
-        std::array<U_LXR5120ST::NastaveniCitace, LXR5120_POCET_CITACU> nastaveni;
-        for (size_t c = 0; c < nastaveni.size(); ++c) nastaveni[c] = Stav.Citace[c].Nastaveni;
-        U_LXR5120ST::SpustCitace(Karta, nastaveni);
-        Citace.UkazBeh(true);
-        Stav.CitaceBezi = true;
+        SpustCitaceOkna();
     } else {
         U_LXR5120ST::ZastavCitace(Karta);
         CitaceDoKlidu();
     }
     Panel0("Ok");
+}
+
+void TFormLXR5120ST::SpustCitaceOkna() {
+    std::array<U_LXR5120ST::NastaveniCitace, LXR5120_POCET_CITACU> nastaveni;
+    for (size_t c = 0; c < nastaveni.size(); ++c) nastaveni[c] = Stav.Citace[c].Nastaveni;
+    U_LXR5120ST::SpustCitace(Karta, nastaveni);
+    Citace.UkazBeh(true);
+    Stav.CitaceBezi = true;
 }
 
 void TFormLXR5120ST::ObnovCitace() {

@@ -65,15 +65,19 @@ void TFormLXR5260ST::Button8Click() {
 void TFormLXR5260ST::Button10Click() {
     if (Karta.Otevrena == 0) return;
     if (!Stav.CitaceBezi) {
-        ZrusRychlosti();
-        U_LXR5260ST::SpustCitace(Karta);
-        Button10->setText("Stop");
-        Stav.CitaceBezi = true;
+        SpustCitaceOkna();
     } else {
         U_LXR5260ST::ZastavCitace(Karta);
         CitaceDoKlidu();
     }
     Panel0("Ok");
+}
+
+void TFormLXR5260ST::SpustCitaceOkna() {
+    ZrusRychlosti();
+    U_LXR5260ST::SpustCitace(Karta);
+    Button10->setText("Stop");
+    Stav.CitaceBezi = true;
 }
 
 void TFormLXR5260ST::ObnovCitace() {

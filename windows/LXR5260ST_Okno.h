@@ -25,6 +25,8 @@ protected:
     U_LXR::TStavLXR& StavLXR() override { return Stav; }
     void ObnovCitace() override;
     void CitaceDoKlidu() override;
+    bool CitaceBezi() const override { return Stav.CitaceBezi; }
+    void SpustCitaceOkna() override;
     // What the refresh has just read: the inputs, and the counters when they run.
     std::vector<double> RadekZaznamu() const override;
 

@@ -185,14 +185,18 @@ void TFormMFX5380KNR::Button8Click() {
 void TFormMFX5380KNR::Button10Click() {
     if (Karta.Otevrena == 0) return;
     if (StavMF.CitaceBezi == 0) {
-        U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
-        Citace.UkazBeh(true);
-        StavMF.CitaceBezi = 1;
+        SpustCitaceOkna();
     } else {
         U_MFX5380K::ZastavCitace(Karta);
         CitaceDoKlidu();
     }
     Panel0("Ok");
+}
+
+void TFormMFX5380KNR::SpustCitaceOkna() {
+    U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
+    Citace.UkazBeh(true);
+    StavMF.CitaceBezi = 1;
 }
 
 void TFormMFX5380KNR::ObnovZalozky() {
@@ -297,5 +301,9 @@ void TFormMFX5380KNR::Button11Click() {
         CitaceDoKlidu();
     };
     zadani.Navrat = [this](TKarta&, std::string& zprava) { return ZpetDoProvozu(zprava); };
-    Panel0(QString::fromStdString(RestartujKartu(Karta, zadani, SinkPanel0()).Zprava));
+    const RestartKarty r = RestartujKartu(Karta, zadani, SinkPanel0());
+    // The tests were stopped before the reboot and nothing started them again: the
+    // user learns so and how to get them back.
+    Panel0(QString::fromStdString(r.Zprava) +
+           (r.Stav == VysledekRestartu::RebootSelhal ? kTestyZastavenyPoRestartu : ""));
 }

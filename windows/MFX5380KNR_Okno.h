@@ -46,6 +46,8 @@ protected:
     bool SpustTestIRQ(std::string& zprava) override;
     void ObnovZalozky() override;
     void CitaceDoKlidu() override;
+    bool CitaceBezi() const override { return StavMF.CitaceBezi != 0; }
+    void SpustCitaceOkna() override;
     void ObnovTestovaciPrvky() override;
     // What the refresh has just read: the inputs with their gains, and the counters
     // when they run.

@@ -178,7 +178,7 @@ bool OknoKarty::CtiCeleCisloPole(const QLineEdit* pole, const QString& nazev, ui
 }
 
 void OknoKarty::Odmitni(const QString& text) {
-    Panel0(text);
+    if (!protokolBezi_) Panel0(text);
     static_cast<StavovyRadek*>(StatusBar1)->NastavUpozorneni(text);
 }
 QString OknoKarty::Panel0Text() const { return ::Panel0Text(StatusBar1); }
@@ -329,6 +329,8 @@ void OknoKarty::ProtokolClick() {
     ProbihaOperace operace(*this);
     // The window's own test machinery rests while the card test drives the card.
     const bool casovacBezel = Timer1->isActive();
+    const bool citaceBezely = CitaceBezi();
+    protokolBezi_ = true;
     Timer1->stop();
     TestIRQVypnut();
     ZastavTestIRQ();
@@ -337,10 +339,14 @@ void OknoKarty::ProtokolClick() {
         Panel0(QString::fromStdString(t));
         StatusBar1->repaint();
     });
+    protokolBezi_ = false;
+    protokol.Radek = Radek;
     VyplnInfo();
     std::string zprava;
     const bool obnoveno = Karta.Otevrena != 0 && SpustTestIRQ(zprava);
     if (casovacBezel && !zavreno_ && obnoveno) Timer1->start();
+    // The counters the user had running count again with the tab's settings.
+    if (citaceBezely && obnoveno) SpustCitaceOkna();
     const QString souhrn = QString::fromStdString(SouhrnTestu(protokol));
     Panel0(souhrn);
 
@@ -357,6 +363,8 @@ void OknoKarty::ProtokolClick() {
                         ZapisNovySoubor(html.toStdString(), ProtokolHtml(protokol), chyba);
         Panel0(ok ? souhrn : souhrn + " – protokol neuložen: " + QString::fromStdString(chyba),
                ok ? souhrn + " – protokol: " + QDir::toNativeSeparators(html) : QString());
+    } else {
+        Panel0(souhrn + " – protokol neuložen");
     }
     if (!obnoveno) Panel0(souhrn + " – " + QString::fromStdString(zprava));
 }
@@ -376,7 +384,8 @@ void OknoKarty::TestIRQVypnut() {
 
 void OknoKarty::PageControl1Change() {
     TestIRQVypnut();
-    Panel0("Ok");
+    // A running operation's texts stay: a tab change in its middle is no event of it.
+    if (!operaceBezi_) Panel0("Ok");
 }
 
 void OknoKarty::Timer1Timer() {

@@ -37,6 +37,9 @@ public:
     // The window's own copy of the card record, filled before it is shown and taken
     // back after it has closed.
     TKarta Karta;
+    // The card's row in the overview (its slot), written into the card test's report;
+    // -1 while the window was not opened from the overview.
+    int Radek = -1;
 
     // The maker's PCI vendor ID as row 0 of the Info tab shows it.
     static constexpr const char* kPciVid = "1415";
@@ -100,6 +103,10 @@ protected:
     // The counter tab in its idle state (the card's counters have been stopped); a
     // family without counters has nothing to do.
     virtual void CitaceDoKlidu() {}
+    // Whether the counter tab has the card's counters running, and their start with the
+    // tab's settings; a family without counters has neither.
+    virtual bool CitaceBezi() const { return false; }
+    virtual void SpustCitaceOkna() {}
 
     // Card commands that run long or let the window process messages (firmware backup
     // and write, configuration read and write, restart) run one at a time. ZacniOperaci
@@ -141,6 +148,9 @@ protected:
     // the notice beside it, which the operation's next progress text does not replace;
     // the notice goes when the operation ends.
     void Odmitni(const QString& text);
+    // While "Protokol" runs, panel 0 shows the card test's steps: a refusal shows only
+    // beside it.
+    bool protokolBezi_ = false;
 
     // A typed value refused: panel 0 says "Chyba zadaných hodnot"; the history names the
     // field, what was typed and what the field allows.
@@ -203,6 +213,8 @@ private:
 
 // Panel 0 when a card command or closing the window is refused during an operation.
 inline constexpr const char* kProbihaOperace = "Probíhá operace s kartou – vyčkejte na její dokončení";
+inline constexpr const char* kTestyZastavenyPoRestartu =
+    " – testy okna jsou zastaveny, znovu je spustí Restart nebo nové otevření okna";
 inline constexpr const char* kNelzeZavrit = "Okno nelze zavřít, dokud probíhá operace s kartou";
 // Panel 0 when output values have been taken for the next refresh, and when the
 // counter settings have been taken.

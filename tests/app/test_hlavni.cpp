@@ -102,11 +102,13 @@ TEST_F(Prehled, CardWindowGetsTheSlotAndGivesItBack) {
     okno.show();
     QString titulek;
     int indexVOkne = -1;
+    int radekVOkne = -1;
     QTimer::singleShot(50, [&] {
         auto* modalni = qobject_cast<OknoKarty*>(QApplication::activeModalWidget());
         ASSERT_NE(modalni, nullptr);
         titulek = modalni->windowTitle();
         indexVOkne = modalni->Karta.Index;
+        radekVOkne = modalni->Radek;
         modalni->Karta.TypoveOznaceni = "novy firmware";  // as a firmware update would
         modalni->close();
     });
@@ -115,6 +117,7 @@ TEST_F(Prehled, CardWindowGetsTheSlotAndGivesItBack) {
     okno.Button3Click();
     EXPECT_EQ(titulek, " MFX-5380KR  (index 0)");
     EXPECT_EQ(indexVOkne, 1);  // the driver's index travels with the record
+    EXPECT_EQ(radekVOkne, 0);  // and the overview's row, for the card test's report
     EXPECT_EQ(okno.Prehled.KonfigKarty[0].TypoveOznaceni, "novy firmware");
     EXPECT_EQ(okno.Prehled.KonfigKarty[0].Otevrena, 0);
     EXPECT_EQ(okno.Prehled.KonfigKarty[0].VlaknoIRQ, nullptr);

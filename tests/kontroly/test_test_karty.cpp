@@ -109,7 +109,8 @@ TEST_F(TestKartySim, FaultsFailTheirCheckWithTheReason) {
         const char* kontrola;
         const char* duvod;
     } pripady[] = {
-        {R"({"model": 576, "mcu": {"fault": {"kind": "silent"}}})", "identity.serial", "Chyba volání funkce VRP_Povel_0"},
+        {R"({"model": 576, "mcu": {"fault": {"kind": "silent"}}})", "identity.serial",
+         "Chyba volání funkce VRP_Povel_0 – mikrokontrolér karty neodpovídá"},
         {R"({"model": 576, "mcu": {"fault": {"kind": "silent"}}})", "config.read", "Chyba čtení EEPROM"},
         {R"({"model": 576, "typeDesignation": "GDV-5830S"})", "identity.type", "nepatří k modelu MFX-5380KN"},
         {R"({"model": 528, "fpgaBooted": false})", "identity.fpgaState", "boot error"},

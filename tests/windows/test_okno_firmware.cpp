@@ -336,6 +336,32 @@ TEST_F(OknoFirmware, NothingInterleavesWithAWriteAndTheWindowStaysOpen) {
     EXPECT_EQ(okno->Karta.Otevrena, 0);
 }
 
+// A tab change during the write leaves the write's texts alone: the history keeps its
+// count as one entry with no "Ok" in it.
+TEST_F(OknoFirmware, ATabChangeDuringTheWriteLeavesItsTextsAlone) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    const std::string fw = Soubor("novy.rbf", sim::SestavObrazFpga("FPGA 3.00", 2000));
+    auto* zalozky = Najdi<QTabWidget>(*okno, "PageControl1");
+    bool zmeneno = false;
+    vPumpe = [&](const QString& t) {
+        if (zmeneno || t != "Probíhá zápis firmware (6)") return;
+        zmeneno = true;
+        zalozky->setCurrentIndex(2);
+    };
+    Programuj(*okno, fw, false);
+    vPumpe = nullptr;
+    ASSERT_TRUE(zmeneno);
+    EXPECT_EQ(Panel(*okno), "Karta naprogramována");
+    std::vector<std::string> texty;
+    for (const auto& z : okno->findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) texty.push_back(z.Text);
+    const std::vector<std::string> konec(texty.end() - 5, texty.end());
+    EXPECT_EQ(konec, (std::vector<std::string>{"Probíhá zápis firmware ...", "Probíhá zápis firmware (8 … 1)",
+                                               "Probíhá reboot FPGA ...", "Reboot FPGA proveden",
+                                               "Karta naprogramována"}))
+        << ::testing::PrintToString(texty);
+    okno->close();
+}
+
 // A refused close stays in view beside panel 0 while the write's next blocks replace
 // panel 0, and goes when the write has ended; the window's history keeps the texts the
 // next ones replaced, the write's count as one entry, and opens from the status bar.
@@ -692,10 +718,16 @@ TEST_F(OknoFirmwareBezRebootu, AWriteWhoseRebootGetsNoAnswerSaysWhenTheNewImageL
 TEST_F(OknoFirmwareBezRebootu, RestartWithoutAReplyStopsWithTheTestStopped) {
     auto okno = OtevriSledovane<TFormMFX5380KNR>();
     Najdi<QPushButton>(*okno, "Button11")->click();
-    EXPECT_EQ(Panel(*okno), "Chyba reboot FPGA");
+    // The window says that its tests are stopped and how they start again.
+    EXPECT_EQ(Panel(*okno), "Chyba reboot FPGA – testy okna jsou zastaveny, znovu je spustí Restart nebo nové "
+                            "otevření okna");
     EXPECT_EQ(okno->Karta.VlaknoIRQ, nullptr);
     EXPECT_EQ(okno->Karta.Otevrena, 1);
     okno->close();
+    // As the text says, a window opened again runs its tests.
+    auto znovu = Otevri<TFormMFX5380KNR>();
+    EXPECT_NE(znovu->Karta.VlaknoIRQ, nullptr);
+    znovu->close();
 }
 
 // ---------------------------------------------------------------------------------
