@@ -194,15 +194,6 @@ bool MaAOUT(const TKarta& karta) {
     return Multifunkcni(karta) && m != nullptr && m->AnalogoveVystupy;
 }
 
-bool NapetiVRozsahu(uint8_t rozsah, double v) {
-    switch (rozsah) {
-        case 0: return v >= 0.0 && v <= 5.0;
-        case 1: return v >= -5.0 && v <= 5.0;
-        case 2: return v >= 0.0 && v <= 10.0;
-        default: return false;
-    }
-}
-
 void UlozAOUT(AnalogoveVystupy& v, const std::array<uint8_t, 2>& rozsahy, const std::array<uint16_t, 2>& kody) {
     for (size_t i = 0; i < 2; ++i) {
         v.Rozsahy[i] = rozsahy[i];
@@ -213,6 +204,15 @@ void UlozAOUT(AnalogoveVystupy& v, const std::array<uint8_t, 2>& rozsahy, const 
 }
 
 }  // namespace
+
+bool NapetiAOUTVRozsahu(uint8_t rozsah, double v) {
+    switch (rozsah) {
+        case 0: return v >= 0.0 && v <= 5.0;
+        case 1: return v >= -5.0 && v <= 5.0;
+        case 2: return v >= 0.0 && v <= 10.0;
+        default: return false;
+    }
+}
 
 std::string PovolenoNapetiAOUT(uint8_t rozsah) {
     switch (rozsah) {
@@ -246,7 +246,7 @@ AnalogoveVystupy NastavAnalogovyVystup(TKarta& karta, int vystup, double volty) 
     auto kody = U_MFX5380K::CtiAOUT(karta);
     const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(karta);
     const uint8_t rozsah = rozsahy[static_cast<size_t>(vystup)];
-    if (!NapetiVRozsahu(rozsah, volty)) {
+    if (!NapetiAOUTVRozsahu(rozsah, volty)) {
         UlozAOUT(v, rozsahy, kody);
         v.Stav = VysledekTestu::ChybaHodnot;
         v.Zprava = TextChybyHodnoty("Hodnota AOUT" + std::to_string(vystup) + " [V]", TextCisla(volty),
@@ -475,7 +475,19 @@ PortyKarty NastavSmeryPortu(TKarta& karta, StavPortu& stav, uint8_t smer) {
         return v;
     }
     U_GDV::NastavSmery(karta, stav, U_GDV::UpravSmer(*m, smer));
-    return Porty(stav);
+    PortyKarty v = Porty(stav);
+    v.Zprava = TextSmeruPortu(stav.Smer);
+    return v;
+}
+
+std::string TextSmeruPortu(uint8_t smer) {
+    std::string vystupy, vstupy;
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) {
+        std::string& s = (smer >> p) & 1 ? vystupy : vstupy;
+        s += (s.empty() ? "" : ", ") + std::to_string(p);
+    }
+    return "Směr portů nastaven – výstupy: " + (vystupy.empty() ? std::string("žádné") : vystupy) +
+           "; vstupy: " + (vstupy.empty() ? std::string("žádné") : vstupy);
 }
 
 PortyKarty ZapisPorty(TKarta& karta, StavPortu& stav,

@@ -110,6 +110,9 @@ AnalogoveVystupy CtiAnalogoveVystupy(TKarta& karta);
 AnalogoveVystupy NastavAnalogovyVystup(TKarta& karta, int vystup, double volty);
 // What a voltage of the range accepts, as the window's history names it: "číslo 0 až 5".
 std::string PovolenoNapetiAOUT(uint8_t rozsah);
+// Whether the range (0-2) accepts the voltage, bounds included; no voltage for any other
+// range code.
+bool NapetiAOUTVRozsahu(uint8_t rozsah, double volty);
 
 // ---- counters ----
 
@@ -178,12 +181,14 @@ using StavPortu = U_GDV::TStavDIO;
 // starts from the model's defaults.
 PortyKarty OtevriPorty(TKarta& karta, StavPortu& stav);
 // The direction byte (0x00-0x3F) as the model takes it (GDV-5930S: port 0 always an
-// output, port 1 always an input) written and kept.
+// output, port 1 always an input) written and kept; the message is TextSmeruPortu's.
 PortyKarty NastavSmeryPortu(TKarta& karta, StavPortu& stav, uint8_t smer);
 // The values given become the ports' output values; every port's value is written
 // (an input port's too, for when it becomes an output).
 PortyKarty ZapisPorty(TKarta& karta, StavPortu& stav,
                       const std::array<std::optional<uint8_t>, GDV_POCET_PORTU>& hodnoty);
+// "Směr portů nastaven – výstupy: 0, 2; vstupy: 1, 3, 4, 5" ("žádné" for none).
+std::string TextSmeruPortu(uint8_t smer);
 // One sampling of the 48 lines (for each port the direction register, then its data).
 PortyKarty VzorkujPorty(TKarta& karta, StavPortu& stav);
 
