@@ -371,6 +371,7 @@ int PrikazCitace(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err
             else c = CtiCitaceKarty(karta);
             if (c.Stav != VysledekTestu::Hotovo) return Navrat(c.Stav, c.Zprava, err);
             if (a == "read") VypisCitace(karta, c, volby.json, out);
+            if (a == "clear") err << c.Zprava << '\n';
         }
         return kUspech;
     });

@@ -486,7 +486,9 @@ CitaceKarty NulujCitaceKarty(TKarta& karta) {
         case RodinaKaret::LXR5260ST: U_LXR5260ST::NulujCitace(karta); break;
         default: return NeniNaKarte<CitaceKarty>(karta, "nemá čítače");
     }
-    return Hotovo([](CitaceKarty&) {});
+    CitaceKarty v = Hotovo([](CitaceKarty&) {});
+    v.Zprava = kCitaceVynulovany;
+    return v;
 }
 
 CitaceKarty CtiCitaceKarty(TKarta& karta) {

@@ -31,6 +31,9 @@ enum class VysledekTestu {
 // "Data zapsána": what a write of outputs says.
 inline constexpr const char* kTestDataZapsana = "Data zapsána";
 
+// What clearing the counters says.
+inline constexpr const char* kCitaceVynulovany = "Čítače vynulovány";
+
 // How long a headless acquisition of the analog inputs may take.
 inline constexpr uint32_t kLimitAkviziceTestuMs = 1000;
 
@@ -174,7 +177,7 @@ CitaceKarty OverNastaveniCitacu(const TKarta& karta, const std::vector<Nastaveni
 CitaceKarty SpustCitaceKarty(TKarta& karta, const std::vector<NastaveniCitaceTestu>& nastaveni = {});
 CitaceKarty ZastavCitaceKarty(TKarta& karta);
 // Clears every counter (a preset of 0 loaded; the LXR-5260 resets them) without
-// starting or stopping them.
+// starting or stopping them: "Čítače vynulovány".
 CitaceKarty NulujCitaceKarty(TKarta& karta);
 // Captures the counters and reads each one's value and status.
 CitaceKarty CtiCitaceKarty(TKarta& karta);

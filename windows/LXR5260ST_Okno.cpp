@@ -56,11 +56,11 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
 
 void TFormLXR5260ST::Button8Click() {
     if (Karta.Otevrena == 0) return;
-    NulujCitaceKarty(Karta);
+    const CitaceKarty v = NulujCitaceKarty(Karta);
     ZrusRychlosti();
     for (auto& c : Stav.Citace) c = U_LXR5260ST::CitacLXR5260{};
     UkazCitace();
-    Panel0("Čítače vynulovány");
+    Panel0(QString::fromStdString(v.Zprava));
 }
 
 void TFormLXR5260ST::Button10Click() {

@@ -105,6 +105,7 @@ TEST_F(ProgramTestu, AnalogOutputsInTheJumpersRanges) {
 TEST_F(ProgramTestu, CountersActionsInOrder) {
     const Beh b = Spust("counters 0 start read clear read --preset 0=1000 --mode 1=updown --reset 1=high --json");
     ASSERT_EQ(b.navrat, 0) << b.chyby;
+    EXPECT_EQ(b.chyby, "Čítače vynulovány\n");
     ASSERT_EQ(std::count(b.vystup.begin(), b.vystup.end(), '\n'), 2) << b.vystup;
     const auto prvni = nlohmann::json::parse(b.vystup.substr(0, b.vystup.find('\n')));
     const auto druhy = nlohmann::json::parse(b.vystup.substr(b.vystup.find('\n') + 1));
