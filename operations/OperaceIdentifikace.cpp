@@ -8,7 +8,7 @@
 #include "drivers/Rodiny.h"
 #include "link/VRP.h"
 
-ZjisteniKarty ZjistiKartu(TKarta& karta, const std::function<void()>& poIdentifikaci) {
+ZjisteniKarty ZjistiKartu(TKarta& karta, const ZadaniZjisteni& zadani) {
     ZjisteniKarty v;
     v.Stav = VysledekZjisteni::Zjistena;
     std::string zprava;
@@ -20,13 +20,14 @@ ZjisteniKarty ZjistiKartu(TKarta& karta, const std::function<void()>& poIdentifi
         v.Zpravy.push_back(zprava);
     };
     if (IdentifikujKartu(karta, zprava)) {
-        if (poIdentifikaci) poIdentifikaci();
+        if (zadani.PoIdentifikaci) zadani.PoIdentifikaci();
     } else {
         selhal(RodinaKarty(karta.KodModelu) == nullptr ? VysledekZjisteni::Nepodporovana
                : karta.Otevrena == 0                   ? VysledekZjisteni::Neotevrena
                                                        : VysledekZjisteni::IdentifikaceSelhala);
+        if (!zadani.KazdyKrok) return v;
     }
-    if (VRP_VezmiOznameni(karta.SouctyMCU)) v.Zpravy.push_back(VRP_OZNAMENI_SOUCTU);
+    if (zadani.KazdyKrok && VRP_VezmiOznameni(karta.SouctyMCU)) v.Zpravy.push_back(VRP_OZNAMENI_SOUCTU);
     if (!NactiInfoKarty(karta, zprava)) selhal(VysledekZjisteni::InfoSelhalo);
     if (v.Stav == VysledekZjisteni::Zjistena) v.Zprava = "Ok";
     return v;

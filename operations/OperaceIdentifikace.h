@@ -33,11 +33,20 @@ struct ZjisteniKarty {
     std::string Zprava;
 };
 
-// Identifies the card and reads its Info, each step judged on its own (a failed
-// identification does not stop the Info, whose registers still answer). `poIdentifikaci`
-// runs between the two when the identification succeeded (a window fills its Info tab
-// from the identity at once).
-ZjisteniKarty ZjistiKartu(TKarta& karta, const std::function<void()>& poIdentifikaci = {});
+// How the steps follow each other.
+struct ZadaniZjisteni {
+    // true (the start-up walk): every step judged on its own, a failed identification
+    // does not stop the Info, whose registers still answer, and a checksum notice due on
+    // the link is taken between them. false (the way back after a reboot): a failed
+    // identification ends it, and a notice is left to the front end's own texts.
+    bool KazdyKrok = true;
+    // Runs between the two when the identification succeeded (a window fills its Info
+    // tab from the identity at once).
+    std::function<void()> PoIdentifikaci;
+};
+
+// Identifies the card and reads its Info.
+ZjisteniKarty ZjistiKartu(TKarta& karta, const ZadaniZjisteni& zadani = {});
 
 // One row of the Info tab: its caption (UTF-8) and its value. Identity texts are the
 // card's bytes as it gave them, one character per byte (a front end shows each byte
