@@ -1,6 +1,6 @@
 #include "operations/OperaceFirmware.h"
 
-#include "drivers/Identifikace.h"
+#include "operations/OperaceIdentifikace.h"
 #include "drivers/IdentitaKarty.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/Texty.h"
@@ -25,8 +25,12 @@ NavratKarty Navrat(const ZpetDoProvozu& navrat, TKarta& karta, std::string& zpra
 }  // namespace
 
 NavratKarty ZnovuIdentifikuj(TKarta& karta, std::string& zprava) {
-    if (!IdentifikujKartu(karta, zprava) || !NactiInfoKarty(karta, zprava)) return NavratKarty::Nezjisten;
-    return NavratKarty::Hotovo;
+    ZadaniZjisteni zadani;
+    zadani.KazdyKrok = false;
+    const ZjisteniKarty z = ZjistiKartu(karta, zadani);
+    if (z.Stav == VysledekZjisteni::Zjistena) return NavratKarty::Hotovo;
+    zprava = z.Zprava;
+    return NavratKarty::Nezjisten;
 }
 
 ZalohaFirmware ZalohujFirmwareKarty(TKarta& karta, const std::string& cesta, const platform::Hlaseni& hlaseni) {

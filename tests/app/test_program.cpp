@@ -16,6 +16,7 @@
 #include "platform/Soubory.h"
 #include "platform/ZamekKarty.h"
 #include "tests/common/Prostredi.h"
+#include "memory/Texty.h"
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -329,14 +330,14 @@ TEST_F(PrikazyKaret, FirmwareWriteBackupAndRestore) {
     const std::string rozbity = Obraz("--broken 'FPGA 9'", "rozbity.rbf");
     v = Trivalo("firmware write 0 " + rozbity);
     EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
-    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
+    EXPECT_FALSE(Obsahuje(v.vystup, kKartaNaprogramovana)) << v.vystup;
     EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: boot error\nStav konfigurace FPGA: 0\n")) << v.vystup;
     EXPECT_TRUE(Obsahuje(chyby, "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error) – záložní "
                                 "kopie nebyla pořízena; zapište platný firmware\n"))
         << chyby;
     v = Trivalo("firmware write 0 " + rozbity + " --backup zalohy");
     EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
-    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
+    EXPECT_FALSE(Obsahuje(v.vystup, kKartaNaprogramovana)) << v.vystup;
     ASSERT_EQ(Zalohy().size(), 2u);
     const fs::path zalohaBehu = Zalohy()[0] == zaloha ? Zalohy()[1] : Zalohy()[0];
     const std::string jmeno = N("zalohy/" + zalohaBehu.filename().string());
@@ -359,9 +360,9 @@ TEST_F(PrikazyKaret, SilentMicrocontrollerDuringTheBackup) {
     auto v = Trivalo("firmware write 0 " + novy + " --backup zalohy");
     EXPECT_EQ(v.navrat, 1);
     EXPECT_EQ(v.vystup, "");
-    EXPECT_TRUE(Obsahuje(chyby, "Probíhá ukládání záložní kopie firmware " + N("zalohy/Zaloha_MFX-5380KN_"))) << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, kFazeZalohyFirmware + N("zalohy/Zaloha_MFX-5380KN_"))) << chyby;
     EXPECT_TRUE(Obsahuje(chyby, "(1536)\nChyba čtení firmware\nKarta je beze změny.\n")) << chyby;
-    EXPECT_FALSE(Obsahuje(chyby, "Probíhá zápis firmware")) << chyby;
+    EXPECT_FALSE(Obsahuje(chyby, kFazeZapisuFirmware)) << chyby;
     EXPECT_TRUE(Zalohy().empty());
     EXPECT_FALSE(fs::exists(slozka / "stav" / "KN-1.mcu"));
 
@@ -523,7 +524,7 @@ TEST_F(PrikazyKaret, UnansweredRebootIsAFailure) {
     const std::string rozbity = Obraz("--broken 'FPGA 9'", "rozbity.rbf");
     auto v = Trivalo("firmware write 0 " + rozbity);
     EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
-    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
+    EXPECT_FALSE(Obsahuje(v.vystup, kKartaNaprogramovana)) << v.vystup;
     EXPECT_TRUE(Obsahuje(chyby, "\nChyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím "
                                 "restartu karty nebo zapnutí počítače\nOvěřte kartu příkazem: trivalo reboot 0\n"))
         << chyby;
