@@ -80,13 +80,13 @@ ModelLXR::ModelLXR(KartaSim& karta)
 
 uint8_t ModelLXR::DIN(uint64_t ted) const {
     const VzorDIN& v = vstupy_.din;
-    if (v.druh == VzorDIN::Druh::Smycka) return dout_;  // a cable from the outputs
+    if (v.druh == VzorDIN::Druh::Smycka) return static_cast<uint8_t>(v.ZeSmycky(dout_));  // a cable from the outputs
     const uint64_t krok = (ted - pocatekNs_) / (uint64_t{v.periodaMs} * NS_ZA_MS);
     switch (v.druh) {
     case VzorDIN::Druh::Chodici: return static_cast<uint8_t>(1u << (krok % 8));
     case VzorDIN::Druh::Citac: return static_cast<uint8_t>(krok);
     case VzorDIN::Druh::Konstanta: return static_cast<uint8_t>(v.hodnota);
-    case VzorDIN::Druh::Smycka: return dout_;
+    case VzorDIN::Druh::Smycka: return static_cast<uint8_t>(v.ZeSmycky(dout_));
     }
     return 0;
 }

@@ -243,7 +243,7 @@ double ModelMFX::Napeti(int kanal, uint64_t ted) const {
 
 uint16_t ModelMFX::DIN(uint64_t ted) const {
     const VzorDIN& v = vstupy_.din;
-    if (v.druh == VzorDIN::Druh::Smycka) return dout_;
+    if (v.druh == VzorDIN::Druh::Smycka) return v.ZeSmycky(dout_);
     const uint64_t krok = (ted - pocatekNs_) / (uint64_t{v.periodaMs} * NS_ZA_MS);
     switch (v.druh) {
     case VzorDIN::Druh::Chodici:
@@ -253,7 +253,7 @@ uint16_t ModelMFX::DIN(uint64_t ted) const {
     case VzorDIN::Druh::Konstanta:
         return v.hodnota;
     case VzorDIN::Druh::Smycka:
-        return dout_;
+        return v.ZeSmycky(dout_);
     }
     return 0;
 }
