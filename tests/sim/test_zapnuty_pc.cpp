@@ -222,7 +222,7 @@ TEST_F(ZapnutyPC, UnusableStateFilePowersTheCardUpWithAMessage) {
 // each write lands on top of the other's latest state, and the file stays whole.
 TEST_F(ZapnutyPC, TwoProgramsAtOnceKeepEachOthersWritesAndAWholeFile) {
     const sim::KonfiguraceSimulatoru k = sim::CtiKonfiguraci(Konfigurace(true).dump());
-    sim::KartaSim a(0, k.karty[0]), b(0, k.karty[0]);
+    sim::KartaSim a(0, k.karty[0]), b(0, k.karty[0]), c(0, k.karty[0]);
     auto relace = [](sim::KartaSim& karta) {
         EXPECT_EQ(karta.Otevri(1), 0u);
         void* baze = nullptr;
@@ -248,6 +248,10 @@ TEST_F(ZapnutyPC, TwoProgramsAtOnceKeepEachOthersWritesAndAWholeFile) {
     EXPECT_EQ(l["dout"], 0x42);
     EXPECT_EQ(l["aout"][0], 0x2233);
     EXPECT_EQ(b.Cti(sim::Okno::BAR11, rb, DOUT), 0x42);
+    // A program that only opens the card now finds what the other two have written.
+    const uint64_t rc = relace(c);
+    EXPECT_EQ(c.Cti(sim::Okno::BAR11, rc, DOUT), 0x42);
+    EXPECT_EQ(c.Cti(sim::Okno::BAR11, rc, AOUT0_LSB), 0x33);
 
     // Both at once, many writes each: the file is always one of them whole.
     std::thread ta([&] {
