@@ -281,6 +281,35 @@ TEST(Konfigurace, NumberBeyondRangeIsReportedOnceWithFileAndPathAndNotReadAgain)
     }
 }
 
+// A PC that stays on keeps its cards' state in a directory: the one given (a card's own
+// first), else one in the user's runtime folder; without the key nothing changes.
+TEST(Konfigurace, PcThatStaysOnAlwaysHasAStateDirectory) {
+    testy::PromennaNaChvili beh("XDG_RUNTIME_DIR", "/run/user/7");
+    const struct {
+        const char* json;
+        bool pcZapnute;
+        const char* adresar0;
+        const char* adresar1;
+    } pripady[] = {
+        {R"({"pcStaysOn": true, "cards": [{"model": 576}, {"model": 770, "stateDir": "/b"}]})", true,
+         "/run/user/7/zorva_ox952-sim", "/b"},
+        {R"({"pcStaysOn": true, "stateDir": "/a", "cards": [{"model": 576}, {"model": 770}]})", true, "/a", "/a"},
+        {R"({"pcStaysOn": false, "cards": [{"model": 576}, {"model": 770}]})", false, "", ""},
+        {R"({"cards": [{"model": 576}, {"model": 770, "stateDir": "/b"}]})", false, "", "/b"},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.json);
+        const sim::KonfiguraceSimulatoru k = sim::CtiKonfiguraci(p.json);
+        ASSERT_EQ(k.karty.size(), 2u);
+        EXPECT_EQ(k.karty[0].pcZapnute, p.pcZapnute);
+        EXPECT_EQ(k.karty[1].pcZapnute, p.pcZapnute);
+        EXPECT_EQ(k.karty[0].adresarStavu, p.adresar0);
+        EXPECT_EQ(k.karty[1].adresarStavu, p.adresar1);
+        EXPECT_EQ(sim::SouborZapnuteKarty(k.karty[0]), "SIM-000001.powered");
+    }
+    EXPECT_NE(Zprava(R"({"pcStaysOn": 1, "cards": []})").find("/pcStaysOn: expected true or false"), std::string::npos);
+}
+
 TEST(Konfigurace, StateFilesStayInsideTheStateDirectoryWhateverTheSerialNumber) {
     const struct {
         const char* cislo;
