@@ -4,9 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "sim/Hodiny.h"
 #include "sim/KodyChyb.h"
+#include "sim/ModelKarty.h"
+#include "sim/SouborStavu.h"
+#include "sim/ZapnutyPC.h"
 #include "platform/Soubory.h"
 
 namespace sim {
@@ -66,11 +72,95 @@ KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
                           konfigurace_.eeprom.kodChyby);
     eeprom_.NastavVyjimky(konfigurace_.eeprom.vyjimkaCteni, konfigurace_.eeprom.vyjimkaZapisu,
                           konfigurace_.eeprom.ztraceneZapisy);
+    nabehNs_ = AktualniHodiny().Ns();
+    std::optional<std::string> ulozeny;
+    if (konfigurace_.pcZapnute && !konfigurace_.adresarStavu.empty()) {
+        zapnuta_ = std::make_unique<SouborStavu>(
+            platform::CestaZUtf8(konfigurace_.adresarStavu) / SouborZapnuteKarty(konfigurace_),
+            "a powered card's state file", 1, NEJVETSI_STAV_ZAPNUTE_KARTY, SouborStavu::Kontrola{}, false);
+        try {
+            ulozeny = zapnuta_->Nacti();
+        } catch (const std::exception& e) {
+            // Not a file to read at all (a FIFO, a directory, too large): the card powers up.
+            std::cerr << "zorva_ox952 (simulator): " << e.what() << "; the card powers up" << std::endl;
+        }
+    }
+    VytvorModely();
+    if (ulozeny && PrevezmiStav(*ulozeny)) ulozeno_ = *ulozeny;
+    if (zapnuta_) UlozZmenu(nullptr);  // a card that has just powered up says so at once
+    if (konfigurace_.vyjmutaPoMs) vyjmutiNs_ = AktualniHodiny().Ns() + uint64_t{*konfigurace_.vyjmutaPoMs} * 1'000'000;
+}
+
+void KartaSim::VytvorModely() {
+    // The logic goes first: the UART's microcontroller is wired to it.
+    for (auto& m : modely_) m.reset();
     modely_[static_cast<int>(Okno::BAR05)] = VytvorModelBAR05(*this);
     modely_[static_cast<int>(Okno::BAR11)] = VytvorModelBAR11(*this);
     modely_[static_cast<int>(Okno::BAR13)] = VytvorModelBAR13(*this);
     PropojModely(*modely_[static_cast<int>(Okno::BAR05)], *modely_[static_cast<int>(Okno::BAR11)]);
-    if (konfigurace_.vyjmutaPoMs) vyjmutiNs_ = AktualniHodiny().Ns() + uint64_t{*konfigurace_.vyjmutaPoMs} * 1'000'000;
+    if (ModelKarty* l = Logika()) l->VezmiNabeh();
+}
+
+ModelKarty* KartaSim::Logika() const { return dynamic_cast<ModelKarty*>(modely_[static_cast<int>(Okno::BAR11)].get()); }
+
+void KartaSim::Hlas(const std::string& zprava) const {
+    std::cerr << "zorva_ox952 (simulator): " << platform::Utf8ZCesty(zapnuta_->Cesta()) << ": " << zprava << std::endl;
+}
+
+std::string KartaSim::ObsahStavu() const {
+    nlohmann::json logika = nlohmann::json::object();
+    if (const ModelKarty* l = Logika()) l->UlozStav(logika);
+    return stav::Obsah(konfigurace_.model, nabehNs_, logika);
+}
+
+bool KartaSim::PrevezmiStav(const std::string& obsah) {
+    const uint64_t ted = AktualniHodiny().Ns();
+    uint64_t nabeh = 0;
+    nlohmann::json logika;
+    try {
+        logika = stav::Logika(obsah, konfigurace_.model, ted, nabeh);
+    } catch (const std::exception& e) {
+        Hlas(std::string("not a state of this card: ") + e.what() + "; the card powers up");
+        return false;
+    }
+    const uint64_t puvodni = nabehNs_;
+    // Another power-up than this one: the signals and counters run from that one.
+    if (nabeh != nabehNs_) {
+        nabehNs_ = nabeh;
+        VytvorModely();
+    }
+    try {
+        if (ModelKarty* l = Logika()) l->ObnovStav(logika, ted);
+        return true;
+    } catch (const std::exception& e) {
+        Hlas(std::string("not a state of this card: ") + e.what() + "; the card powers up");
+    }
+    if (nabehNs_ != puvodni) {
+        nabehNs_ = ted;
+        VytvorModely();
+    }
+    return false;
+}
+
+void KartaSim::UlozZmenu(const std::function<void()>& znovu) {
+    std::string obsah = ObsahStavu();
+    if (obsah == ulozeno_) return;
+    const std::string chyba = zapnuta_->Aktualizuj([&](const std::optional<std::string>& novejsi) {
+        // Another program has saved the card since: its state first, then this write on top.
+        if (novejsi && znovu && PrevezmiStav(*novejsi)) {
+            znovu();
+            obsah = ObsahStavu();
+        }
+        return obsah;
+    });
+    if (chyba.empty()) {
+        ulozeno_ = obsah;
+        chybaUlozeni_ = false;
+    } else if (!chybaUlozeni_) {
+        // Once until a save succeeds again: the card goes on, its state lives in this process only.
+        Hlas("the card's state cannot be saved: " + chyba);
+        chybaUlozeni_ = true;
+    }
 }
 
 // A card pulled out: nothing answers on the bus, a read gets all ones.
@@ -89,6 +179,15 @@ uint32_t KartaSim::Otevri(uint32_t rezim) {
     if (otevrena_) return KOD_OK;
     relace_ = ++posledniRelace;
     preruseni_.ZahodCekajici();
+    // A PC that stays on: the card as the program that used it last left it.
+    if (zapnuta_ && zapnuta_->Zmenen()) {
+        try {
+            if (const std::optional<std::string> obsah = zapnuta_->Nacti(); obsah && PrevezmiStav(*obsah))
+                ulozeno_ = *obsah;
+        } catch (const std::exception& e) {
+            std::cerr << "zorva_ox952 (simulator): " << e.what() << std::endl;
+        }
+    }
     otevrena_ = true;
     return KOD_OK;
 }
@@ -183,6 +282,15 @@ void KartaSim::Zapis(Okno okno, uint64_t relace, uint32_t offset, uint8_t hodnot
     }
     if (okno == Okno::BAR11) ++zapisuNaOffset_[offset];
     modely_[w]->Zapis(offset, hodnota);
+    if (!zapnuta_) return;
+    // A write of the logic's registers, or a microcontroller command that loaded the FPGA
+    // (its outputs come up anew), may have changed what the powered card keeps.
+    const bool nabeh = Logika() != nullptr && Logika()->VezmiNabeh();
+    if (okno == Okno::BAR11) {
+        UlozZmenu([&] { modely_[w]->Zapis(offset, hodnota); });
+    } else if (nabeh) {
+        UlozZmenu(nullptr);
+    }
 }
 
 std::map<uint32_t, PocetPristupu> KartaSim::NeznamePristupy(Okno okno) {

@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "sim/Eeprom.h"
 #include "sim/Konfigurace.h"
@@ -21,6 +23,9 @@ namespace sim {
 
 enum class Okno { BAR05 = 0, BAR11 = 1, BAR13 = 2 };
 inline constexpr int POCET_OKEN = 3;
+
+class ModelKarty;
+class SouborStavu;
 
 // Window lengths the driver reports.
 inline constexpr uint32_t DELKA_BAR05 = 0x20;   // eight UART registers, 4 bytes apart
@@ -62,6 +67,10 @@ public:
     ZaznamNeznamych& Nezname(Okno okno) { return nezname_[static_cast<int>(okno)]; }
     // The EEPROM's words as they stand (a card applies its configuration zone at power-up).
     const EepromMostu& Eeprom() const { return eeprom_; }
+    // The clock at the card's power-up, its signals' and counters' time 0: when the
+    // configuration was loaded, or with a PC that stays on (pcStaysOn) the power-up its
+    // state file records.
+    uint64_t CasNabehu() const { return nabehNs_; }
 
     // --- for tests ---
     bool JeOtevrena() const { return otevrena_.load(); }
@@ -84,6 +93,21 @@ public:
 
 private:
     bool Vyjmuta();
+    // Makes the three window models, powered up at nabehNs_.
+    void VytvorModely();
+    ModelKarty* Logika() const;
+    // --- a PC that stays on (ZapnutyPC.h); called with the card's lock held ---
+    // The state file's content for the logic as it stands.
+    std::string ObsahStavu() const;
+    // Takes a state file's content into the logic (`obsah` read from the file at `kdy`);
+    // false, with the reason on stderr, for one that cannot be used: the logic is then
+    // as before.
+    bool PrevezmiStav(const std::string& obsah);
+    // Saves the logic's state when it differs from the one last saved or read. When
+    // another program replaced the file since, its state is taken first and `znovu`
+    // (when given) repeats this program's write on top of it.
+    void UlozZmenu(const std::function<void()>& znovu);
+    void Hlas(const std::string& zprava) const;
 
     const int32_t index_;
     const KonfiguraceKarty konfigurace_;
@@ -102,6 +126,10 @@ private:
     EepromMostu eeprom_;
     LiniePreruseni preruseni_;
     std::atomic<uint64_t> casovyLimitNs_{JEDNOTKA_LIMITU_NS};
+    uint64_t nabehNs_ = 0;
+    std::unique_ptr<SouborStavu> zapnuta_;  // pcStaysOn: "<serial>.powered"; else none
+    std::string ulozeno_;                   // its content last saved or read here
+    bool chybaUlozeni_ = false;             // a failed save was reported (once until one works)
 };
 
 // Window models of a card, one factory per window. A richer model of a window (the

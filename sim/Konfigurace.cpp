@@ -8,11 +8,17 @@
 #include <map>
 #include <vector>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "sim/Katalog.h"
 #include "sim/KonfiguraceJson.h"
 #include "sim/KonfiguraceMFX.h"
 #include "sim/SouborStavu.h"
+#include "platform/Program.h"
 #include "platform/Soubory.h"
 
 namespace sim {
@@ -496,15 +502,36 @@ std::string SouborEeprom(const KonfiguraceKarty& karta) { return JmenoSouboruSta
 
 std::string SouborMikropocitace(const KonfiguraceKarty& karta) { return JmenoSouboruStavu(karta.vyrobniCislo, ".mcu"); }
 
+std::string SouborZapnuteKarty(const KonfiguraceKarty& karta) {
+    return JmenoSouboruStavu(karta.vyrobniCislo, ".powered");
+}
+
+std::string VychoziAdresarZapnutehoPC() {
+    const std::optional<std::string> beh = platform::PromennaProstredi("XDG_RUNTIME_DIR");
+    if (beh && !beh->empty()) return platform::ObecnaCesta(platform::CestaZUtf8(*beh) / "zorva_ox952-sim");
+    std::error_code ec;
+    const std::filesystem::path docasna = std::filesystem::temp_directory_path(ec);
+#ifdef _WIN32
+    const std::string jmeno = "zorva_ox952-sim";
+#else
+    const std::string jmeno = "zorva_ox952-sim-" + std::to_string(getuid());
+#endif
+    return platform::ObecnaCesta((ec ? std::filesystem::path("/tmp") : docasna) / jmeno);
+}
+
 KonfiguraceSimulatoru CtiKonfiguraci(const std::string& text, const std::string& adresarSouboru) {
     const json j = Rozeber(text);
-    JenZnameKlice(j, "", {"interfaceVersion", "driverVersion", "stateDir", "cards", "faults"});
+    JenZnameKlice(j, "", {"interfaceVersion", "driverVersion", "stateDir", "pcStaysOn", "cards", "faults"});
     KonfiguraceSimulatoru k;
     k.verzeInterface = static_cast<uint32_t>(
         j.contains("interfaceVersion") ? Cislo(j["interfaceVersion"], "/interfaceVersion", 0xFFFFFFFFu) : 100);
     k.verzeDriver =
         static_cast<uint32_t>(j.contains("driverVersion") ? Cislo(j["driverVersion"], "/driverVersion", 0xFFFFFFFFu) : 100);
-    const std::string adresar = j.contains("stateDir") ? Adresar(j["stateDir"], "/stateDir", adresarSouboru) : "";
+    const bool pcZapnute = j.contains("pcStaysOn") && Logicka(j["pcStaysOn"], "/pcStaysOn");
+    // A PC that stays on keeps the cards' memories too: its cards always have a state directory.
+    const std::string adresar = j.contains("stateDir") ? Adresar(j["stateDir"], "/stateDir", adresarSouboru)
+                                : pcZapnute          ? VychoziAdresarZapnutehoPC()
+                                                     : "";
 
     if (!j.contains("cards")) Chyba("/", "missing key \"cards\" (the list of simulated cards; [] for none)");
     const json& karty = j["cards"];
@@ -515,6 +542,7 @@ KonfiguraceSimulatoru CtiKonfiguraci(const std::string& text, const std::string&
     for (size_t i = 0; i < karty.size(); ++i) {
         const std::string cesta = Pod("/cards", i);
         KonfiguraceKarty karta = CtiKartu(karty[i], cesta, i, adresar, adresarSouboru, k.poruchy);
+        karta.pcZapnute = pcZapnute;
         auto [m, novy] = mista.emplace(std::make_pair(karta.bus, karta.slot), i);
         if (!novy)
             Chyba(cesta, "bus " + std::to_string(karta.bus) + " slot " + std::to_string(karta.slot) +

@@ -81,6 +81,10 @@ struct KonfiguraceKarty {
     bool fpgaNabootovana = true;
     uint32_t hodinyUart = 14745600;  // UART input clock, Hz
     std::string adresarStavu;        // empty: memories live only as long as the process
+    // "pcStaysOn": the simulated PC stays on between programs; the card keeps what a
+    // powered card holds (outputs, port settings, counters) in its state directory and
+    // powers up only when that file is gone (ZapnutyPC.h).
+    bool pcZapnute = false;
     KonfiguraceEeprom eeprom;
     // Longest delay of a time-mark interrupt on its way to the driver.
     uint32_t latencePreruseniUs = 2500;
@@ -136,5 +140,13 @@ const std::string& VychoziKonfiguraceJson();
 // would meet are a configuration error.
 std::string SouborEeprom(const KonfiguraceKarty& karta);
 std::string SouborMikropocitace(const KonfiguraceKarty& karta);
+// "<serial number>.powered": what the card holds while the simulated PC stays on.
+std::string SouborZapnuteKarty(const KonfiguraceKarty& karta);
+
+// The state directory of a configuration with "pcStaysOn" and no "stateDir":
+// $XDG_RUNTIME_DIR/zorva_ox952-sim, or without that variable the system's temporary
+// folder's zorva_ox952-sim-<user id> (zorva_ox952-sim on Windows, whose temporary folder
+// is the user's own).
+std::string VychoziAdresarZapnutehoPC();
 
 }  // namespace sim

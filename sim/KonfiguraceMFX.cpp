@@ -74,10 +74,23 @@ ZdrojSignalu CtiSignal(const json& j, const std::string& cesta) {
     return z;
 }
 
+// The wires of a loop-back cable: the DOUT numbers (0-7) whose wire to the DIN of the
+// same number is there, each once.
+uint8_t CtiDraty(const json& j, const std::string& cesta) {
+    if (!j.is_array()) Chyba(cesta, std::string("expected a list of outputs 0-7, found ") + Typ(j));
+    uint8_t draty = 0;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const auto n = static_cast<unsigned>(Cislo(j[i], Pod(cesta, i), 7));
+        if ((draty >> n) & 1) Chyba(Pod(cesta, i), "wire " + std::to_string(n) + " is listed twice");
+        draty = static_cast<uint8_t>(draty | 1u << n);
+    }
+    return draty;
+}
+
 }  // namespace
 
 VzorDIN CtiDIN(const json& j, const std::string& cesta) {
-    JenZnameKlice(j, cesta, {"pattern", "periodMs", "value"});
+    JenZnameKlice(j, cesta, {"pattern", "periodMs", "value", "wires"});
     VzorDIN v;
     if (!j.contains("pattern")) Chyba(cesta, "missing key \"pattern\" (walking, counter, constant or loopback)");
     const std::string vzor = Text(j["pattern"], Pod(cesta, "pattern"));
@@ -87,7 +100,11 @@ VzorDIN CtiDIN(const json& j, const std::string& cesta) {
     else if (vzor == "loopback") v.druh = VzorDIN::Druh::Smycka;
     else Chyba(Pod(cesta, "pattern"), "unknown pattern \"" + vzor + "\" (walking, counter, constant or loopback)");
     if (v.druh == VzorDIN::Druh::Smycka) {
-        if (j.contains("periodMs") || j.contains("value")) Chyba(cesta, "a loopback pattern has no other keys");
+        if (j.contains("periodMs") || j.contains("value"))
+            Chyba(cesta, "a loopback pattern has no other keys than \"wires\"");
+        if (j.contains("wires")) v.draty = CtiDraty(j["wires"], Pod(cesta, "wires"));
+    } else if (j.contains("wires")) {
+        Chyba(cesta, "only a loopback pattern has \"wires\"");
     } else if (v.druh == VzorDIN::Druh::Konstanta) {
         if (j.contains("periodMs")) Chyba(cesta, "a constant pattern has no \"periodMs\"");
         if (j.contains("value")) v.hodnota = static_cast<uint16_t>(Cislo(j["value"], Pod(cesta, "value"), 0xFFFF));

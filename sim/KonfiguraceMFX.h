@@ -36,6 +36,11 @@ struct VzorDIN {
     Druh druh = Druh::Chodici;
     uint32_t periodaMs = 500;
     uint16_t hodnota = 0;
+    // Smycka: bit n set, the wire DOUTn -> DINn is there; an input without its wire reads 0.
+    uint8_t draty = 0xFF;
+
+    // What DIN0-15 read with the outputs at `dout`, for the loop-back pattern.
+    uint16_t ZeSmycky(uint8_t dout) const { return static_cast<uint16_t>(dout & draty); }
 };
 
 // What drives a counter's A, B and R inputs.

@@ -1,6 +1,9 @@
 // The counters of the card logic: register decoding and closed-form counting.
 #include "sim/ModelCitace.h"
 #include "sim/Pomocne.h"
+#include "sim/ZapnutyPC.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <stdexcept>
@@ -247,6 +250,41 @@ uint8_t ModelCitacu::Stav(int c, uint64_t ted) const {
     const bool chyba = citace_[c].bezi && z.rychlost > mez;
     return static_cast<uint8_t>((a ? CNT_STATUS_A : 0) | (b ? CNT_STATUS_B : 0) |
                                 (SignalR(c, poloha) ? CNT_STATUS_R : 0) | (chyba ? CNT_STATUS_ERROR : 0));
+}
+
+void ModelCitacu::UlozStav(nlohmann::json& stav) const {
+    nlohmann::json citace = nlohmann::json::array();
+    for (const Citac& c : citace_) {
+        citace.push_back({{"preset", c.predvolba}, {"range", c.rozsah}, {"mode", c.rezim}, {"captured", c.zachyceno},
+                          {"running", c.bezi}, {"value", c.hodnota}, {"atNs", c.casNs}});
+    }
+    stav = {{"bank", banka_}, {"resetEnable", resetPovolen_}, {"counters", std::move(citace)}};
+}
+
+void ModelCitacu::ObnovStav(const nlohmann::json& stav, uint64_t ted) {
+    const nlohmann::json& pole = stav::Pole(stav, "counters", citace_.size());
+    std::vector<Citac> citace(citace_.size());
+    for (size_t i = 0; i < citace.size(); ++i) {
+        const nlohmann::json& j = pole[i];
+        Citac& c = citace[i];
+        c.rozsah = static_cast<uint32_t>(stav::Cislo(j, "range", maxHodnota_));
+        c.predvolba = static_cast<uint32_t>(stav::Cislo(j, "preset", maxHodnota_));
+        c.rezim = static_cast<uint8_t>(stav::Cislo(j, "mode", 0xFF));
+        if (!PlatnyRezim(c.rezim) && c.rezim != rozlozeni_.pocatecniRezim)
+            throw ChybaStavuKarty("\"mode\": not a counting mode");
+        c.zachyceno = static_cast<uint32_t>(stav::Cislo(j, "captured", maxHodnota_));
+        c.bezi = stav::Logicka(j, "running");
+        c.hodnota = static_cast<uint32_t>(stav::Cislo(j, "value", c.rozsah));
+        c.casNs = stav::Cislo(j, "atNs", ted);
+        // The count runs from casNs on: a moment before the power-up has no source position.
+        if (c.casNs < pocatekNs_ && c.casNs != 0) throw ChybaStavuKarty("\"atNs\": before the power-up");
+    }
+    const auto banka = static_cast<uint8_t>(stav::Cislo(stav, "bank", CNT_BANK_RANGE));
+    const auto vsechny = (1u << citace_.size()) - 1;
+    const auto reset = static_cast<uint8_t>(stav::Cislo(stav, "resetEnable", vsechny));
+    citace_ = std::move(citace);
+    banka_ = banka;
+    resetPovolen_ = reset;
 }
 
 }  // namespace sim

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <vector>
 
@@ -93,6 +94,13 @@ public:
     // them through registers of its own.
     uint32_t Hodnota(int c, uint64_t ted) const;
     uint8_t Stav(int c, uint64_t ted) const;
+
+    // The counters' settings and running state, for a PC that stays on between
+    // programs: an object with one entry per counter. ObnovStav takes such an object
+    // (the same number of counters, times between the power-up and `ted`) whole or,
+    // throwing ChybaStavuKarty, nothing of it.
+    void UlozStav(nlohmann::json& stav) const;
+    void ObnovStav(const nlohmann::json& stav, uint64_t ted);
 
 private:
     struct Citac {

@@ -4,6 +4,9 @@
 
 #include "sim/Hodiny.h"
 #include "sim/Katalog.h"
+#include "sim/ZapnutyPC.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {
@@ -58,12 +61,30 @@ ModelGDV::ModelGDV(KartaSim& karta)
           return m != nullptr && m->rodina->pevneSmery;
       }()),
       zapojeni_(karta.Konfigurace().gdv),
-      pocatekNs_(AktualniHodiny().Ns()) {
+      pocatekNs_(karta.CasNabehu()) {
     // Power-up: the card takes its configuration from Zone5.
     const Zone5Karty z = CtiZone5Obrazu(karta.Eeprom().Slova());
     zachyceno_ = z.vystupy;
     smer_ = z.smer;
     pullUp_ = z.pullUp;
+}
+
+void ModelGDV::UlozStav(nlohmann::json& stav) const {
+    stav = {{"latches", zachyceno_}, {"direction", smer_}, {"pullUp", pullUp_}};
+}
+
+void ModelGDV::ObnovStav(const nlohmann::json& stav, uint64_t /*ted*/) {
+    const nlohmann::json& z = stav::Pole(stav, "latches", POCET_PORTU);
+    std::array<uint8_t, 6> zachyceno{};
+    for (size_t p = 0; p < POCET_PORTU; ++p) {
+        const nlohmann::json bajt = {{"latch", z[p]}};
+        zachyceno[p] = static_cast<uint8_t>(stav::Cislo(bajt, "latch", 0xFF));
+    }
+    const auto smer = static_cast<uint8_t>(stav::Cislo(stav, "direction", 0xFF));
+    const auto pullUp = static_cast<uint8_t>(stav::Cislo(stav, "pullUp", 0xFF));
+    zachyceno_ = zachyceno;
+    smer_ = smer;
+    pullUp_ = pullUp;
 }
 
 bool ModelGDV::JeVystup(int port) const {

@@ -51,6 +51,9 @@ public:
     explicit ModelGDV(KartaSim& karta);
     uint8_t Cti(uint32_t offset) override;
     void Zapis(uint32_t offset, uint8_t hodnota) override;
+    // A PC that stays on keeps the latches, the directions and the pull-ups.
+    void UlozStav(nlohmann::json& stav) const override;
+    void ObnovStav(const nlohmann::json& stav, uint64_t ted) override;
 
 private:
     bool JeVystup(int port) const;

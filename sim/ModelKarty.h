@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <utility>
 
 #include "sim/KartaSim.h"
 #include "sim/ModelOkna.h"
@@ -28,11 +30,27 @@ public:
     // takes them here; the others ignore it.
     virtual void Nabeh(bool /*fpgaBezi*/, const std::array<uint8_t, 256>& /*konfigurace*/) {}
 
+    // While the simulated PC stays on between programs (ZapnutyPC.h): what the logic
+    // holds that a powered card keeps (outputs, port settings, counters), as a JSON
+    // object, and the same taken back at clock `ted`. ObnovStav checks the whole state
+    // before it takes any of it: a state it cannot take (ChybaStavuKarty, also from
+    // nlohmann::json) leaves the logic as it was. A family with nothing to keep has
+    // an empty object.
+    virtual void UlozStav(nlohmann::json& /*stav*/) const {}
+    virtual void ObnovStav(const nlohmann::json& /*stav*/, uint64_t /*ted*/) {}
+    // Whether the FPGA has loaded its image (Nabeh) since the last call: the outputs
+    // may have changed without a register write.
+    bool VezmiNabeh() { return std::exchange(poNabehu_, false); }
+    void OznacNabeh() { poNabehu_ = true; }
+
 protected:
     KartaSim& karta_;
     // Offsets no model knows keep what was written there (0 at power-up), so a program
     // that writes and reads back sees its value while the access is still recorded.
     std::array<uint8_t, DELKA_BAR11> registry_{};
+
+private:
+    bool poNabehu_ = false;
 };
 
 }  // namespace sim

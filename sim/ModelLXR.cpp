@@ -5,6 +5,9 @@
 #include "sim/Hodiny.h"
 #include "sim/Katalog.h"
 #include "sim/Pomocne.h"
+#include "sim/ZapnutyPC.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {
@@ -60,7 +63,7 @@ ModelLXR::ModelLXR(KartaSim& karta)
     : ModelKarty(karta),
       vstupy_(Vstupy(karta.Konfigurace())),
       lxr5260_(RodinaKarty(karta.Konfigurace()).skupinyCitacu > 0),
-      pocatekNs_(AktualniHodiny().Ns()),
+      pocatekNs_(karta.CasNabehu()),
       irq_(karta, {LXR_IRQ_CTRL_REG, LXR_IRQ_ACK_REG, LXR_IRQ_SRC_REG, LXR_TIMEMARK_REG},
            uint64_t{karta.Konfigurace().latencePreruseniUs} * 1000) {
     if (!lxr5260_) {
@@ -78,15 +81,41 @@ ModelLXR::ModelLXR(KartaSim& karta)
     }
 }
 
+void ModelLXR::UlozStav(nlohmann::json& stav) const {
+    nlohmann::json skupiny = nlohmann::json::array();
+    for (const ModelCitacu& s : skupiny_) {
+        nlohmann::json j;
+        s.UlozStav(j);
+        skupiny.push_back(std::move(j));
+    }
+    stav = {{"dout", dout_}, {"rtdout", rtdout_}, {"select", vyber_}, {"counterGroups", std::move(skupiny)}};
+}
+
+void ModelLXR::ObnovStav(const nlohmann::json& stav, uint64_t ted) {
+    const auto dout = static_cast<uint8_t>(stav::Cislo(stav, "dout", 0xFF));
+    const auto rtdout = static_cast<uint8_t>(stav::Cislo(stav, "rtdout", 0xFF));
+    const auto vyber = static_cast<uint8_t>(stav::Cislo(stav, "select", 0xFF));
+    if (vyber >= vstupy_.citace.size() && vyber != LXR5260_SELECT_INPUTS && vyber != 0)
+        throw ChybaStavuKarty("\"select\": no such counter");
+    const nlohmann::json& skupiny = stav::Pole(stav, "counterGroups", skupiny_.size());
+    // Every group checked on a copy first, so that a bad one takes nothing.
+    std::vector<ModelCitacu> nove = skupiny_;
+    for (size_t g = 0; g < nove.size(); ++g) nove[g].ObnovStav(skupiny[g], ted);
+    skupiny_ = std::move(nove);
+    dout_ = dout;
+    rtdout_ = rtdout;
+    vyber_ = vyber;
+}
+
 uint8_t ModelLXR::DIN(uint64_t ted) const {
     const VzorDIN& v = vstupy_.din;
-    if (v.druh == VzorDIN::Druh::Smycka) return dout_;  // a cable from the outputs
+    if (v.druh == VzorDIN::Druh::Smycka) return static_cast<uint8_t>(v.ZeSmycky(dout_));  // a cable from the outputs
     const uint64_t krok = (ted - pocatekNs_) / (uint64_t{v.periodaMs} * NS_ZA_MS);
     switch (v.druh) {
     case VzorDIN::Druh::Chodici: return static_cast<uint8_t>(1u << (krok % 8));
     case VzorDIN::Druh::Citac: return static_cast<uint8_t>(krok);
     case VzorDIN::Druh::Konstanta: return static_cast<uint8_t>(v.hodnota);
-    case VzorDIN::Druh::Smycka: return dout_;
+    case VzorDIN::Druh::Smycka: return static_cast<uint8_t>(v.ZeSmycky(dout_));
     }
     return 0;
 }

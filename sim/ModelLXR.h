@@ -69,6 +69,10 @@ public:
     // The RTDOUT outputs as the last write of 0x3A0 left them.
     uint8_t RTDOUT() const { return rtdout_; }
 
+    // A PC that stays on keeps DOUT, RTDOUT, the LXR-5260's read selector and the counters.
+    void UlozStav(nlohmann::json& stav) const override;
+    void ObnovStav(const nlohmann::json& stav, uint64_t ted) override;
+
 private:
     uint8_t DIN(uint64_t ted) const;
     bool CtiVyber(uint32_t offset, uint64_t ted, uint8_t& hodnota) const;

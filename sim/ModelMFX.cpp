@@ -34,6 +34,9 @@
 #include "sim/Hodiny.h"
 #include "sim/Katalog.h"
 #include "sim/Pomocne.h"
+#include "sim/ZapnutyPC.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {
@@ -47,7 +50,7 @@ constexpr int MAX_ZESILENI = 5;
 ModelMFX::ModelMFX(KartaSim& karta)
     : ModelKarty(karta),
       vstupy_(karta.Konfigurace().mfx),
-      pocatekNs_(AktualniHodiny().Ns()),
+      pocatekNs_(karta.CasNabehu()),
       irq_(karta, {MFX_IRQ_CTRL_REG, MFX_IRQ_ACK_REG, MFX_IRQ_SRC_REG, MFX_TIMEMARK_REG},
            uint64_t{karta.Konfigurace().latencePreruseniUs} * NS_ZA_US),
       maAOUT_(NajdiModel(karta.Konfigurace().model)->analogoveVystupy),
@@ -70,6 +73,26 @@ void ModelMFX::Nabeh(bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace)
         const size_t o = MFX_KONF_AOUT + 8 * i + 2 * rozsah;
         aout_[i] = static_cast<uint16_t>(konfigurace[o] | konfigurace[o + 1] << 8);
     }
+}
+
+void ModelMFX::UlozStav(nlohmann::json& stav) const {
+    nlohmann::json citace;
+    citace_.UlozStav(citace);
+    stav = {{"dout", dout_}, {"aout", aout_}, {"counters", std::move(citace)}};
+}
+
+void ModelMFX::ObnovStav(const nlohmann::json& stav, uint64_t ted) {
+    const auto dout = static_cast<uint8_t>(stav::Cislo(stav, "dout", 0xFF));
+    const nlohmann::json& a = stav::Pole(stav, "aout", 2);
+    std::array<uint16_t, 2> aout{};
+    for (size_t i = 0; i < 2; ++i) {
+        const nlohmann::json kod = {{"aout", a[i]}};
+        aout[i] = static_cast<uint16_t>(stav::Cislo(kod, "aout", 0xFFFF));
+    }
+    // The counters last: they take their state whole or not at all, and nothing after them can fail.
+    citace_.ObnovStav(stav.at("counters"), ted);
+    dout_ = dout;
+    aout_ = aout;
 }
 
 uint8_t ModelMFX::Cti(uint32_t offset) {
@@ -243,7 +266,7 @@ double ModelMFX::Napeti(int kanal, uint64_t ted) const {
 
 uint16_t ModelMFX::DIN(uint64_t ted) const {
     const VzorDIN& v = vstupy_.din;
-    if (v.druh == VzorDIN::Druh::Smycka) return dout_;
+    if (v.druh == VzorDIN::Druh::Smycka) return v.ZeSmycky(dout_);
     const uint64_t krok = (ted - pocatekNs_) / (uint64_t{v.periodaMs} * NS_ZA_MS);
     switch (v.druh) {
     case VzorDIN::Druh::Chodici:
@@ -253,7 +276,7 @@ uint16_t ModelMFX::DIN(uint64_t ted) const {
     case VzorDIN::Druh::Konstanta:
         return v.hodnota;
     case VzorDIN::Druh::Smycka:
-        return dout_;
+        return v.ZeSmycky(dout_);
     }
     return 0;
 }

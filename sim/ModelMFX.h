@@ -89,6 +89,9 @@ public:
     // 128 + 8 n + 2 range), 0 V with a jumper that selects no range. An FPGA that did
     // not come up leaves every output off (DOUT 0, analog outputs at 0 V).
     void Nabeh(bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace) override;
+    // A PC that stays on keeps DOUT, the analog output codes and the counters.
+    void UlozStav(nlohmann::json& stav) const override;
+    void ObnovStav(const nlohmann::json& stav, uint64_t ted) override;
 
     // Moves a range jumper of the MFX-5380KP (0-3), as a technician would.
     void NastavRozsahAOUT(int vystup, uint8_t kod) { rozsahyAOUT_[vystup & 1] = kod & 3; }

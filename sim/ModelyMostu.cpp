@@ -47,6 +47,7 @@ void PropojModely(ModelOkna& bar05, ModelOkna& bar11) {
     // before the UART, and the microcontroller calls it only from a command.
     uart->Mcu()->NastavPriNabehu([logika](bool fpgaBezi, const std::array<uint8_t, 256>& konfigurace) {
         logika->Nabeh(fpgaBezi, konfigurace);
+        logika->OznacNabeh();
     });
 }
 

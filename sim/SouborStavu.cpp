@@ -16,11 +16,12 @@ std::string JmenoSouboruStavu(const std::string& vyrobniCislo, std::string_view 
 }
 
 SouborStavu::SouborStavu(std::filesystem::path cesta, std::string druh, size_t nejmensi, size_t nejvetsi,
-                         Kontrola kontrola)
+                         Kontrola kontrola, bool naDisk)
     : cesta_(std::move(cesta)),
       druh_(std::move(druh)),
       nejmensi_(nejmensi),
       nejvetsi_(nejvetsi),
-      kontrola_(std::move(kontrola)) {}
+      kontrola_(std::move(kontrola)),
+      naDisk_(naDisk) {}
 
 }  // namespace sim

@@ -27,9 +27,11 @@ std::string JmenoSouboruStavu(const std::string& vyrobniCislo, std::string_view 
 // over `soubor`; creates the directory when it does not exist yet. Returns "" on
 // success, otherwise what went wrong (the old file is then untouched). `zapsany`, when
 // given, receives the file written, open (a descriptor on Linux, a HANDLE on Windows;
-// -1 on failure); the caller closes it.
+// -1 on failure); the caller closes it. `naDisk` false skips the flush: for a state
+// that would not outlive a power cut anyway (a powered card's), the rename alone keeps
+// the file whole for every process.
 std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_view obsah,
-                             intptr_t* zapsany = nullptr);
+                             intptr_t* zapsany = nullptr, bool naDisk = true);
 
 // Which file a path named when it was read or written: device (volume) and inode (file
 // index), size and last write (ns on Linux, 100 ns on Windows).
@@ -48,8 +50,9 @@ public:
     // `nejmensi`..`nejvetsi` bytes is refused before it is read. `kontrola`, when given,
     // throws ChybaSouboruStavu for a content that is not such a file.
     using Kontrola = std::function<void(const std::string& obsah)>;
+    // `naDisk` as for ZapisSouborStavu.
     SouborStavu(std::filesystem::path cesta, std::string druh, size_t nejmensi, size_t nejvetsi,
-                Kontrola kontrola = {});
+                Kontrola kontrola = {}, bool naDisk = true);
     ~SouborStavu();
     SouborStavu(const SouborStavu&) = delete;
     SouborStavu& operator=(const SouborStavu&) = delete;
@@ -88,6 +91,7 @@ private:
     size_t nejmensi_;
     size_t nejvetsi_;
     Kontrola kontrola_;
+    bool naDisk_;
     // The file last read or written, held open so that its inode cannot be reused by
     // another file while it is compared with what the path names, and its metadata then.
     // Linux: descriptors; Windows: HANDLEs.

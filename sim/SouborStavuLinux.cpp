@@ -63,7 +63,8 @@ int VytvorDocasny(const std::filesystem::path& soubor, std::string& jmeno) {
 
 }  // namespace
 
-std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_view obsah, intptr_t* zapsany) {
+std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_view obsah, intptr_t* zapsany,
+                             bool naDisk) {
     if (zapsany != nullptr) *zapsany = -1;
     std::error_code ec;
     if (soubor.has_parent_path()) std::filesystem::create_directories(soubor.parent_path(), ec);
@@ -72,7 +73,7 @@ std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_vi
     const int fd = VytvorDocasny(soubor, docasny);
     if (fd < 0) return Chyba("cannot create a temporary file beside " + soubor.string(), errno);
     int chyba = ZapisVse(fd, obsah);
-    if (chyba == 0 && ::fsync(fd) != 0) chyba = errno;
+    if (chyba == 0 && naDisk && ::fsync(fd) != 0) chyba = errno;
     if (chyba == 0 && ::rename(docasny.c_str(), soubor.c_str()) != 0) {
         chyba = errno;
         ::unlink(docasny.c_str());
@@ -205,7 +206,7 @@ std::string SouborStavu::Aktualizuj(const Zmena& zmena) {
         if (Zmenen()) novejsi = Nacti();
         const std::string obsah = zmena(novejsi);
         intptr_t fd = -1;
-        chyba = ZapisSouborStavu(cesta_, obsah, &fd);
+        chyba = ZapisSouborStavu(cesta_, obsah, &fd, naDisk_);
         if (chyba.empty()) Zapamatuj(fd);
     } catch (const std::exception& e) {
         chyba = e.what();

@@ -71,7 +71,8 @@ HANDLE OtevriKeCteni(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_view obsah, intptr_t* zapsany) {
+std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_view obsah, intptr_t* zapsany,
+                             bool naDisk) {
     if (zapsany != nullptr) *zapsany = -1;
     std::error_code ec;
     if (soubor.has_parent_path()) std::filesystem::create_directories(soubor.parent_path(), ec);
@@ -81,7 +82,7 @@ std::string ZapisSouborStavu(const std::filesystem::path& soubor, std::string_vi
     if (h == INVALID_HANDLE_VALUE) return Chyba("cannot create a temporary file beside " + Jmeno(soubor), GetLastError());
     DWORD chyba = 0;
     ZapisVse(h, obsah, chyba);
-    if (chyba == 0 && !FlushFileBuffers(h)) chyba = GetLastError();
+    if (chyba == 0 && naDisk && !FlushFileBuffers(h)) chyba = GetLastError();
     // Closed before the move: the file keeps its identity (volume and index) under the
     // new name, and is opened again below for the caller.
     CloseHandle(h);
@@ -225,7 +226,7 @@ std::string SouborStavu::Aktualizuj(const Zmena& zmena) {
         if (Zmenen()) novejsi = Nacti();
         const std::string obsah = zmena(novejsi);
         intptr_t soubor = -1;
-        chyba = ZapisSouborStavu(cesta_, obsah, &soubor);
+        chyba = ZapisSouborStavu(cesta_, obsah, &soubor, naDisk_);
         if (chyba.empty() && soubor != -1) Zapamatuj(soubor);
     } catch (const std::exception& e) {
         chyba = e.what();

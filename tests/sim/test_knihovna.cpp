@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <elf.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include "access/FunkceOx952.h"
 #include "access/Ox952Api.h"
 #include "platform/Knihovna.h"
+#include "sim/Konfigurace.h"
+#include "sim/ZapnutyPC.h"
 #include "tests/common/Prostredi.h"
 #ifdef _WIN32
 #include "tools/exporty/ExportyPE.h"
@@ -94,5 +98,50 @@ TEST(SdilenaKnihovna, LoadsAndServesTheDefaultCards) {
     EXPECT_EQ(cti(b, 0x3F4), 1);  // Card ID of the first default card
     EXPECT_EQ(zavri(0), 0u);
 }
+
+#ifndef _WIN32
+// One program on the built library in a process of its own: opens card 0, writes
+// `dout` to its DOUT register unless negative, and ends with the DIN register (an
+// LXR-5120S with the loop-back cable: DOUT as the cable carries it back) as its status.
+int ProgramNaKnihovne(int dout) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        platform::HKnihovna h = platform::NahrajZCesty(ZORVA_OX952_SO);
+        if (h == nullptr) ::_exit(255);
+        auto otevri = NajdiFunkciOx952<OX952_Open_t>(h, "OX952_Open");
+        auto baze11 = NajdiFunkciOx952<OX952_BaseAdr_t>(h, "OX952_BAR11_BaseAdr");
+        auto cti = NajdiFunkciOx952<OX952_BAR_Read8_t>(h, "OX952_BAR_Read8");
+        auto zapis = NajdiFunkciOx952<OX952_BAR_Write8_t>(h, "OX952_BAR_Write8");
+        void* b = nullptr;
+        uint32_t delka = 0;
+        if (otevri(0, 1) != 0 || baze11(0, &b, &delka) != 0) ::_exit(254);
+        if (dout >= 0) zapis(b, 0x004, static_cast<uint8_t>(dout));
+        ::_exit(cti(b, 0x000));
+    }
+    int stav = 0;
+    if (pid < 0 || ::waitpid(pid, &stav, 0) != pid || !WIFEXITED(stav)) return -1;
+    return WEXITSTATUS(stav);
+}
+
+// Programs one after another, each a process loading the library anew: with
+// "pcStaysOn" the second finds the first one's outputs on its inputs until the PC is
+// powered up; without the key each finds the card just powered up.
+TEST(SdilenaKnihovna, PcThatStaysOnKeepsOutputsBetweenProcesses) {
+    testy::DocasnaSlozka slozka("trivalo_pc");
+    for (bool pcZapnute : {true, false}) {
+        SCOPED_TRACE(pcZapnute ? "pcStaysOn" : "without the key");
+        const std::string konfigurace = std::string(R"({"stateDir": ")") + slozka.Cesta().string() + R"(", )" +
+                                        (pcZapnute ? R"("pcStaysOn": true, )" : "") +
+                                        R"("cards": [{"model": 528, "din": {"pattern": "loopback"}}]})";
+        const std::string soubor = (slozka.Cesta() / "sim.json").string();
+        std::ofstream(soubor) << konfigurace;
+        testy::PromennaNaChvili promenna("ZORVA_SIM_CONFIG", soubor);
+        EXPECT_EQ(ProgramNaKnihovne(0xA5), 0xA5);
+        EXPECT_EQ(ProgramNaKnihovne(-1), pcZapnute ? 0xA5 : 0x00);
+        sim::ZapniPC(sim::CtiKonfiguraci(konfigurace));
+        EXPECT_EQ(ProgramNaKnihovne(-1), 0x00);
+    }
+}
+#endif
 
 }  // namespace

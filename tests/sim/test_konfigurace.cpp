@@ -193,6 +193,14 @@ TEST(Konfigurace, ProblemsAreErrorsThatSayWhere) {
         {R"({"cards": [{"model": 578, "ain": [{"signal": "aout", "output": 2}]}]})", "/cards/0/ain/0/output: 2 is out of range"},
         {R"({"cards": [{"model": 576, "din": {"pattern": "loopback", "value": 1}}]})",
          "/cards/0/din: a loopback pattern has no other keys"},
+        {R"({"cards": [{"model": 576, "din": {"pattern": "constant", "wires": [0]}}]})",
+         "/cards/0/din: only a loopback pattern has \"wires\""},
+        {R"({"cards": [{"model": 576, "din": {"pattern": "loopback", "wires": [8]}}]})",
+         "/cards/0/din/wires/0: 8 is out of range"},
+        {R"({"cards": [{"model": 528, "din": {"pattern": "loopback", "wires": [3, 1, 3]}}]})",
+         "/cards/0/din/wires/2: wire 3 is listed twice"},
+        {R"({"cards": [{"model": 576, "din": {"pattern": "loopback", "wires": "0xF7"}}]})",
+         "/cards/0/din/wires: expected a list of outputs 0-7, found string"},
         {R"({"cards": [{"model": 528, "counters": [{"stuck": 1}]}]})", "/cards/0/counters/0/stuck: expected true or false"},
         {R"({"cards": [{"model": 576, "stuckBits": [{"offset": 4, "mask": 1}]}]})", "/cards/0/stuckBits/0: missing key \"value\""},
         {R"({"cards": [{"model": 576, "stuckBits": [{"offset": "0x400", "mask": 1, "value": 1}]}]})",
@@ -271,6 +279,35 @@ TEST(Konfigurace, NumberBeyondRangeIsReportedOnceWithFileAndPathAndNotReadAgain)
                            "'\n");
         EXPECT_EQ(pocet, 77u);
     }
+}
+
+// A PC that stays on keeps its cards' state in a directory: the one given (a card's own
+// first), else one in the user's runtime folder; without the key nothing changes.
+TEST(Konfigurace, PcThatStaysOnAlwaysHasAStateDirectory) {
+    testy::PromennaNaChvili beh("XDG_RUNTIME_DIR", "/run/user/7");
+    const struct {
+        const char* json;
+        bool pcZapnute;
+        const char* adresar0;
+        const char* adresar1;
+    } pripady[] = {
+        {R"({"pcStaysOn": true, "cards": [{"model": 576}, {"model": 770, "stateDir": "/b"}]})", true,
+         "/run/user/7/zorva_ox952-sim", "/b"},
+        {R"({"pcStaysOn": true, "stateDir": "/a", "cards": [{"model": 576}, {"model": 770}]})", true, "/a", "/a"},
+        {R"({"pcStaysOn": false, "cards": [{"model": 576}, {"model": 770}]})", false, "", ""},
+        {R"({"cards": [{"model": 576}, {"model": 770, "stateDir": "/b"}]})", false, "", "/b"},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.json);
+        const sim::KonfiguraceSimulatoru k = sim::CtiKonfiguraci(p.json);
+        ASSERT_EQ(k.karty.size(), 2u);
+        EXPECT_EQ(k.karty[0].pcZapnute, p.pcZapnute);
+        EXPECT_EQ(k.karty[1].pcZapnute, p.pcZapnute);
+        EXPECT_EQ(k.karty[0].adresarStavu, p.adresar0);
+        EXPECT_EQ(k.karty[1].adresarStavu, p.adresar1);
+        EXPECT_EQ(sim::SouborZapnuteKarty(k.karty[0]), "SIM-000001.powered");
+    }
+    EXPECT_NE(Zprava(R"({"pcStaysOn": 1, "cards": []})").find("/pcStaysOn: expected true or false"), std::string::npos);
 }
 
 TEST(Konfigurace, StateFilesStayInsideTheStateDirectoryWhateverTheSerialNumber) {

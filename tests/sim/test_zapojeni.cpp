@@ -9,6 +9,8 @@
 #include "platform/Cas.h"
 #include "SimApi.h"
 
+#include <utility>
+
 namespace {
 
 using simtest::Api;
@@ -26,6 +28,18 @@ protected:
         void* b = nullptr;
         uint32_t d = 0;
         ASSERT_EQ(api.BAR11_BaseAdr(0, &b, &d), 0u);
+        k = TKarta{};
+        k.BAR11 = {b, api.BAR_Read8, api.BAR_Write8};
+        k.Otevrena = 1;
+    }
+    // The same for a configuration file and its card `index`.
+    void NahrajSoubor(const std::string& soubor, int32_t index) {
+        ASSERT_EQ(sim::NahrajSoubor(soubor), "");
+        platform::NastavZdrojCasu(&vc.cas);
+        ASSERT_EQ(api.Open(index, 1), 0u);
+        void* b = nullptr;
+        uint32_t d = 0;
+        ASSERT_EQ(api.BAR11_BaseAdr(index, &b, &d), 0u);
         k = TKarta{};
         k.BAR11 = {b, api.BAR_Read8, api.BAR_Write8};
         k.Otevrena = 1;
@@ -49,6 +63,56 @@ TEST_F(Zapojeni, LoopbackDinFollowsDoutOnBothFamilies) {
     Nahraj(R"({"model": 528, "din": {"pattern": "loopback"}})");
     U_LXR::ZapisVystupy(k, 0xC3, 0);
     EXPECT_EQ(U_LXR::CtiDIN(k), 0xC3);
+}
+
+TEST_F(Zapojeni, LoopbackWithoutSomeWiresReadsZeroOnlyAtTheirInputs) {
+    // The cable of a production test with the wire of DOUT3 (and on the counter card
+    // also DOUT6) missing: every other input still follows its output.
+    Nahraj(R"({"model": 576, "din": {"pattern": "loopback", "wires": [0, 1, 2, 4, 5, 6, 7]}})");
+    for (uint8_t v : {uint8_t{0xFF}, uint8_t{0x0C}}) {
+        U_MFX5380K::ZapisDOUT(k, v);
+        const auto blok = U_MFX5380K::CtiBlokAIN(k);
+        ASSERT_TRUE(blok.has_value());
+        EXPECT_EQ((*blok)[16], v & 0xF7);
+        EXPECT_EQ((*blok)[17], 0);
+    }
+    Nahraj(R"({"model": 528, "din": {"pattern": "loopback", "wires": [7, 5, 4, 3, 2, 1, 0]}})");
+    U_LXR::ZapisVystupy(k, 0xFF, 0);
+    EXPECT_EQ(U_LXR::CtiDIN(k), 0xBF);
+    Nahraj(R"({"model": 528, "din": {"pattern": "loopback", "wires": []}})");
+    U_LXR::ZapisVystupy(k, 0xFF, 0);
+    EXPECT_EQ(U_LXR::CtiDIN(k), 0x00);
+}
+
+TEST_F(Zapojeni, ExampleLoopbackConfigurationsWireEveryOutputOrLackDout3) {
+    // sim/examples: the production test's cable on every card, and the same with the
+    // multifunction card's DOUT3 wire missing.
+    const std::string priklady = TRIVALO_SIM_PRIKLADY;
+    for (const auto& [soubor, din] : {std::pair{"/smycka.json", 0xFF}, std::pair{"/smycka-bez-dout3.json", 0xF7}}) {
+        SCOPED_TRACE(soubor);
+        NahrajSoubor(priklady + soubor, 0);
+        U_MFX5380K::TStavMF stav;
+        U_MFX5380K::VychoziStav(stav);
+        std::string z;
+        U_MFX5380K::NastavAIN(k, stav, z);
+        U_MFX5380K::ZapisDOUT(k, 0xFF);
+        U_MFX5380K::ZapisAOUT(k, U_MFX5380K::NapetiNaKodAOUT(1, -4.0), U_MFX5380K::NapetiNaKodAOUT(2, 9.0));
+        const auto blok = U_MFX5380K::CtiBlokAIN(k);
+        ASSERT_TRUE(blok.has_value());
+        EXPECT_EQ((*blok)[16], din);
+        U_MFX5380K::UlozBlokAIN(*blok, stav);
+        EXPECT_NEAR(stav.AIN[0].Hodnota, -4.0, 0.001);
+        EXPECT_NEAR(stav.AIN[1].Hodnota, 9.0, 0.001);
+        // The other cards' cables are whole in both files.
+        NahrajSoubor(priklady + soubor, 1);
+        U_MFX5380K::ZapisDOUT(k, 0xA5);
+        const auto blokKN = U_MFX5380K::CtiBlokAIN(k);
+        ASSERT_TRUE(blokKN.has_value());
+        EXPECT_EQ((*blokKN)[16], 0xA5);
+        NahrajSoubor(priklady + soubor, 2);
+        U_LXR::ZapisVystupy(k, 0x3C, 0);
+        EXPECT_EQ(U_LXR::CtiDIN(k), 0x3C);
+    }
 }
 
 TEST_F(Zapojeni, AnalogInputCabledToAnOutputReadsItsVoltageInItsRange) {
