@@ -411,7 +411,19 @@ void OknoKarty::PovolZaznam(const std::vector<SloupecZaznamu>& sloupce) {
     ButtonZaznam->setCheckable(true);
     NastavMnemoniku(ButtonZaznam, 'm');
     ButtonZaznam->setAccessibleDescription("Hodnoty z každé obnovy testovacích záložek do souboru CSV");
-    connect(ButtonZaznam, &QPushButton::clicked, this, &OknoKarty::ButtonZaznamClick);
+    // Whatever toggles the button (a click, the keyboard, a screen reader's toggle
+    // action, which emits no click), the recording follows, and the button is then
+    // drawn as the recording is.
+    connect(ButtonZaznam, &QPushButton::toggled, this, [this](bool zapnuto) {
+        if (zapnuto != zaznam_.Bezi()) ButtonZaznamClick();
+        UkazStavZaznamu();
+    });
+}
+
+void OknoKarty::UkazStavZaznamu() {
+    if (ButtonZaznam == nullptr) return;
+    const QSignalBlocker ticho(ButtonZaznam);
+    ButtonZaznam->setChecked(zaznam_.Bezi());
 }
 
 void OknoKarty::ButtonZaznamClick() {
@@ -419,7 +431,7 @@ void OknoKarty::ButtonZaznamClick() {
         UkonciZaznam();
         return;
     }
-    ButtonZaznam->setChecked(false);
+    UkazStavZaznamu();
     std::unique_ptr<QFileDialog> dialog(VytvorDialogZaznamu(this));
     const int vysledek = dialog->exec();
     ZapamatujSlozkuDialogu(dialog.get(), vysledek);
@@ -434,20 +446,24 @@ bool OknoKarty::ZacniZaznam(const QString& soubor, FormatZaznamu format) {
     if (zaznam_.Bezi()) zaznam_.Ukonci(duvod);
     if (!zaznam_.Zacni(soubor, format, sloupceZaznamu_, duvod)) {
         Panel0(QString("Soubor záznamu %1 nelze vytvořit: %2").arg(QDir::toNativeSeparators(soubor), duvod));
-        if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+        UkazStavZaznamu();
         return false;
     }
-    if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(true);
+    UkazStavZaznamu();
     UkazZaznam(true);
     return true;
 }
 
 void OknoKarty::UkonciZaznam() {
-    if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
-    if (!zaznam_.Bezi()) return;
+    if (!zaznam_.Bezi()) {
+        UkazStavZaznamu();
+        return;
+    }
     const QString soubor = QDir::toNativeSeparators(zaznam_.Soubor());
     QString duvod;
-    if (zaznam_.Ukonci(duvod)) {
+    const bool zapsano = zaznam_.Ukonci(duvod);
+    UkazStavZaznamu();
+    if (zapsano) {
         Panel0(QString("Záznam ukončen: %1, zaznamenáno řádků: %2").arg(soubor).arg(zaznam_.Radku()));
     } else {
         Panel0(QString("Chyba zápisu záznamu do souboru %1: %2; zaznamenáno řádků: %3")
@@ -459,7 +475,7 @@ void OknoKarty::UkonciZaznam() {
 void OknoKarty::ZapisRadekZaznamu(const std::string& cas, uint64_t casUs) {
     QString duvod;
     if (!zaznam_.Zapis(cas, casUs, RadekZaznamu(), duvod)) {
-        if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+        UkazStavZaznamu();
         Panel0(QString("Chyba zápisu záznamu do souboru %1: %2; zaznamenáno řádků: %3")
                    .arg(QDir::toNativeSeparators(zaznam_.Soubor()), duvod)
                    .arg(zaznam_.Radku()));

@@ -200,6 +200,8 @@ private:
     std::vector<QWidget*> vypnuto_;  // the controls an operation disabled
 
     void ZapisRadekZaznamu(const std::string& cas, uint64_t casUs);
+    // "Záznam" drawn pressed exactly while the recording runs (no toggle signal).
+    void UkazStavZaznamu();
     // Panel 0 says where the recording writes and its rows: at once when `hned`, else at
     // most once a second, and a text of another kind is left in place for 3 s first.
     void UkazZaznam(bool hned);
