@@ -655,7 +655,12 @@ TEST_F(OknoFirmware, BrowsingPutsTheChosenFileIntoEdit1) {
         ZvolSoubor(d, QString::fromStdString(fw));
     });
     Najdi<QPushButton>(*okno, "Button2")->click();
+#ifdef _WIN32
+    EXPECT_EQ(filtry, QStringList({"Firmware FPGA (*.rbf)", "Všechny soubory (*.*)"}));
+#else
+    // "*.*" would hide the names without a dot here.
     EXPECT_EQ(filtry, QStringList({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"}));
+#endif
     EXPECT_EQ(pripona, "rbf");
     EXPECT_EQ(Najdi<QLineEdit>(*okno, "Edit1")->text().toStdString(), fw);
     okno->close();
