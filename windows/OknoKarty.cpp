@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include "access/U_Kx.h"
 #include "drivers/IdentitaKarty.h"
@@ -236,8 +237,20 @@ void OknoKarty::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!zobrazeno_) {
         zobrazeno_ = true;
+        PoradiTabulatoru();
         FormShow();
     }
+}
+
+void OknoKarty::PoradiTabulatoru() {
+    // Tab follows the screen: after the tab bar and the page, the bottom row from left
+    // to right (the buttons are made in another order), then the status bar's history.
+    std::vector<QWidget*> rada;
+    if (ButtonZaznam != nullptr) rada.push_back(ButtonZaznam);
+    rada.push_back(ButtonProtokol);
+    rada.push_back(Button1);
+    if (auto* historie = StatusBar1->findChild<QToolButton*>("TlacitkoHistorie")) rada.push_back(historie);
+    for (size_t i = 1; i < rada.size(); ++i) setTabOrder(rada[i - 1], rada[i]);
 }
 
 void OknoKarty::FormShow() {

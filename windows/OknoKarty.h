@@ -189,6 +189,8 @@ protected:
 private:
     // The Info grid fills its tab page's width (both columns and the scroll bar visible).
     void UmistiInfo();
+    // The bottom row's Tab order, once the family's constructor has made its controls.
+    void PoradiTabulatoru();
 
     int sirkaHodnot_;  // the layout's width of the Info grid's value column
     QWidget* TabSheet1;

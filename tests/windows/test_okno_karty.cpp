@@ -15,6 +15,7 @@
 #include "drivers/ThreadIRQ.h"
 #include "tests/windows/OknoNaSimulatoru.h"
 #include "windows/MFX5380KNR_Okno.h"
+#include "windows/MFX5380KP_Okno.h"
 #include "windows/Mrizka.h"
 
 namespace {
@@ -91,6 +92,39 @@ TEST_F(OknoKartyRam, TheCaptionIsTheWindowsOwn) {
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
     EXPECT_EQ(QCoreApplication::applicationName(), "Trivalo");
     EXPECT_EQ(okno->windowTitle(), " MFX-5380KN  (index 0)");
+    okno->close();
+}
+
+// Tab follows the screen: the bottom row left to right, the status bar's history, then
+// round to the tab bar.
+TEST_F(OknoKartyRam, TabWalksTheBottomRowAsItLies) {
+    auto okno = Otevri();
+    QApplication::setActiveWindow(okno.get());
+    Najdi<QPushButton>(*okno, "ButtonZaznam")->setFocus();
+    QStringList cesta;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        cesta << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(cesta.join(" "), "ButtonProtokol Button1 TlacitkoHistorie qt_tabwidget_tabbar");
+    okno->close();
+}
+
+class OknoKartyKP : public OknoNaSimulatoru {
+protected:
+    std::string Konfigurace() const override { return R"({"cards": [{"model": 578, "bus": 2, "slot": 4}]})"; }
+};
+
+// The edited AOUT grid of the MFX-5380KP keeps the arrows, not Tab.
+TEST_F(OknoKartyKP, TabLeavesTheAoutGrid) {
+    auto okno = OknoNaSimulatoru::Otevri<TFormMFX5380KP>();
+    QApplication::setActiveWindow(okno.get());
+    auto* mrizka = Najdi<QTableWidget>(*okno, "StringGrid3");
+    Najdi<QTabWidget>(*okno, "PageControl1")->setCurrentWidget(mrizka->parentWidget());
+    mrizka->setFocus();
+    mrizka->setCurrentCell(1, 1);
+    QTest::keyClick(mrizka, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), mrizka);
     okno->close();
 }
 
