@@ -196,7 +196,11 @@ void OknoKarty::VyplnInfo() {
         NastavBunku(StringGrid1, 1, 6, TextKarty(k.VyrobniCislo));
         NastavBunku(StringGrid1, 1, 7, TextKarty(k.FirmwareMCU));
         NastavBunku(StringGrid1, 1, 8, TextKarty(k.FirmwareFPGA));
-        NastavBunku(StringGrid1, 1, 9, FpgaNabehlo(k) ? "FPGA Boot Ok" : "FPGA Boot Error");
+        // No identity text read yet: the FPGA's state is not known.
+        const char* stav = k.StavFPGA.empty() ? (neodpovedela_ ? kStavFpgaNeodpovida : kStavFpgaNezjisten)
+                           : FpgaNabehlo(k)   ? "FPGA Boot Ok"
+                                              : "FPGA Boot Error";
+        NastavBunku(StringGrid1, 1, 9, stav);
     } else {
         NastavBunku(StringGrid1, 1, 4, QString::number(k.CardID));
         NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));
@@ -260,6 +264,7 @@ void OknoKarty::FormShow() {
         Panel0(QString::fromStdString(zprava));
         return;
     }
+    if (Identifikovat) IdentifikujPoOtevreni();
     KrokyPoOtevreni();
     if (SpustTestIRQ(zprava)) {
         Timer1->start();
@@ -268,6 +273,21 @@ void OknoKarty::FormShow() {
         sezeni_.Zavri(z2);
         Panel0(QString::fromStdString(zprava));
     }
+}
+
+void OknoKarty::IdentifikujPoOtevreni() {
+    std::string zprava;
+    if (!Rodina.IdentifikaceKarty(Karta, zprava)) {
+        neodpovedela_ = zprava == kZpravaChybaPovel0;
+        VyplnInfo();
+        // The driver's text first, as everywhere, then what it means.
+        Panel0(QString::fromStdString(neodpovedela_ ? zprava + " – mikrokontrolér karty neodpovídá" : zprava));
+        return;
+    }
+    Identifikovat = false;
+    neodpovedela_ = false;
+    if (!Rodina.InfoKarty(Karta, zprava)) Panel0(QString::fromStdString(zprava));
+    VyplnInfo();
 }
 
 void OknoKarty::FormClose() {

@@ -40,6 +40,10 @@ public:
     // The card's row in the overview (its slot), written into the card test's report;
     // -1 while the window was not opened from the overview.
     int Radek = -1;
+    // The start-up walk could not identify the card (it was held by another program,
+    // or did not answer): the window identifies it and reads its info once it has
+    // opened it, and clears this when that succeeded.
+    bool Identifikovat = false;
 
     // The maker's PCI vendor ID as row 0 of the Info tab shows it.
     static constexpr const char* kPciVid = "1415";
@@ -192,7 +196,13 @@ private:
     // The bottom row's Tab order, once the family's constructor has made its controls.
     void PoradiTabulatoru();
 
+    // The identification FormShow makes when the walk could not identify the card.
+    void IdentifikujPoOtevreni();
+
     int sirkaHodnot_;  // the layout's width of the Info grid's value column
+    // Info's "Stav konfigurace FPGA" of a card never identified: unknown, or that its
+    // microcontroller did not answer the window's identification.
+    bool neodpovedela_ = false;
     QWidget* TabSheet1;
     bool irqBezi_ = false;  // the IRQ tab's "Start"/"Stop" state
     bool zobrazeno_ = false;
@@ -214,6 +224,12 @@ private:
     uint64_t ukazanoUs_ = 0;   // when
     uint64_t jinyTextOdUs_ = 0;  // since when panel 0 shows something else, 0: it does not
 };
+
+// Info's "Stav konfigurace FPGA" of a card that has not been identified, and of one whose
+// microcontroller did not answer the identification (its FPGA state is unknown, not an
+// FPGA that failed to boot).
+inline constexpr const char* kStavFpgaNezjisten = "Nezjištěn";
+inline constexpr const char* kStavFpgaNeodpovida = "Nezjištěn – karta neodpovídá";
 
 // Panel 0 when a card command or closing the window is refused during an operation.
 inline constexpr const char* kProbihaOperace = "Probíhá operace s kartou – vyčkejte na její dokončení";
