@@ -351,6 +351,8 @@ void OknoKarty::SkonciOperaci() {
     for (QWidget* w : vypnuto_) w->setEnabled(true);
     vypnuto_.clear();
     operaceBezi_ = false;
+    skoncilaMs_ = platform::GetTickCount();
+    skoncila_ = true;
     static_cast<StavovyRadek*>(StatusBar1)->NastavUpozorneni({});
 }
 
@@ -418,7 +420,10 @@ void OknoKarty::TestIRQVypnut() {
 void OknoKarty::PageControl1Change() {
     TestIRQVypnut();
     // A running operation's texts stay: a tab change in its middle is no event of it.
-    if (!operaceBezi_) Panel0("Ok");
+    // Nor does the result go just after it ended: a click the user made while the
+    // operation blocked the window arrives then, and its "Ok" would hide the result.
+    const bool tesnePoOperaci = skoncila_ && platform::GetTickCount() - skoncilaMs_ < kKlidPoOperaciMs;
+    if (!operaceBezi_ && !tesnePoOperaci) Panel0("Ok");
 }
 
 void OknoKarty::Timer1Timer() {

@@ -208,6 +208,8 @@ private:
     bool zobrazeno_ = false;
     bool zavreno_ = false;
     bool operaceBezi_ = false;
+    bool skoncila_ = false;     // an operation has ended, at skoncilaMs_ (GetTickCount)
+    uint32_t skoncilaMs_ = 0;
     bool obnovaBezi_ = false;  // a refresh is running (it may be waiting on the card)
     std::vector<QWidget*> vypnuto_;  // the controls an operation disabled
 
@@ -230,6 +232,10 @@ private:
 // FPGA that failed to boot).
 inline constexpr const char* kStavFpgaNezjisten = "Nezjištěn";
 inline constexpr const char* kStavFpgaNeodpovida = "Nezjištěn – karta neodpovídá";
+
+// How long after an operation's end a tab change leaves its result in panel 0 (the
+// clicks queued while the operation blocked the window arrive within it).
+inline constexpr uint32_t kKlidPoOperaciMs = 500;
 
 // Panel 0 when a card command or closing the window is refused during an operation.
 inline constexpr const char* kProbihaOperace = "Probíhá operace s kartou – vyčkejte na její dokončení";
