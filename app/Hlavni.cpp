@@ -148,10 +148,19 @@ void TForm1::FormCreate() {
     zapisSouhrn(false);
 
     ZpravyPruchodu.clear();
-    const bool dokoncen = ProvedPruchod(Prehled, [this](const std::string& text) {
-        ZpravyPruchodu.push_back(text);
-        NastavPanel0(StatusBar1, Q(text));
-    });
+    // A card's message names its card: two cards failing alike are two entries.
+    std::string nazvana;
+    const bool dokoncen = ProvedPruchod(
+        Prehled,
+        [this, &nazvana](const std::string& text) {
+            const std::string t = nazvana.empty() ? text : nazvana;
+            nazvana.clear();
+            ZpravyPruchodu.push_back(t);
+            NastavPanel0(StatusBar1, Q(t));
+        },
+        [this, &nazvana](int32_t index, int slot, const std::string& text) {
+            nazvana = NazevKartyPruchodu(Prehled, index, slot) + ": " + text;
+        });
     if (!dokoncen) return;
 
     zapisSouhrn(true);
@@ -164,13 +173,25 @@ void TForm1::FormCreate() {
         }
         StringGrid2->setAccessibleDescription(tip);  // what a screen reader says of the summary
     }
-    for (int s = 0; s < kPocetSlotu; ++s) {
-        const TKarta& karta = Prehled.KonfigKarty[static_cast<size_t>(s)];
-        if (!RadekVyplnen(karta)) continue;
-        const auto radek = RadekKarty(s, karta);
-        for (int c = 1; c < 6; ++c) NastavBunku(StringGrid1, c, s + 1, Q(radek[static_cast<size_t>(c)]));
-    }
+    for (int s = 0; s < kPocetSlotu; ++s) VyplnRadek(s);
     StringGrid1->setCurrentCell(1, 1);
+}
+
+void TForm1::VyplnRadek(int s) {
+    const TKarta& karta = Prehled.KonfigKarty[static_cast<size_t>(s)];
+    if (!RadekVyplnen(karta)) return;
+    const auto radek = RadekKarty(s, karta);
+    const std::string& proc = Prehled.Neidentifikovana[static_cast<size_t>(s)];
+    // A card the walk could not identify has no Card ID to show: its row says so and
+    // why, in the tooltip and to a screen reader.
+    const QString tip = proc.empty() ? QString() : QString(kKartaNenactena) + ": " + Q(proc);
+    for (int c = 1; c < 6; ++c) {
+        const QString text = c == 5 && !proc.empty() ? QString(kCardIdNenacteno) : Q(radek[static_cast<size_t>(c)]);
+        NastavBunku(StringGrid1, c, s + 1, text);
+        QTableWidgetItem* bunka = StringGrid1->item(s + 1, c);
+        bunka->setToolTip(tip);
+        bunka->setData(Qt::AccessibleDescriptionRole, tip);
+    }
 }
 
 bool TForm1::SlotVybranehoRadkuPouzit() const {
@@ -246,9 +267,15 @@ void TForm1::ZobrazOknoKarty() {
     }
     okno->Karta = slot;
     okno->Radek = s;
+    okno->Identifikovat = !Prehled.Neidentifikovana[static_cast<size_t>(s)].empty();
     okno->setWindowTitle(QString::fromStdString(TitulekOkna(*model, s)));
     okno->exec();
     platform::OdemkniKartu(slot.Bus, slot.Slot);
     slot = okno->Karta;
+    // Identified by its window, the card's row shows what the window read.
+    if (!okno->Identifikovat) {
+        Prehled.Neidentifikovana[static_cast<size_t>(s)].clear();
+        VyplnRadek(s);
+    }
     delete okno;
 }

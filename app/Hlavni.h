@@ -35,6 +35,8 @@ protected:
 private:
     void FormCreate();
     void VyberJeSmysluplny();
+    // Row s + 1 of the card list from slot s (nothing for an empty slot).
+    void VyplnRadek(int s);
     bool SlotVybranehoRadkuPouzit() const;
 
     QLabel* Label6;
@@ -45,6 +47,10 @@ private:
     QPushButton* Button2;
     QStatusBar* StatusBar1;
 };
+
+// The Card ID cell of a card the walk could not identify, and its tooltip's start.
+inline constexpr const char* kCardIdNenacteno = "nenačteno";
+inline constexpr const char* kKartaNenactena = "Karta nenačtena";
 
 // The caption of a card window.
 std::string TitulekOkna(const ModelKarty& model, int slot);

@@ -28,9 +28,11 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
     int k = 0;
     for (uint32_t j = 0; j < prehled.InfoKnihovny.PocetKaret; ++j) {
         const int32_t index = static_cast<int32_t>(j);
+        // The card's own sink first: a front end that names the card in panel 0 knows
+        // whose the text is when it gets there.
         const auto hlas = [&](const std::string& text, int slot) {
-            panel0(text);
             if (karta) karta(index, slot, text);
+            panel0(text);
         };
         if (!NactiUdajeKarty(index, prehled.InfoKnihovny.Knihovna, prac, zprava)) {
             hlas(zprava, -1);
@@ -49,9 +51,14 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
 
         // A card that failed to open has no mapped windows to identify it through:
         // its open failure is what the walk reports for it, then it goes on.
+        std::string& neidentifikovana = prehled.Neidentifikovana[static_cast<size_t>(k)];
         if (OtevriKartu(slot, zprava)) {
-            for (const std::string& t : ZjistiKartu(slot).Zpravy) hlas(t, k);
+            const ZjisteniKarty z = ZjistiKartu(slot);
+            if (z.Stav != VysledekZjisteni::Zjistena && z.Stav != VysledekZjisteni::InfoSelhalo)
+                neidentifikovana = z.Zprava;
+            for (const std::string& t : z.Zpravy) hlas(t, k);
         } else {
+            neidentifikovana = zprava;
             hlas(zprava, k);
         }
         if (!ZavriKartu(slot, zprava)) hlas(zprava, k);
@@ -59,6 +66,11 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
     }
     panel0("Ok");
     return true;
+}
+
+std::string NazevKartyPruchodu(const TPrehled& prehled, int32_t index, int slot) {
+    if (slot < 0 || slot >= kPocetSlotu) return "index ovladače " + std::to_string(index);
+    return prehled.KonfigKarty[static_cast<size_t>(slot)].Model + " (index " + std::to_string(slot) + ")";
 }
 
 std::string TextVerze(uint32_t setiny) {

@@ -29,7 +29,15 @@ struct TPrehled {
     std::array<TKarta, kPocetSlotu> KonfigKarty;
     // The cards the walk passed over as not configurable, in the order found.
     std::vector<NekonfigurovatelnaKarta> Nekonfigurovatelne;
+    // Why the walk could not identify the card of a slot (the message of its open or of
+    // its identification); empty for a card it identified. Such a row holds only what
+    // the PCI data gave.
+    std::array<std::string, kPocetSlotu> Neidentifikovana;
 };
+
+// A card named in the walk's messages: "MFX-5380KN (index 0)" by its slot and type, or
+// "index ovladače 2" for a card that got no slot.
+std::string NazevKartyPruchodu(const TPrehled& prehled, int32_t index, int slot);
 
 // Receives each text the walk puts into status bar panel 0, in order.
 using platform::Panel0;

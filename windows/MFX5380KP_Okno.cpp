@@ -55,6 +55,8 @@ TFormMFX5380KP::TFormMFX5380KP(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, tr
     StringGrid3 = VytvorMrizku(TabSheet3, "StringGrid3", MrizkaKarty(4, 3), {64, 172, 172, 172});
     UmistiMrizku(StringGrid3, 8, 88);
     StringGrid3->setAccessibleName("Konfigurace AOUT");
+    // The arrows move between its cells; Tab goes on to the next control.
+    StringGrid3->setTabKeyNavigation(false);
     StringGrid3->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
     NastavBunku(StringGrid3, 1, 0, "Stav portu [V]   (rozsah 0÷5V)");

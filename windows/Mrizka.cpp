@@ -26,6 +26,10 @@
 
 namespace {
 
+// The grid's fixed rows and columns, kept on it for NastavBunku.
+constexpr const char* kPevnychRadku = "trivaloPevnychRadku";
+constexpr const char* kPevnychSloupcu = "trivaloPevnychSloupcu";
+
 // How the cells of a grid are drawn. A display grid (disabled: no selection, no focus;
 // its cells are texts on a background, nothing else) draws each cell's text with one
 // plain text call at the place where the style puts it: the style lays each text out
@@ -122,6 +126,13 @@ QTableWidget* VytvorMrizku(QWidget* rodic, const char* jmeno, const NastaveniMri
     m->setItemDelegate(new KresleniBunek(m));
     int s = 0;
     for (int w : sirkySloupcu) m->setColumnWidth(s++, w);
+    // The header views stay hidden, but a screen reader takes a cell's column and row
+    // headers from them: they get the fixed cells' texts (NastavBunku), and are empty
+    // until then, where Qt would read out the numbers "1", "2", ...
+    m->setProperty(kPevnychRadku, n.pevnychRadku);
+    m->setProperty(kPevnychSloupcu, n.pevnychSloupcu);
+    for (int c = 0; c < n.sloupcu; ++c) m->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+    for (int r = 0; r < n.radku; ++r) m->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
     for (int r = 0; r < n.radku; ++r) {
         for (int c = 0; c < n.sloupcu; ++c) {
             auto* item = new QTableWidgetItem();
@@ -147,6 +158,14 @@ void UmistiMrizku(QTableWidget* m, int x, int y) { m->setGeometry(QRect(QPoint(x
 
 void NastavBunku(QTableWidget* m, int sloupec, int radek, const QString& text) {
     if (auto* item = m->item(radek, sloupec)) item->setText(text);
+    // The top fixed row names the columns, the left fixed column the rows (without the
+    // blanks that place them in their cells).
+    if (radek == 0 && m->property(kPevnychRadku).toInt() > 0) {
+        if (auto* h = m->horizontalHeaderItem(sloupec)) h->setText(text.trimmed());
+    }
+    if (sloupec == 0 && m->property(kPevnychSloupcu).toInt() > 0 && radek >= m->property(kPevnychRadku).toInt()) {
+        if (auto* h = m->verticalHeaderItem(radek)) h->setText(text.trimmed());
+    }
 }
 
 QString Bunka(const QTableWidget* m, int sloupec, int radek) {

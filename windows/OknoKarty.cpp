@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include "access/U_Kx.h"
 #include "drivers/IdentitaKarty.h"
@@ -182,6 +183,10 @@ QString OknoKarty::Panel0Text() const { return ::Panel0Text(StatusBar1); }
 void OknoKarty::VyplnInfo() {
     const std::vector<RadekInfo> radky = RadkyInfo(Karta, Rodina);
     for (size_t r = 0; r < radky.size(); ++r) NastavBunku(StringGrid1, 1, static_cast<int>(r), TextKarty(radky[r].Hodnota));
+    // No identity text read yet: the FPGA's state is not known, and a card that did not
+    // answer is not a card whose FPGA failed to boot.
+    if (Rodina.Mikropocitac && Karta.StavFPGA.empty())
+        NastavBunku(StringGrid1, 1, 9, neodpovedela_ ? kStavFpgaNeodpovida : kStavFpgaNezjisten);
     ZrusViditelnyVyber(StringGrid1);
 }
 
@@ -212,8 +217,20 @@ void OknoKarty::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!zobrazeno_) {
         zobrazeno_ = true;
+        PoradiTabulatoru();
         FormShow();
     }
+}
+
+void OknoKarty::PoradiTabulatoru() {
+    // Tab follows the screen: after the tab bar and the page, the bottom row from left
+    // to right (the buttons are made in another order), then the status bar's history.
+    std::vector<QWidget*> rada;
+    if (ButtonZaznam != nullptr) rada.push_back(ButtonZaznam);
+    rada.push_back(ButtonProtokol);
+    rada.push_back(Button1);
+    if (auto* historie = StatusBar1->findChild<QToolButton*>("TlacitkoHistorie")) rada.push_back(historie);
+    for (size_t i = 1; i < rada.size(); ++i) setTabOrder(rada[i - 1], rada[i]);
 }
 
 void OknoKarty::FormShow() {
@@ -223,6 +240,7 @@ void OknoKarty::FormShow() {
         Panel0(QString::fromStdString(zprava));
         return;
     }
+    if (Identifikovat) IdentifikujPoOtevreni();
     KrokyPoOtevreni();
     if (SpustTestIRQ(zprava)) {
         Timer1->start();
@@ -231,6 +249,21 @@ void OknoKarty::FormShow() {
         sezeni_.Zavri(z2);
         Panel0(QString::fromStdString(zprava));
     }
+}
+
+void OknoKarty::IdentifikujPoOtevreni() {
+    std::string zprava;
+    if (!Rodina.IdentifikaceKarty(Karta, zprava)) {
+        neodpovedela_ = zprava == kZpravaChybaPovel0;
+        VyplnInfo();
+        // The driver's text first, as everywhere, then what it means.
+        Panel0(QString::fromStdString(neodpovedela_ ? zprava + " – mikrokontrolér karty neodpovídá" : zprava));
+        return;
+    }
+    Identifikovat = false;
+    neodpovedela_ = false;
+    if (!Rodina.InfoKarty(Karta, zprava)) Panel0(QString::fromStdString(zprava));
+    VyplnInfo();
 }
 
 void OknoKarty::FormClose() {
@@ -294,6 +327,8 @@ void OknoKarty::SkonciOperaci() {
     for (QWidget* w : vypnuto_) w->setEnabled(true);
     vypnuto_.clear();
     operaceBezi_ = false;
+    skoncilaMs_ = platform::GetTickCount();
+    skoncila_ = true;
     static_cast<StavovyRadek*>(StatusBar1)->NastavUpozorneni({});
 }
 
@@ -361,7 +396,10 @@ void OknoKarty::TestIRQVypnut() {
 void OknoKarty::PageControl1Change() {
     TestIRQVypnut();
     // A running operation's texts stay: a tab change in its middle is no event of it.
-    if (!operaceBezi_) Panel0("Ok");
+    // Nor does the result go just after it ended: a click the user made while the
+    // operation blocked the window arrives then, and its "Ok" would hide the result.
+    const bool tesnePoOperaci = skoncila_ && platform::GetTickCount() - skoncilaMs_ < kKlidPoOperaciMs;
+    if (!operaceBezi_ && !tesnePoOperaci) Panel0("Ok");
 }
 
 void OknoKarty::Timer1Timer() {
@@ -387,7 +425,19 @@ void OknoKarty::PovolZaznam(const std::vector<SloupecZaznamu>& sloupce) {
     ButtonZaznam->setCheckable(true);
     NastavMnemoniku(ButtonZaznam, 'm');
     ButtonZaznam->setAccessibleDescription("Hodnoty z každé obnovy testovacích záložek do souboru CSV");
-    connect(ButtonZaznam, &QPushButton::clicked, this, &OknoKarty::ButtonZaznamClick);
+    // Whatever toggles the button (a click, the keyboard, a screen reader's toggle
+    // action, which emits no click), the recording follows, and the button is then
+    // drawn as the recording is.
+    connect(ButtonZaznam, &QPushButton::toggled, this, [this](bool zapnuto) {
+        if (zapnuto != zaznam_.Bezi()) ButtonZaznamClick();
+        UkazStavZaznamu();
+    });
+}
+
+void OknoKarty::UkazStavZaznamu() {
+    if (ButtonZaznam == nullptr) return;
+    const QSignalBlocker ticho(ButtonZaznam);
+    ButtonZaznam->setChecked(zaznam_.Bezi());
 }
 
 void OknoKarty::ButtonZaznamClick() {
@@ -395,7 +445,7 @@ void OknoKarty::ButtonZaznamClick() {
         UkonciZaznam();
         return;
     }
-    ButtonZaznam->setChecked(false);
+    UkazStavZaznamu();
     std::unique_ptr<QFileDialog> dialog(VytvorDialogZaznamu(this));
     const int vysledek = dialog->exec();
     ZapamatujSlozkuDialogu(dialog.get(), vysledek);
@@ -410,20 +460,24 @@ bool OknoKarty::ZacniZaznam(const QString& soubor, FormatZaznamu format) {
     if (zaznam_.Bezi()) zaznam_.Ukonci(duvod);
     if (!zaznam_.Zacni(soubor, format, sloupceZaznamu_, duvod)) {
         Panel0(QString("Soubor záznamu %1 nelze vytvořit: %2").arg(QDir::toNativeSeparators(soubor), duvod));
-        if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+        UkazStavZaznamu();
         return false;
     }
-    if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(true);
+    UkazStavZaznamu();
     UkazZaznam(true);
     return true;
 }
 
 void OknoKarty::UkonciZaznam() {
-    if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
-    if (!zaznam_.Bezi()) return;
+    if (!zaznam_.Bezi()) {
+        UkazStavZaznamu();
+        return;
+    }
     const QString soubor = QDir::toNativeSeparators(zaznam_.Soubor());
     QString duvod;
-    if (zaznam_.Ukonci(duvod)) {
+    const bool zapsano = zaznam_.Ukonci(duvod);
+    UkazStavZaznamu();
+    if (zapsano) {
         Panel0(QString("Záznam ukončen: %1, zaznamenáno řádků: %2").arg(soubor).arg(zaznam_.Radku()));
     } else {
         Panel0(QString("Chyba zápisu záznamu do souboru %1: %2; zaznamenáno řádků: %3")
@@ -435,7 +489,7 @@ void OknoKarty::UkonciZaznam() {
 void OknoKarty::ZapisRadekZaznamu(const std::string& cas, uint64_t casUs) {
     QString duvod;
     if (!zaznam_.Zapis(cas, casUs, RadekZaznamu(), duvod)) {
-        if (ButtonZaznam != nullptr) ButtonZaznam->setChecked(false);
+        UkazStavZaznamu();
         Panel0(QString("Chyba zápisu záznamu do souboru %1: %2; zaznamenáno řádků: %3")
                    .arg(QDir::toNativeSeparators(zaznam_.Soubor()), duvod)
                    .arg(zaznam_.Radku()));

@@ -41,6 +41,10 @@ public:
     // The card's row in the overview (its slot), written into the card test's report;
     // -1 while the window was not opened from the overview.
     int Radek = -1;
+    // The start-up walk could not identify the card (it was held by another program,
+    // or did not answer): the window identifies it and reads its info once it has
+    // opened it, and clears this when that succeeded.
+    bool Identifikovat = false;
 
     // The maker's PCI vendor ID as row 0 of the Info tab shows it.
     static constexpr const char* kPciVid = kPciVidKarty;
@@ -190,17 +194,29 @@ protected:
 private:
     // The Info grid fills its tab page's width (both columns and the scroll bar visible).
     void UmistiInfo();
+    // The bottom row's Tab order, once the family's constructor has made its controls.
+    void PoradiTabulatoru();
+
+    // The identification FormShow makes when the walk could not identify the card.
+    void IdentifikujPoOtevreni();
 
     int sirkaHodnot_;  // the layout's width of the Info grid's value column
+    // Info's "Stav konfigurace FPGA" of a card never identified: unknown, or that its
+    // microcontroller did not answer the window's identification.
+    bool neodpovedela_ = false;
     QWidget* TabSheet1;
     bool irqBezi_ = false;  // the IRQ tab's "Start"/"Stop" state
     bool zobrazeno_ = false;
     bool zavreno_ = false;
     bool operaceBezi_ = false;
+    bool skoncila_ = false;     // an operation has ended, at skoncilaMs_ (GetTickCount)
+    uint32_t skoncilaMs_ = 0;
     bool obnovaBezi_ = false;  // a refresh is running (it may be waiting on the card)
     std::vector<QWidget*> vypnuto_;  // the controls an operation disabled
 
     void ZapisRadekZaznamu(const std::string& cas, uint64_t casUs);
+    // "Záznam" drawn pressed exactly while the recording runs (no toggle signal).
+    void UkazStavZaznamu();
     // Panel 0 says where the recording writes and its rows: at once when `hned`, else at
     // most once a second, and a text of another kind is left in place for 3 s first.
     void UkazZaznam(bool hned);
@@ -211,6 +227,16 @@ private:
     uint64_t ukazanoUs_ = 0;   // when
     uint64_t jinyTextOdUs_ = 0;  // since when panel 0 shows something else, 0: it does not
 };
+
+// Info's "Stav konfigurace FPGA" of a card that has not been identified, and of one whose
+// microcontroller did not answer the identification (its FPGA state is unknown, not an
+// FPGA that failed to boot).
+inline constexpr const char* kStavFpgaNezjisten = "Nezjištěn";
+inline constexpr const char* kStavFpgaNeodpovida = "Nezjištěn – karta neodpovídá";
+
+// How long after an operation's end a tab change leaves its result in panel 0 (the
+// clicks queued while the operation blocked the window arrive within it).
+inline constexpr uint32_t kKlidPoOperaciMs = 500;
 
 // Panel 0 when a card command or closing the window is refused during an operation.
 inline constexpr const char* kProbihaOperace = "Probíhá operace s kartou – vyčkejte na její dokončení";

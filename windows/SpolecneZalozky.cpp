@@ -51,7 +51,7 @@ QFileDialog* VytvorOpenDialog1(QWidget* rodic) {
     auto* d = new QFileDialog(rodic);
     d->setObjectName("OpenDialog1");
     d->setDefaultSuffix("rbf");
-    d->setNameFilters({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"});
+    d->setNameFilters({"Firmware FPGA (*.rbf)", kFiltrVsechSouboru});
     d->setFileMode(QFileDialog::ExistingFile);
     if (!slozkaDialogu.isEmpty() && QDir(slozkaDialogu).exists()) d->setDirectory(slozkaDialogu);
     return d;

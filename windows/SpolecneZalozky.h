@@ -42,6 +42,13 @@ ZalozkaFirmware VytvorZalozkuFirmware(QWidget* stranka);
 // a file dialog starts worker threads of its own. It opens in the folder the dialog
 // showed when it was last closed in this run (nothing is kept between runs).
 QFileDialog* VytvorOpenDialog1(QWidget* rodic);
+// The open dialog's second filter: every file. On Windows "*.*" matches names without a
+// dot too; on Linux it would hide them, so there the pattern is "*".
+#ifdef _WIN32
+inline constexpr const char* kFiltrVsechSouboru = "Všechny soubory (*.*)";
+#else
+inline constexpr const char* kFiltrVsechSouboru = "Všechny soubory (*)";
+#endif
 // The save dialog of a card test's report: an HTML page (its JSON beside it) under
 // `jmeno`, in the folder the file dialogs of this run last showed.
 QFileDialog* VytvorSaveDialogProtokolu(QWidget* rodic, const QString& jmeno);

@@ -151,6 +151,27 @@ TEST_F(Prehled, CardHeldByAnotherProgramOpensNoWindow) {
     EXPECT_EQ(falesna::Pocet("OX952_Open(0)"), 1);  // the walk's only
     EXPECT_FALSE(platform::DrziZamekKarty(5, 6));
 }
+
+// A card another program holds during the walk: its row shows that it was not read and
+// why (not Card ID 0), and the history names it.
+TEST_F(Prehled, ACardHeldDuringTheWalkIsShownUnread) {
+    f->karty = {{580, 5, 6}};
+    auto drzitel = std::make_unique<testy::DrzitelKarty>(5, 6);
+    ASSERT_TRUE(drzitel->Drzi());
+    const std::string drzi = "Kartu používá jiný program (PID " + std::to_string(drzitel->Pid()) + ")";
+    TForm1 okno;
+    okno.show();
+    auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
+    EXPECT_EQ(Bunka(g1, 1, 1), "MFX-5380KR");
+    EXPECT_EQ(Bunka(g1, 5, 1), kCardIdNenacteno);
+    const QString tip = QString(kKartaNenactena) + ": " + QString::fromStdString(drzi);
+    EXPECT_EQ(g1->item(1, 5)->toolTip(), tip);
+    EXPECT_EQ(g1->item(1, 1)->data(Qt::AccessibleDescriptionRole).toString(), tip);
+    const auto& zaznamy = okno.findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy();
+    EXPECT_TRUE(std::any_of(zaznamy.begin(), zaznamy.end(),
+                            [&](const auto& z) { return z.Text == "MFX-5380KR (index 0): " + drzi; }));
+
+}
 #endif
 
 // Every model with a window kind gets its caption from the model table; a configurable
@@ -269,8 +290,25 @@ TEST_F(Prehled, NamesMnemonicsAndTheWalksMessagesInTheHistory) {
     for (const auto& z : okno.findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) texty.push_back(z.Text);
     ASSERT_GE(texty.size(), 2u);
     EXPECT_EQ(texty.back(), "Ok");
-    EXPECT_NE(std::find(texty.begin(), texty.end(), "Chyba volání funkce VRP_Povel_0"), texty.end())
+    EXPECT_NE(std::find(texty.begin(), texty.end(), "MFX-5380KN (index 0): Chyba volání funkce VRP_Povel_0"),
+              texty.end())
         << ::testing::PrintToString(texty);
+}
+
+// Every message of the walk names its card: two cards failing alike are two entries.
+TEST_F(Prehled, TheWalksMessagesNameTheirCards) {
+    f->karty = {{576, 1, 2}, {578, 3, 4}};
+    TForm1 okno;
+    std::vector<std::string> texty;
+    for (const auto& z : okno.findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) texty.push_back(z.Text);
+    for (const char* t : {"MFX-5380KN (index 0): Chyba volání funkce VRP_Povel_0",
+                          "MFX-5380KP (index 1): Chyba volání funkce VRP_Povel_0"}) {
+        EXPECT_NE(std::find(texty.begin(), texty.end(), t), texty.end()) << t << ::testing::PrintToString(texty);
+    }
+    // Neither was identified: their rows say so, and the windows are told to identify.
+    auto* g1 = okno.findChild<QTableWidget*>("StringGrid1");
+    EXPECT_EQ(Bunka(g1, 5, 2), kCardIdNenacteno);
+    EXPECT_EQ(g1->item(2, 1)->toolTip(), QString(kKartaNenactena) + ": Chyba volání funkce VRP_Povel_0");
 }
 
 // The cards the program cannot configure are counted in the summary and named in the

@@ -2,6 +2,8 @@
 // draw as glyphs.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,6 +168,44 @@ TEST(Mrizka, ListsAndBits) {
     QString bity;
     for (int n = 7; n >= 0; --n) bity += Bit(0xA5, n);
     EXPECT_EQ(bity, "10100101");
+}
+
+// A screen reader names a cell by its column and row headers: those are the fixed
+// cells' texts without their placing blanks, and nothing (not "1", "2") where a grid has
+// no fixed row or column.
+TEST(Mrizka, ScreenReadersGetTheFixedCellsAsHeaders) {
+    QWidget okno;
+    NastaveniMrizky n = MrizkaKarty(3, 3);
+    QTableWidget* m = VytvorMrizku(&okno, "Mrizka", n, {50, 80, 60});
+    NastavBunku(m, 0, 0, "    Index");
+    NastavBunku(m, 1, 0, "Typové označení");
+    NastavBunku(m, 2, 0, "Card ID");
+    NastavBunku(m, 0, 1, "       0");
+    NastavBunku(m, 1, 1, "MFX-5380KN");
+    QAccessibleTableInterface* t = QAccessible::queryAccessibleInterface(m)->tableInterface();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->columnDescription(0), "Index");
+    EXPECT_EQ(t->columnDescription(1), "Typové označení");
+    EXPECT_EQ(t->columnDescription(2), "Card ID");
+    EXPECT_EQ(t->rowDescription(1), "0");
+    QAccessibleInterface* bunka = t->cellAt(1, 1);
+    ASSERT_NE(bunka, nullptr);
+    const auto zahlavi = bunka->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(zahlavi.size(), 1);
+    EXPECT_EQ(zahlavi.front()->text(QAccessible::Name), "Typové označení");
+    EXPECT_EQ(bunka->text(QAccessible::Name), "MFX-5380KN");
+
+    NastaveniMrizky bez;
+    bez.sloupcu = 2;
+    bez.radku = 2;
+    bez.pevnychSloupcu = 1;
+    QTableWidget* info = VytvorMrizku(&okno, "Info", bez, {100, 100});
+    NastavBunku(info, 0, 0, "PCI VID");
+    NastavBunku(info, 1, 0, "1415");
+    QAccessibleTableInterface* ti = QAccessible::queryAccessibleInterface(info)->tableInterface();
+    EXPECT_EQ(ti->columnDescription(0), "");
+    EXPECT_EQ(ti->columnDescription(1), "");
+    EXPECT_EQ(ti->rowDescription(0), "PCI VID");
 }
 
 }  // namespace

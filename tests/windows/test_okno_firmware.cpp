@@ -365,6 +365,26 @@ TEST_F(OknoFirmware, ATabChangeDuringTheWriteLeavesItsTextsAlone) {
     okno->close();
 }
 
+// A tab change that was clicked while "Restart" blocked the window arrives just after it
+// has ended: the result stays in panel 0, and the history gets no "Ok" after it. A tab
+// change later says "Ok" as ever.
+TEST_F(OknoFirmware, ATabChangeJustAfterAnOperationLeavesItsResult) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    auto* zalozky = Najdi<QTabWidget>(*okno, "PageControl1");
+    zalozky->setCurrentIndex(3);
+    Najdi<QPushButton>(*okno, "Button11")->click();
+    const QString vysledek = Panel(*okno);
+    ASSERT_EQ(vysledek, kKartaRestartovana);
+    zalozky->setCurrentIndex(2);  // the click queued meanwhile, delivered as the restart returns
+    EXPECT_EQ(Panel(*okno), vysledek);
+    EXPECT_EQ(okno->findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy().back().Text, vysledek.toStdString());
+
+    cas.Posun(uint64_t{kKlidPoOperaciMs} * 1'000'000u);
+    zalozky->setCurrentIndex(1);
+    EXPECT_EQ(Panel(*okno), "Ok");
+    okno->close();
+}
+
 // A refused close stays in view beside panel 0 while the write's next blocks replace
 // panel 0, and goes when the write has ended; the window's history keeps the texts the
 // next ones replaced, the write's count as one entry, and opens from the status bar.
@@ -391,7 +411,8 @@ TEST_F(OknoFirmware, TheRefusalStaysInViewAndTheHistoryKeepsWhatPanel0Lost) {
     EXPECT_TRUE(upozorneni->isHidden());
     EXPECT_TRUE(okno->isVisible());
 
-    // A tab change puts "Ok" into panel 0; the history still has what came before.
+    // A tab change later puts "Ok" into panel 0; the history still has what came before.
+    cas.Posun(uint64_t{kKlidPoOperaciMs} * 1'000'000u);
     Najdi<QTabWidget>(*okno, "PageControl1")->setCurrentIndex(2);
     EXPECT_EQ(Panel(*okno), "Ok");
     std::vector<std::string> texty;
@@ -658,7 +679,12 @@ TEST_F(OknoFirmware, BrowsingPutsTheChosenFileIntoEdit1) {
         ZvolSoubor(d, QString::fromStdString(fw));
     });
     Najdi<QPushButton>(*okno, "Button2")->click();
+#ifdef _WIN32
+    EXPECT_EQ(filtry, QStringList({"Firmware FPGA (*.rbf)", "Všechny soubory (*.*)"}));
+#else
+    // "*.*" would hide the names without a dot here.
     EXPECT_EQ(filtry, QStringList({"Firmware FPGA (*.rbf)", "Všechny soubory (*)"}));
+#endif
     EXPECT_EQ(pripona, "rbf");
     EXPECT_EQ(Najdi<QLineEdit>(*okno, "Edit1")->text().toStdString(), fw);
     okno->close();

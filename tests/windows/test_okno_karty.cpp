@@ -15,7 +15,9 @@
 #include "drivers/ThreadIRQ.h"
 #include "tests/windows/OknoNaSimulatoru.h"
 #include "windows/MFX5380KNR_Okno.h"
+#include "windows/MFX5380KP_Okno.h"
 #include "windows/Mrizka.h"
+#include "windows/StavovyRadek.h"
 
 namespace {
 
@@ -92,6 +94,100 @@ TEST_F(OknoKartyRam, TheCaptionIsTheWindowsOwn) {
     EXPECT_EQ(QCoreApplication::applicationName(), "Trivalo");
     EXPECT_EQ(okno->windowTitle(), " MFX-5380KN  (index 0)");
     okno->close();
+}
+
+// Tab follows the screen: the bottom row left to right, the status bar's history, then
+// round to the tab bar.
+TEST_F(OknoKartyRam, TabWalksTheBottomRowAsItLies) {
+    auto okno = Otevri();
+    QApplication::setActiveWindow(okno.get());
+    Najdi<QPushButton>(*okno, "ButtonZaznam")->setFocus();
+    QStringList cesta;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        cesta << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(cesta.join(" "), "ButtonProtokol Button1 TlacitkoHistorie qt_tabwidget_tabbar");
+    okno->close();
+}
+
+class OknoKartyKP : public OknoNaSimulatoru {
+protected:
+    std::string Konfigurace() const override { return R"({"cards": [{"model": 578, "bus": 2, "slot": 4}]})"; }
+};
+
+// The edited AOUT grid of the MFX-5380KP keeps the arrows, not Tab.
+TEST_F(OknoKartyKP, TabLeavesTheAoutGrid) {
+    auto okno = OknoNaSimulatoru::Otevri<TFormMFX5380KP>();
+    QApplication::setActiveWindow(okno.get());
+    auto* mrizka = Najdi<QTableWidget>(*okno, "StringGrid3");
+    Najdi<QTabWidget>(*okno, "PageControl1")->setCurrentWidget(mrizka->parentWidget());
+    mrizka->setFocus();
+    mrizka->setCurrentCell(1, 1);
+    QTest::keyClick(mrizka, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), mrizka);
+    okno->close();
+}
+
+class OknoKartyNeidentifikovane : public OknoNaSimulatoru {
+protected:
+    std::string Konfigurace() const override {
+        return R"({"cards": [{"model": 576, "bus": 2, "slot": 4, "cardId": 7, "serialNumber": "SIM-000042"}]})";
+    }
+};
+
+// A card the start-up walk could not identify (another program held it) is identified
+// by its window when it opens: Info shows the card as it is, not an empty identity with
+// "FPGA Boot Error".
+TEST_F(OknoKartyNeidentifikovane, ACardTheWalkCouldNotIdentifyIsIdentifiedOnOpening) {
+    karta.TypoveOznaceni.clear();
+    karta.StavFPGA.clear();
+    karta.CardIDText.clear();
+    auto okno = std::make_unique<TFormMFX5380KNR>(nullptr);
+    okno->Karta = karta;
+    okno->Identifikovat = true;
+    okno->show();
+    auto* info = Najdi<QTableWidget>(*okno, "StringGrid1");
+    EXPECT_EQ(Bunka(info, 1, 5).trimmed(), "MFX-5380KN");
+    EXPECT_EQ(Bunka(info, 1, 6).trimmed(), "SIM-000042");
+    EXPECT_EQ(Bunka(info, 1, 9), "FPGA Boot Ok");
+    EXPECT_EQ(okno->Karta.CardID, 7);  // read with the info
+    EXPECT_FALSE(okno->Identifikovat);
+    okno->close();
+}
+
+class OknoKartyTicho : public OknoNaSimulatoru {
+protected:
+    std::string Konfigurace() const override {
+        return R"({"cards": [{"model": 576, "bus": 2, "slot": 4, "mcu": {"fault": {"kind": "silent"}}}]})";
+    }
+};
+
+// A card whose microcontroller does not answer is not a card whose FPGA failed to boot:
+// Info says the state is unknown and why, panel 0 what the driver's error means; a card
+// never identified reads as unknown too.
+TEST_F(OknoKartyTicho, InfoSaysTheCardDidNotAnswer) {
+    karta.TypoveOznaceni.clear();
+    karta.StavFPGA.clear();
+    karta.CardIDText.clear();
+    auto okno = std::make_unique<TFormMFX5380KNR>(nullptr);
+    okno->Karta = karta;
+    okno->Identifikovat = true;
+    okno->show();
+    auto* info = Najdi<QTableWidget>(*okno, "StringGrid1");
+    EXPECT_EQ(Bunka(info, 1, 9), kStavFpgaNeodpovida);
+    EXPECT_TRUE(okno->Identifikovat);
+    bool receno = false;
+    for (const auto& z : Najdi<StavovyRadek>(*okno, "StatusBar1")->Historie().Zaznamy())
+        receno = receno || z.Text == "Chyba volání funkce VRP_Povel_0 – mikrokontrolér karty neodpovídá";
+    EXPECT_TRUE(receno);
+    okno->close();
+
+    auto nezname = std::make_unique<TFormMFX5380KNR>(nullptr);
+    nezname->Karta = karta;  // not asked to identify: nothing known of the FPGA
+    nezname->show();
+    EXPECT_EQ(Bunka(Najdi<QTableWidget>(*nezname, "StringGrid1"), 1, 9), kStavFpgaNezjisten);
+    nezname->close();
 }
 
 TEST_F(OknoKartyRam, InterruptButtonFollowsTheTestNotItsCaption) {

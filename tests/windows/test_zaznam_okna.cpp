@@ -3,6 +3,7 @@
 // it writes and how many rows without covering another message at once; the second
 // click or the window's close ends it with whole rows; the file dialog's filter picks
 // the CSV form.
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -150,6 +151,40 @@ TEST_F(ZaznamMFX, TheDialogsFilterPicksTheForm) {
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0][0], "time");
     EXPECT_NE(r[2][Sloupec(r, "AIN0")].find(','), std::string::npos) << r[2][Sloupec(r, "AIN0")];
+    okno->close();
+}
+
+// A screen reader toggles the button through its accessible action, which emits no
+// click: the recording follows it both ways, and the button is drawn as the recording is.
+TEST_F(ZaznamMFX, TheScreenReadersToggleStartsAndEndsIt) {
+    auto okno = Otevri<TFormMFX5380KNR>();
+    auto* tlacitko = Najdi<QPushButton>(*okno, "ButtonZaznam");
+    QAccessibleActionInterface* akce = QAccessible::queryAccessibleInterface(tlacitko)->actionInterface();
+    ASSERT_NE(akce, nullptr);
+    ASSERT_TRUE(akce->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    const fs::path soubor = slozka.Cesta() / "ctecka.csv";
+    ASSERT_TRUE(okno->ZacniZaznam(QString::fromStdString(soubor.string()), FormatZaznamu::Csv));
+    Tikni(*okno, 2);
+    akce->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(okno->Zaznam().Bezi());
+    EXPECT_FALSE(tlacitko->isChecked());
+    EXPECT_TRUE(Panel(*okno).startsWith("Záznam ukončen: ")) << Panel(*okno).toStdString();
+    Tikni(*okno, 2);
+    EXPECT_EQ(Radky(Precti(soubor)).size(), 3u);  // no row after the toggle
+
+    // Toggled on, it asks for the file; cancelled, nothing records and the button is up.
+    bool dialog = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog = true;
+            d->reject();
+        }
+    });
+    akce->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(dialog);
+    EXPECT_FALSE(okno->Zaznam().Bezi());
+    EXPECT_FALSE(tlacitko->isChecked());
     okno->close();
 }
 
