@@ -97,15 +97,13 @@ QTableWidget* VytvorPasRychlosti(QWidget* stranka, const QTableWidget* hodnoty, 
 
 void KresliRychlosti(QTableWidget* mrizka) { mrizka->setItemDelegate(new DelegatRychlosti(mrizka)); }
 
-void UkazRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost, uint64_t casUs, uint32_t hodnota,
-                  uint32_t rozsah) {
+std::optional<int64_t> UkazRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost, uint64_t casUs,
+                                    uint32_t hodnota, uint32_t rozsah) {
     rychlost.Pridej(casUs, hodnota);
-    const auto r = rychlost.ZaSekundu(rozsah);
-    if (!r) {
-        Nastav(kde, QString());
-        return;
-    }
-    if (rychlost.UkazatZnovu(casUs)) Nastav(kde, QString::fromStdString(TextRychlosti(*r)));
+    const std::optional<int64_t> r = rychlost.NaMiste(casUs, rozsah);
+    // The strip's caption carries the unit; a rate drawn into a cell carries its own.
+    Nastav(kde, r ? QString::fromStdString(TextRychlosti(*r, kde.kreslena)) : QString());
+    return r;
 }
 
 void ZrusRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost) {

@@ -1,9 +1,12 @@
 // Counters' rates beside their values, the value grids left as they are:
 //  - under a value grid with room below it (multifunction, LXR-5120), a strip of its
-//    own: "Rychlost [1/s]" and one cell per counter, the value grid's columns;
+//    own: "Rychlost [1/s]" and one cell per counter, the value grid's columns, the
+//    rates without a unit ("100") since the caption has it;
 //  - in the LXR-5260's full tab, drawn smaller, grey and to the right inside the
 //    input-signal cell under each value (whose text stays "0" or "1"); a screen reader
-//    gets the rate as the value cell's description.
+//    gets the rate as the value cell's description. There is no caption: the rate
+//    carries its unit ("100/s").
+// Every tab shows whole counts a second (cisla/RychlostCitace.h).
 // A rate shows while its counter runs and has been read twice; starting, stopping or
 // resetting the counters clears it.
 #pragma once
@@ -32,9 +35,10 @@ struct MistoRychlosti {
 };
 
 // One refresh's reading of a running counter: into its rate, the rate into its place.
-void UkazRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost, uint64_t casUs, uint32_t hodnota,
-                  uint32_t rozsah);
+// Answers the rate the place shows now (whole counts a second), nothing when none.
+std::optional<int64_t> UkazRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost, uint64_t casUs,
+                                    uint32_t hodnota, uint32_t rozsah);
 // The counter was started, stopped or reset: its readings are forgotten, no rate shown.
 void ZrusRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost);
-// The rate shown at a place ("100/s"); empty when none.
+// The rate shown at a place ("100" in a strip, "100/s" drawn in a cell); empty when none.
 QString RychlostNaMiste(const MistoRychlosti& kde);

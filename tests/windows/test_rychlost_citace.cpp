@@ -35,10 +35,13 @@ TEST_F(RychlostLXR5120, TheStripShowsTheRatesWhileTheCountersRun) {
     EXPECT_EQ(Bunka(pas, 0, 0), "Rychlost [1/s]");
     Najdi<QPushButton>(*okno, "Button10")->click();  // "Start"
     DvaTiky(*okno);
+    // Whole counts a second, the unit in the strip's caption only.
     auto cislo = [&](int c) {
-        QString t = Bunka(pas, c, 0);
-        EXPECT_TRUE(t.endsWith("/s")) << t.toStdString();
-        return t.chopped(2).replace(',', '.').toDouble();
+        const QString t = Bunka(pas, c, 0);
+        bool cele = false;
+        const int r = t.toInt(&cele);
+        EXPECT_TRUE(cele) << t.toStdString();
+        return r;
     };
     EXPECT_GT(cislo(1), 0);
     EXPECT_LT(cislo(2), 0);
