@@ -11,11 +11,15 @@
 // resetting the counters clears it.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+class GrafPrubehu;
+class QCheckBox;
 class QTableWidget;
 class QWidget;
 class RychlostCitace;
@@ -42,3 +46,35 @@ std::optional<int64_t> UkazRychlost(const MistoRychlosti& kde, RychlostCitace& r
 void ZrusRychlost(const MistoRychlosti& kde, RychlostCitace& rychlost);
 // The rate shown at a place ("100" in a strip, "100/s" drawn in a cell); empty when none.
 QString RychlostNaMiste(const MistoRychlosti& kde);
+
+// "Graf rychlosti" on a counter tab: a check box, off at first, that shows the rates
+// of the last minute (as the tab shows them, one curve per counter) in a plot
+// (windows/GrafPrubehu.h) under the tab's content, so a counter that stalls is seen
+// dropping to 0. While it is ticked the window is taller by the plot's height; the
+// plot takes the rates from the box's ticking on, and starts again after a pause in
+// them (the counters were stopped). Unticked, it costs nothing at a refresh.
+class GrafRychlosti : public QObject {
+public:
+    // The check box at `x`, `y` of the counter tab `stranka`, whose content ends at
+    // `shora`; counters CNT0 .. CNT(citacu - 1).
+    GrafRychlosti(QWidget* stranka, int x, int y, int shora, int citacu);
+
+    static constexpr int kVyska = 180;  // the plot's height, the window grows by it
+
+    QCheckBox* Pole() const { return pole_; }
+    // The plot; nullptr until the box was first ticked.
+    GrafPrubehu* Graf() const { return graf_; }
+    // One refresh's rates, as the tab shows them (nothing: a counter without a rate yet).
+    void Pridej(uint64_t casUs, const std::vector<std::optional<int64_t>>& rychlosti);
+
+private:
+    void Ukaz(bool ukazat);
+
+    QWidget* stranka_;
+    int shora_;
+    int citacu_;
+    QCheckBox* pole_;
+    GrafPrubehu* graf_ = nullptr;
+    std::optional<uint64_t> posledni_;  // the latest sample's time
+    std::vector<double> hodnoty_, rozsahy_;
+};

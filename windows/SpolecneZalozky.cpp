@@ -183,6 +183,10 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
     z.Button10 = VytvorTlacitko(s, "Button10", "Start", r.XHodnot, 170);
     NastavMnemoniku(z.Button8, 'N');
     NastavMnemoniku(z.Button10, 'S');
+    const QRect start = z.Button10->geometry();
+    z.GrafRychlostiCitacu =
+        new GrafRychlosti(s, start.right() + 13, start.top() + 3, start.bottom() + 8, r.Pocet);
+    z.UkazaneRychlosti.resize(static_cast<size_t>(r.Pocet));
     return z;
 }
 
@@ -219,5 +223,7 @@ void ZalozkaCitacu::UkazBeh(bool bezi) {
 void ZalozkaCitacu::UkazCitac(int c, uint32_t hodnota, uint8_t stav, uint64_t casUs, uint32_t rozsah) {
     NastavBunku(StringGrid6, c + 1, 1, QString::number(hodnota));
     for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(stav, bit));
-    UkazRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[static_cast<size_t>(c)], casUs, hodnota, rozsah);
+    const auto i = static_cast<size_t>(c);
+    UkazaneRychlosti[i] = UkazRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[i], casUs, hodnota, rozsah);
+    if (i + 1 == UkazaneRychlosti.size()) GrafRychlostiCitacu->Pridej(casUs, UkazaneRychlosti);
 }

@@ -10,8 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+class GrafRychlosti;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -103,6 +105,10 @@ struct ZalozkaCitacu {
     // (windows/BunkaRychlosti.h); "Start" and "Stop" clear them.
     QTableWidget* StringGridRychlosti;
     std::vector<RychlostCitace> Rychlosti;
+    // "Graf rychlosti" beside "Start": the rates of the last minute in a plot under the
+    // tab, fed by UkazCitac with the rates the strip shows (windows/BunkaRychlosti.h).
+    GrafRychlosti* GrafRychlostiCitacu = nullptr;
+    std::vector<std::optional<int64_t>> UkazaneRychlosti;
 
     // Reads a typed whole number that must lie within [min, max]; false when it is
     // refused (the window has then said why, naming the box by `nazev`).
@@ -118,7 +124,8 @@ struct ZalozkaCitacu {
     void UkazBeh(bool bezi);
     // Counter c's value and status bits (CNT_A, CNT_B, CNT_R, error) in the values' grid,
     // and its rate from this reading at `casUs` (the monotonic clock), the counter
-    // counting within 0 .. `rozsah`.
+    // counting within 0 .. `rozsah`. The last counter's reading hands the refresh's
+    // rates to the plot.
     void UkazCitac(int c, uint32_t hodnota, uint8_t stav, uint64_t casUs, uint32_t rozsah);
 };
 ZalozkaCitacu VytvorZalozkuCitacu(QWidget* stranka, const RozlozeniZalozkyCitacu& rozlozeni);
