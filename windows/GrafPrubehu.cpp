@@ -104,6 +104,10 @@ QPoint GrafPrubehu::MistoPolozky(size_t k) const {
     return {int(k / radku) * sirkaPolozky_, int(k % radku) * vyskaPolozky_};
 }
 
+QRect GrafPrubehu::PolozkaLegendy(int k) const {
+    return {legendaRect_.topLeft() + MistoPolozky(size_t(k)), QSize(sirkaPolozky_, vyskaPolozky_)};
+}
+
 QColor GrafPrubehu::Barva(size_t k) { return kBarvy[k % std::size(kBarvy)]; }
 
 int GrafPrubehu::Okno() const {

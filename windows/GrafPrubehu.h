@@ -75,6 +75,9 @@ public:
     bool Zobrazena(int k) const { return zobrazena_[static_cast<size_t>(k)] != 0; }
     // The legend entry's text: the name and the latest value, written at every sample.
     QString TextLegendy(int k) const;
+    // Where the legend entry of curve k stands in the widget (a click there hides or
+    // shows the curve).
+    QRect PolozkaLegendy(int k) const;
     // The value axis: its ends and its labels, bottom to top, and the time axis' labels.
     double OsaOd() const { return osaOd_; }
     double OsaDo() const { return osaDo_; }
