@@ -14,6 +14,7 @@
 #include <vector>
 
 class GrafRychlosti;
+struct PopisRodiny;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -65,18 +66,25 @@ struct ZalozkaPocatecniStavMF {
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* stranka);
 
 // "Test - CNT" with counters that have their own settings: what one window's tab has
-// that the other's has not.
-inline constexpr int kNejvicCitacuZalozky = 3;
+// that the other's has not. The tab has a column for each of the family's counters
+// (PocetCitacuRodiny); the layout names the controls of the counters it knows, and a
+// counter past them gets its controls named after it (ComboBoxRezimCNT<n>,
+// ComboBoxFiltrCNT<n>, ComboBoxResetCNT<n>, EditRozsahCNT<n>, EditPredvolbaCNT<n>) and
+// the values' column width of the last one named.
 struct RozlozeniZalozkyCitacu {
-    int Pocet;        // counters, CNT0 ...
-    int XHodnot;      // left edge of the values' caption, their grid and "Start"
-    std::array<int, kNejvicCitacuZalozky + 1> SirkyHodnot;  // the values' grid: captions, one per counter
+    // Left edge of the values' caption, their grid and "Start"; further right when the
+    // settings grid of more counters reaches it.
+    int XHodnot;
+    std::vector<int> SirkyHodnot;  // the values' grid: captions, one per counter
     // Per counter: the numbers of its three lists (ComboBox<n>) and the names of its
     // range and preset boxes.
-    std::array<int, kNejvicCitacuZalozky> CislaRezimu, CislaFiltru, CislaResetu;
-    std::array<const char*, kNejvicCitacuZalozky> JmenaRozsahu, JmenaPredvoleb;
+    std::vector<int> CislaRezimu, CislaFiltru, CislaResetu;
+    std::vector<const char*> JmenaRozsahu, JmenaPredvoleb;
     uint32_t Max;     // the largest counting range and preset; also the typed range at first
 };
+// The counters of a family as its record gives them (the card test's counters); 0 for a
+// family without counters.
+int PocetCitacuRodiny(const PopisRodiny& rodina);
 
 // One counter's settings as the tab's controls give them.
 struct NastaveniCitaceZalozky {
@@ -128,4 +136,4 @@ struct ZalozkaCitacu {
     // rates to the plot.
     void UkazCitac(int c, uint32_t hodnota, uint8_t stav, uint64_t casUs, uint32_t rozsah);
 };
-ZalozkaCitacu VytvorZalozkuCitacu(QWidget* stranka, const RozlozeniZalozkyCitacu& rozlozeni);
+ZalozkaCitacu VytvorZalozkuCitacu(QWidget* stranka, const RozlozeniZalozkyCitacu& rozlozeni, int citacu);

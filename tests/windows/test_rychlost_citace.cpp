@@ -1,8 +1,11 @@
 // The counter tabs showing the counters' rates while the counters run, the value grids
-// unchanged, and "Graf rychlosti": the rates of the last minute in a plot.
+// unchanged, and "Graf rychlosti": the rates of the last minute in a plot; the shared
+// counter tab with a column for each of the family's counters.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -19,6 +22,7 @@
 #include "windows/LXR5120ST_Okno.h"
 #include "windows/LXR5260ST_Okno.h"
 #include "windows/Mrizka.h"
+#include "windows/SpolecneZalozky.h"
 
 namespace {
 
@@ -238,6 +242,55 @@ TEST(GrafRychlosti, ALegendOf24CountersInColumnsWithinThePlot) {
         for (int j = 0; j < 24; ++j) EXPECT_EQ(g->Zobrazena(j), j != k) << k << " " << j;
         QTest::mouseClick(g, Qt::LeftButton, {}, g->PolozkaLegendy(k).center());
     }
+}
+
+// The shared counter tab has a column for each counter it is given, however many its
+// layout names: the counters past the named ones get controls named after them, the
+// values' grid moves right of the wider settings, and "Nastavit" reads and hands over
+// every counter's settings.
+TEST(ZalozkaCitacu, AColumnForEachOfTheFamilysCounters) {
+    QWidget stranka;
+    stranka.resize(1100, 300);
+    const RozlozeniZalozkyCitacu r{.XHodnot = 320,
+                                   .SirkyHodnot = {82, 81, 82},
+                                   .CislaRezimu = {9, 10},
+                                   .CislaFiltru = {11, 12},
+                                   .CislaResetu = {13, 14},
+                                   .JmenaRozsahu = {"Edit2", "Edit3"},
+                                   .JmenaPredvoleb = {"Edit6", "Edit7"},
+                                   .Max = 0xFFFF};
+    ZalozkaCitacu z = VytvorZalozkuCitacu(&stranka, r, 5);
+    EXPECT_EQ(z.StringGrid7->columnCount(), 6);
+    EXPECT_EQ(z.StringGrid6->columnCount(), 6);
+    EXPECT_EQ(z.StringGridRychlosti->columnCount(), 6);
+    EXPECT_EQ(Bunka(z.StringGrid7, 5, 0), "CNT4");
+    EXPECT_EQ(Bunka(z.StringGrid6, 5, 0), "CNT4");
+    EXPECT_EQ(z.StringGrid6->columnWidth(5), 82);
+    for (const char* jmeno : {"ComboBox9", "ComboBox14", "Edit3", "Edit7", "ComboBoxRezimCNT2", "ComboBoxFiltrCNT4",
+                              "ComboBoxResetCNT4", "EditRozsahCNT4", "EditPredvolbaCNT4"}) {
+        EXPECT_NE(stranka.findChild<QWidget*>(jmeno), nullptr) << jmeno;
+    }
+    EXPECT_GT(z.StringGrid6->x(), z.StringGrid7->geometry().right());
+    EXPECT_EQ(z.Label11->x(), z.StringGrid6->x());
+    EXPECT_EQ(z.Button10->x(), z.StringGrid6->x());
+
+    stranka.findChild<QLineEdit*>("EditRozsahCNT4")->setText("77");
+    stranka.findChild<QComboBox*>("ComboBoxRezimCNT4")->setCurrentIndex(3);
+    const auto cti = [](const QLineEdit* pole, const QString& nazev, uint32_t min, uint32_t max, uint32_t& hodnota) {
+        bool ok = false;
+        hodnota = pole->text().toUInt(&ok);
+        EXPECT_FALSE(nazev.isEmpty());
+        return ok && hodnota >= min && hodnota <= max;
+    };
+    std::vector<NastaveniCitaceZalozky> ulozeno;
+    ASSERT_TRUE(z.Nastav(cti, [&](size_t, const NastaveniCitaceZalozky& n) { ulozeno.push_back(n); }));
+    ASSERT_EQ(ulozeno.size(), 5u);
+    EXPECT_EQ(ulozeno[4].Rozsah, 77u);
+    EXPECT_EQ(ulozeno[4].Rezim, 3);
+    EXPECT_EQ(ulozeno[0].Rozsah, 0xFFFFu);
+    z.UkazCitac(4, 1234, 0b0101, 0, 0xFFFF);
+    EXPECT_EQ(Bunka(z.StringGrid6, 5, 1), "1234");
+    EXPECT_EQ(Bunka(z.StringGrid6, 5, 2), "1");
 }
 
 }  // namespace
