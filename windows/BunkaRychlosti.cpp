@@ -148,13 +148,22 @@ void GrafRychlosti::Ukaz(bool ukazat) {
 
 void GrafRychlosti::Pridej(uint64_t casUs, const std::vector<std::optional<int64_t>>& rychlosti) {
     if (graf_ == nullptr || !pole_->isChecked()) return;
+    bool jine = false;
     for (size_t c = 0; c < hodnoty_.size(); ++c) {
         if (c >= rychlosti.size() || !rychlosti[c]) return;
+        jine = jine || hodnoty_[c] != double(*rychlosti[c]);
         hodnoty_[c] = double(*rychlosti[c]);
     }
     // A pause of more than a second in the rates: the counters were stopped and started
     // again; the line does not join the runs.
-    if (posledni_ && casUs - *posledni_ > 1'000'000) graf_->Vymaz();
+    if (posledni_ && casUs - *posledni_ > 1'000'000) {
+        graf_->Vymaz();
+        posledni_.reset();
+    }
+    // The rates shown change at most twice a second: a sample when one changed, else
+    // one each half second, so that the plot is drawn again twice a second, not ten
+    // times, for the same picture.
+    if (posledni_ && !jine && casUs - *posledni_ < 500'000) return;
     posledni_ = casUs;
     graf_->Pridej(casUs, hodnoty_.data(), rozsahy_.data());
 }

@@ -76,5 +76,7 @@ private:
     QCheckBox* pole_;
     GrafPrubehu* graf_ = nullptr;
     std::optional<uint64_t> posledni_;  // the latest sample's time
+    // The latest sample's rates (the check for a change), and full scales of 0: the
+    // axis follows the rates.
     std::vector<double> hodnoty_, rozsahy_;
 };
