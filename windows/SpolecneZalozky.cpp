@@ -183,7 +183,7 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& rozl
 
     // The values: a row per value or status bit, a column per counter, right of the
     // settings.
-    r.XHodnot = std::max(r.XHodnot, z.StringGrid7->geometry().right() + 16);
+    r.XHodnot = std::max(r.XHodnot, z.StringGrid7->geometry().right() + 9);
     z.Label11 = VytvorPopisek(s, "Label11", "Aktuální hodnoty čítačů", r.XHodnot, 6);
     z.StringGrid6 = VytvorMrizku(s, "StringGrid6", MrizkaKarty(citacu + 1, 6), {});
     for (int sloupec = 0; sloupec <= citacu; ++sloupec) {

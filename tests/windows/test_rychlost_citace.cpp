@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include "windows/GrafPrubehu.h"
 #include "windows/LXR5120ST_Okno.h"
 #include "windows/LXR5260ST_Okno.h"
+#include "windows/MFX5380KNR_Okno.h"
 #include "windows/Mrizka.h"
 #include "windows/SpolecneZalozky.h"
 
@@ -146,6 +148,26 @@ TEST_F(RychlostLXR5260, RatesBesideTheValuesAndClearedByAReset) {
     QTest::qWait(120);
     okno->Timer1Timer();
     EXPECT_NE(RychlostNaMiste({m, 1, 2, true}), "");
+    okno->close();
+}
+
+// The windows' counter tabs stand as their layouts give them: the values' grid, its
+// caption and "Start" at the layout's left edge, right of the settings.
+TEST_F(RychlostLXR5120, TheValuesStandWhereTheLayoutPutsThem) {
+    auto okno = Otevri<TFormLXR5120ST>();
+    EXPECT_EQ(Najdi<QTableWidget>(*okno, "StringGrid6")->x(), 432);
+    EXPECT_EQ(Najdi<QPushButton>(*okno, "Button10")->x(), 432);
+    EXPECT_EQ(Najdi<QTableWidget>(*okno, "StringGrid7")->columnCount(), 4);
+    okno->close();
+}
+
+class RychlostMFX : public OknoNaSimulatoru {};
+
+TEST_F(RychlostMFX, TheValuesStandWhereTheLayoutPutsThem) {
+    auto okno = Otevri<TFormMFX5380KNR>();
+    EXPECT_EQ(Najdi<QTableWidget>(*okno, "StringGrid6")->x(), 320);
+    EXPECT_EQ(Najdi<QLabel>(*okno, "Label11")->x(), 320);
+    EXPECT_EQ(Najdi<QTableWidget>(*okno, "StringGrid7")->columnCount(), 3);
     okno->close();
 }
 
