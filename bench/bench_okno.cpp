@@ -7,12 +7,16 @@
 // LXR-5260S with its counting started (24 counters read through the selector per tick),
 // its CNT tab shown and every value changing every tick (the bench hands the window
 // changing bytes), so that all 72 counter cells are repainted every 100 ms, and the
-// GDV-5830S (twelve register reads per tick).
+// GDV-5830S (twelve register reads per tick). The LXR-5260S also counting with its
+// "Info" tab shown, and with its CNT tab's "Graf rychlosti" ticked (the 24 rates
+// plotted at every refresh), to compare.
 //
-// Usage: bench_okno [seconds at rest] [ticks] [mfx|mfx-ain|lxr5260|gdv|all]   (default 10, 200, all)
+// Usage: bench_okno [seconds at rest] [ticks] [mfx|mfx-ain|lxr5260|lxr5260-info|lxr5260-graf|gdv|all]
+//        (default 10, 200, all)
 #include <time.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTabWidget>
@@ -113,6 +117,7 @@ struct Okno {
     bool spustCitace;  // "Start" on the CNT tab before measuring
     uint32_t meniciOd = 1, meniciDo = 0;  // offsets whose reads change every time
     int zalozka = 0;                      // the tab shown while measuring
+    bool grafRychlosti = false;           // "Graf rychlosti" ticked on the CNT tab
 };
 
 // At rest, the process's CPU in % of one core; returned by Zmer.
@@ -137,6 +142,11 @@ double Zmer(const Okno& o, int sekund, int tiku) {
         if (start->text() != "Stop") Selhani("counting did not start");
     }
     if (auto* tabs = okno->findChild<QTabWidget*>("PageControl1")) tabs->setCurrentIndex(o.zalozka);
+    if (o.grafRychlosti) {
+        auto* graf = okno->findChild<QCheckBox*>("CheckBoxGrafRychlosti");
+        if (graf == nullptr) Selhani("no CheckBoxGrafRychlosti");
+        graf->click();
+    }
     meniciOd = o.meniciOd;
     meniciDo = o.meniciDo;
     int obnoveni = 0;
@@ -144,7 +154,11 @@ double Zmer(const Okno& o, int sekund, int tiku) {
 
     std::printf("\n%s window on the in-process simulator, offscreen Qt%s; the simulator's CPU time counts in the "
                 "process\n",
-                o.nazev, o.spustCitace ? ", counting started, every value changing every tick, CNT tab shown" : "");
+                o.nazev,
+                !o.spustCitace ? ""
+                : o.zalozka == 0 ? ", counting started, every value changing every tick, Info tab shown"
+                : o.grafRychlosti ? ", counting started, every value changing every tick, CNT tab shown, rate plot on"
+                                  : ", counting started, every value changing every tick, CNT tab shown");
 
     // At rest: the event loop runs the refresh every 100 ms, the interrupt test
     // thread idles (switch off: it blocks on its switch).
@@ -208,8 +222,9 @@ int main(int argc, char** argv) {
     const int tiku = argc > 2 ? std::atoi(argv[2]) : 200;
     const std::string ktera = argc > 3 ? argv[3] : "all";
     if (sekund < 1 || tiku < 1 ||
-        (ktera != "all" && ktera != "mfx" && ktera != "mfx-ain" && ktera != "lxr5260" && ktera != "gdv")) {
-        Selhani("usage: bench_okno [seconds at rest] [ticks] [mfx|mfx-ain|lxr5260|gdv|all]");
+        (ktera != "all" && ktera != "mfx" && ktera != "mfx-ain" && ktera != "lxr5260" && ktera != "lxr5260-info" &&
+         ktera != "lxr5260-graf" && ktera != "gdv")) {
+        Selhani("usage: bench_okno [seconds at rest] [ticks] [mfx|mfx-ain|lxr5260|lxr5260-info|lxr5260-graf|gdv|all]");
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -225,9 +240,13 @@ int main(int argc, char** argv) {
         {"LXR-5260S", 532, [] { return std::make_unique<TFormLXR5260ST>(nullptr); }, true,
          LXR5260_DATA_REG(0), LXR5260_DATA_REG(3), 4},
         {"GDV-5830S", 770, [] { return std::make_unique<TFormGDV5830S>(nullptr); }, false},
+        {"LXR-5260S", 532, [] { return std::make_unique<TFormLXR5260ST>(nullptr); }, true,
+         LXR5260_DATA_REG(0), LXR5260_DATA_REG(3), 0},
+        {"LXR-5260S with the rate plot", 532, [] { return std::make_unique<TFormLXR5260ST>(nullptr); }, true,
+         LXR5260_DATA_REG(0), LXR5260_DATA_REG(3), 4, true},
     };
     std::printf("load average at the start: %s\n", Zatez().c_str());
-    const char* klice[] = {"mfx", "mfx-ain", "lxr5260", "gdv"};
+    const char* klice[] = {"mfx", "mfx-ain", "lxr5260", "gdv", "lxr5260-info", "lxr5260-graf"};
     double klid[std::size(okna)] = {};
     for (size_t i = 0; i < std::size(okna); ++i) {
         if (ktera == "all" || ktera == klice[i]) klid[i] = Zmer(okna[i], sekund, tiku);
@@ -235,6 +254,12 @@ int main(int argc, char** argv) {
     if (klid[0] > 0 && klid[1] > 0) {
         std::printf("\nat rest, MFX-5380KN \"Test - AIN\" with the plot against \"Info\" in this run: %.2f times\n",
                     klid[1] / klid[0]);
+    }
+    for (size_t i : {size_t(2), size_t(5)}) {
+        if (klid[4] > 0 && klid[i] > 0) {
+            std::printf("at rest, LXR-5260S counting, CNT tab shown%s, against \"Info\" in this run: %.2f times\n",
+                        i == 5 ? " with the rate plot" : "", klid[i] / klid[4]);
+        }
     }
 
     std::printf("\nload average at the end: %s\n", Zatez().c_str());

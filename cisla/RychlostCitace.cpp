@@ -3,8 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "cisla/Vstupy.h"
-
 namespace {
 constexpr uint64_t kSekundaUs = 1'000'000;
 }  // namespace
@@ -32,6 +30,28 @@ std::optional<double> RychlostCitace::ZaSekundu(uint32_t rozsah) const {
     return pocet * 1e6 / double(t1 - t0);
 }
 
-std::string TextRychlosti(double zaSekundu) {
-    return TextDesetinny(zaSekundu, std::fabs(zaSekundu) >= 10 ? 0 : 1) + "/s";
+std::optional<int64_t> RychlostCitace::Ukazana(uint32_t rozsah) {
+    const std::optional<double> r = ZaSekundu(rozsah);
+    if (!r) {
+        ukazana_.reset();
+        return std::nullopt;
+    }
+    const double sekund = double(cteni_.back().first - cteni_.front().first) / 1e6;
+    const double mez = 1.0 / sekund + std::fabs(*r) * 1e-3;
+    if (!ukazana_ || std::fabs(double(*ukazana_) - *r) > mez) ukazana_ = std::llround(*r);
+    return ukazana_;
+}
+
+std::optional<int64_t> RychlostCitace::NaMiste(uint64_t casUs, uint32_t rozsah) {
+    const std::optional<int64_t> r = Ukazana(rozsah);
+    if (!r) {
+        naMiste_.reset();
+    } else if (UkazatZnovu(casUs)) {
+        naMiste_ = r;
+    }
+    return naMiste_;
+}
+
+std::string TextRychlosti(int64_t zaSekundu, bool jednotka) {
+    return std::to_string(zaSekundu) + (jednotka ? "/s" : "");
 }

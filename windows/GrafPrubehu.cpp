@@ -99,6 +99,15 @@ GrafPrubehu::GrafPrubehu(QWidget* stranka, int shora, Nastaveni nastaveni)
     NastavMeritko();
 }
 
+QPoint GrafPrubehu::MistoPolozky(size_t k) const {
+    const size_t radku = size_t(std::max(1, radkuLegendy_));
+    return {int(k / radku) * sirkaPolozky_, int(k % radku) * vyskaPolozky_};
+}
+
+QRect GrafPrubehu::PolozkaLegendy(int k) const {
+    return {legendaRect_.topLeft() + MistoPolozky(size_t(k)), QSize(sirkaPolozky_, vyskaPolozky_)};
+}
+
 QColor GrafPrubehu::Barva(size_t k) { return kBarvy[k % std::size(kBarvy)]; }
 
 int GrafPrubehu::Okno() const {
@@ -209,25 +218,35 @@ bool GrafPrubehu::NastavMeritko() {
     // Each curve's own full scale; one that follows the data takes the largest value
     // of the window.
     double spolecny = 0;
+    // An axis from 0 that follows the data reaches as far below 0 as above when a curve
+    // shown went below 0 in the window (a counter counting down).
+    bool podNulou = false;
     const int64_t prvniSloupec = PosledniSloupec() - std::max(1, plocha_.width()) + 1;
     const size_t prvni = pocet_ > 0 ? PrvniOd(prvniSloupec) : 0;
     std::vector<double>& vlastni = vlastni_;
     for (size_t k = 0; k < krivek_; ++k) {
         double r = rozsahy_[k];
+        bool zaporna = false;
         if (r <= 0) {
             double m = 0;
-            for (size_t i = prvni; i < pocet_; ++i) m = std::max(m, std::abs(Hodnota(i, int(k))));
+            for (size_t i = prvni; i < pocet_; ++i) {
+                const double v = Hodnota(i, int(k));
+                m = std::max(m, std::abs(v));
+                zaporna = zaporna || v < 0;
+            }
             r = Zaokrouhli(m);
         }
         vlastni[k] = r;
+        if (zobrazena_[k]) podNulou = podNulou || zaporna;
         if (zobrazena_[k]) spolecny = std::max(spolecny, r);
     }
     if (spolecny == 0) spolecny = *std::max_element(vlastni.begin(), vlastni.end());
     if (spolecny == 0) spolecny = 1;
+    const bool symetricky = nast_.symetricky || (!kazda && podNulou);
     bool zmena = false;
     for (size_t k = 0; k < krivek_; ++k) {
         const double r = kazda ? vlastni[k] : spolecny;
-        const double od = nast_.symetricky ? -r : 0;
+        const double od = symetricky ? -r : 0;
         zmena = zmena || doK_[k] != r || odK_[k] != od;
         doK_[k] = r;
         odK_[k] = od;
@@ -238,7 +257,7 @@ bool GrafPrubehu::NastavMeritko() {
         osaOd_ = nast_.symetricky ? -100 : 0;
     } else {
         osaDo_ = spolecny;
-        osaOd_ = nast_.symetricky ? -spolecny : 0;
+        osaOd_ = symetricky ? -spolecny : 0;
     }
     zmena = zmena || osaOd_ != predOsaOd || osaDo_ != predOsaDo;
     if (zmena || popiskyY_.empty()) {
@@ -282,9 +301,16 @@ void GrafPrubehu::Rozvrhni() {
     legenda += kZnacka + 10;
     vyskaPolozky_ = fm.height() + 2;
     const int dole = fm.height() + 6;
-    plocha_ = QRect(levy, fm.height() / 2, std::max(1, width() - levy - legenda - 8),
-                    std::max(1, height() - fm.height() / 2 - dole));
-    legendaRect_ = QRect(plocha_.right() + 8, plocha_.top(), legenda, int(krivek_) * vyskaPolozky_);
+    const int vyska = std::max(1, height() - fm.height() / 2 - dole);
+    // The legend's entries one below the other, in as many columns as the plot's
+    // height needs.
+    const int krivek = std::max(1, int(krivek_));
+    radkuLegendy_ = std::clamp(vyska / std::max(1, vyskaPolozky_), 1, krivek);
+    const int sloupcu = (krivek + radkuLegendy_ - 1) / radkuLegendy_;
+    sirkaPolozky_ = legenda;
+    plocha_ = QRect(levy, fm.height() / 2, std::max(1, width() - levy - sloupcu * legenda - 8), vyska);
+    legendaRect_ = QRect(plocha_.right() + 8, plocha_.top(), sloupcu * legenda,
+                         std::min(int(krivek_), radkuLegendy_) * vyskaPolozky_);
     obraz_ = QImage(plocha_.size(), QImage::Format_RGB32);
     pozadi_ = QPixmap(size());
     NastavMeritko();
@@ -334,7 +360,8 @@ void GrafPrubehu::KresliPozadi() {
     for (size_t k = 0; k < krivek_; ++k) {
         QColor c = Barva(k);
         if (!zobrazena_[k]) c.setAlphaF(0.3);
-        l.fillRect(QRect(0, int(k) * vyskaPolozky_ + (vyskaPolozky_ - kZnacka) / 2, kZnacka, kZnacka), c);
+        const QPoint m = MistoPolozky(k);
+        l.fillRect(QRect(m.x(), m.y() + (vyskaPolozky_ - kZnacka) / 2, kZnacka, kZnacka), c);
     }
     l.end();
     KresliLegendu(true);
@@ -567,17 +594,19 @@ void GrafPrubehu::KresliLegendu(bool vse) {
     // drawn once into a small picture, and a text is put together from them by copying
     // their rows, which costs a fraction of laying out and drawing the text.
     if (legendaObraz_.isNull()) return;
-    const int odX = kZnacka + 4;
     const uint32_t pozadi = palette().color(QPalette::Window).rgb();
     uchar* bity = legendaObraz_.bits();
     const size_t radek = size_t(legendaObraz_.bytesPerLine());
-    const int sirka = legendaObraz_.width(), vyska = legendaObraz_.height();
+    const int vyska = legendaObraz_.height();
     if (vse) std::fill(nakresleno_.begin(), nakresleno_.end(), QString());
     for (size_t k = 0; k < krivek_; ++k) {
         // Only an entry whose text changed, from its first other character on.
         const QString& t = legenda_[k];
         const QString& pred = nakresleno_[k];
         if (!vse && t == pred) continue;
+        const QPoint misto = MistoPolozky(k);
+        const int odX = misto.x() + kZnacka + 4;
+        const int sirka = std::min(legendaObraz_.width(), misto.x() + sirkaPolozky_);
         qsizetype stejne = 0;
         int x = odX;
         if (!vse) {
@@ -586,7 +615,7 @@ void GrafPrubehu::KresliLegendu(bool vse) {
                 ++stejne;
             }
         }
-        const int y0 = int(k) * vyskaPolozky_;
+        const int y0 = misto.y();
         const int y1 = std::min(y0 + vyskaPolozky_, vyska);
         for (int y = y0; y < y1; ++y) {
             auto* r = reinterpret_cast<uint32_t*>(bity + size_t(y) * radek);
@@ -638,7 +667,8 @@ std::vector<QString> GrafPrubehu::TextKurzoru(QPoint bod) const {
 
 int GrafPrubehu::Legenda(QPoint bod) const {
     if (!legendaRect_.contains(bod)) return -1;
-    const int k = (bod.y() - legendaRect_.top()) / std::max(1, vyskaPolozky_);
+    const int sloupec = (bod.x() - legendaRect_.left()) / std::max(1, sirkaPolozky_);
+    const int k = sloupec * radkuLegendy_ + (bod.y() - legendaRect_.top()) / std::max(1, vyskaPolozky_);
     return k < int(krivek_) ? k : -1;
 }
 

@@ -14,7 +14,11 @@
 // The value axis is either common to all values shown (the largest full scale among
 // them) or each value drawn within its own full scale, the axis then giving percent of
 // full scale. A full scale of 0 means "follow the data": the axis goes from 0 to a round
-// number above the largest value in the window (for rates).
+// number above the largest value in the window (for rates), and as far below 0 when a
+// value shown went below 0.
+//
+// The legend stands right of the plot area, its entries one below the other, in more
+// columns when the plot is not tall enough for them all.
 #pragma once
 
 #include <QImage>
@@ -71,6 +75,9 @@ public:
     bool Zobrazena(int k) const { return zobrazena_[static_cast<size_t>(k)] != 0; }
     // The legend entry's text: the name and the latest value, written at every sample.
     QString TextLegendy(int k) const;
+    // Where the legend entry of curve k stands in the widget (a click there hides or
+    // shows the curve).
+    QRect PolozkaLegendy(int k) const;
     // The value axis: its ends and its labels, bottom to top, and the time axis' labels.
     double OsaOd() const { return osaOd_; }
     double OsaDo() const { return osaDo_; }
@@ -137,6 +144,8 @@ private:
     int Posun() const;
     void RozmistiOvladani();
     int Legenda(QPoint bod) const;
+    // Where entry k of the legend starts in the legend's picture.
+    QPoint MistoPolozky(size_t k) const;
     // The legend's texts into its picture, from the characters' pictures.
     void KresliLegendu(bool vse);
     const QImage& Znak(QChar c, bool bledy);
@@ -165,6 +174,8 @@ private:
 
     QRect plocha_, legendaRect_;
     int vyskaPolozky_ = 0;
+    int sirkaPolozky_ = 0;  // a legend column's width
+    int radkuLegendy_ = 1;  // entries in a legend column
     QPixmap pozadi_;   // the axes, their labels and the legend's swatches
     QImage obraz_;     // the plot area
     int64_t posledniSloupec_ = 0;  // the latest sample's column, where the picture ends

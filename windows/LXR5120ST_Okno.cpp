@@ -9,9 +9,8 @@
 
 namespace {
 
-// Three counters of 24 bits.
-constexpr RozlozeniZalozkyCitacu kRozlozeniCitacu5120{
-    .Pocet = LXR5120_POCET_CITACU,
+// Counters of 24 bits (three, the family's record says).
+const RozlozeniZalozkyCitacu kRozlozeniCitacu5120{
     .XHodnot = 432,
     .SirkyHodnot = {82, 60, 61, 60},
     .CislaRezimu = {9, 10, 1},
@@ -29,7 +28,8 @@ TFormLXR5120ST::TFormLXR5120ST(QWidget* vlastnik)
       Stav(U_LXR5120ST::VychoziStav()) {
     setObjectName("FormLXR5120ST");
     PovolZaznam(U_LXR5120ST::SloupceZaznamu());
-    Citace = VytvorZalozkuCitacu(PridejZalozku("TabSheet8", "Test - CNT"), kRozlozeniCitacu5120);
+    Citace = VytvorZalozkuCitacu(PridejZalozku("TabSheet8", "Test - CNT"), kRozlozeniCitacu5120,
+                                 PocetCitacuRodiny(Rodina));
     connect(Citace.Button8, &QPushButton::clicked, this, &TFormLXR5120ST::Button8Click);
     connect(Citace.Button10, &QPushButton::clicked, this, &TFormLXR5120ST::Button10Click);
     PridejZalozkuIRQ();

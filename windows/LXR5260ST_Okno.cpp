@@ -49,6 +49,9 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
     connect(Button10, &QPushButton::clicked, this, &TFormLXR5260ST::Button10Click);
     NastavMnemoniku(Button8, 'N');
     NastavMnemoniku(Button10, 'S');
+    const QRect start = Button10->geometry();
+    GrafRychlostiCitacu =
+        new GrafRychlosti(cnt, start.right() + 13, start.top() + 3, start.bottom() + 8, LXR5260_POCET_CITACU);
 
     PridejZalozkuIRQ();
     Panel0("Ok");
@@ -93,9 +96,10 @@ void TFormLXR5260ST::ObnovCitace() {
     UkazCitace();
     const uint64_t ted = platform::Mikrosekundy();
     for (int n = 0; n < LXR5260_POCET_CITACU; ++n) {
-        UkazRychlost({MrizkyCitacu[size_t(n / 8)], n % 8 + 1, 2, true}, Rychlosti[size_t(n)], ted, hodnoty[size_t(n)],
-                     0xFFFFFFFFu);
+        UkazaneRychlosti[size_t(n)] = UkazRychlost({MrizkyCitacu[size_t(n / 8)], n % 8 + 1, 2, true}, Rychlosti[size_t(n)],
+                                            ted, hodnoty[size_t(n)], 0xFFFFFFFFu);
     }
+    GrafRychlostiCitacu->Pridej(ted, UkazaneRychlosti);
 }
 
 void TFormLXR5260ST::ZrusRychlosti() {

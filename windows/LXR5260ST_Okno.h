@@ -4,10 +4,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "drivers/U_LXR5260ST.h"
 #include "windows/OknoLXR.h"
 #include "cisla/RychlostCitace.h"
+
+class GrafRychlosti;
 
 class TFormLXR5260ST : public OknoLXR {
     Q_OBJECT
@@ -41,4 +46,7 @@ protected:
     // Each counter's rate while they run, drawn in the input-signal cell under its value.
     std::array<RychlostCitace, LXR5260_POCET_CITACU> Rychlosti{};
     void ZrusRychlosti();
+    // "Graf rychlosti" beside "Start": the rates drawn in the cells, of the last minute.
+    GrafRychlosti* GrafRychlostiCitacu = nullptr;
+    std::vector<std::optional<int64_t>> UkazaneRychlosti = std::vector<std::optional<int64_t>>(LXR5260_POCET_CITACU);
 };

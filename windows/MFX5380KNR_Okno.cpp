@@ -25,9 +25,8 @@ TFormMFX5380KNR::TFormMFX5380KNR(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, 
 
 namespace {
 
-// Two counters of 32 bits.
-constexpr RozlozeniZalozkyCitacu kRozlozeniCitacuMFX{
-    .Pocet = 2,
+// Counters of 32 bits (two, the family's record says).
+const RozlozeniZalozkyCitacu kRozlozeniCitacuMFX{
     .XHodnot = 320,
     .SirkyHodnot = {82, 81, 82},
     .CislaRezimu = {9, 10},
@@ -133,7 +132,8 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
     connect(Button9, &QPushButton::clicked, this, &TFormMFX5380KNR::Button9Click);
 
     // "Test - CNT"
-    Citace = VytvorZalozkuCitacu(PridejZalozku("TabSheet8", "Test - CNT"), kRozlozeniCitacuMFX);
+    Citace = VytvorZalozkuCitacu(PridejZalozku("TabSheet8", "Test - CNT"), kRozlozeniCitacuMFX,
+                                 PocetCitacuRodiny(Rodina));
     connect(Citace.Button8, &QPushButton::clicked, this, &TFormMFX5380KNR::Button8Click);
     connect(Citace.Button10, &QPushButton::clicked, this, &TFormMFX5380KNR::Button10Click);
 }

@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
+#include "drivers/Rodiny.h"
+#include "drivers/TestRodiny.h"
 #include "windows/BunkaRychlosti.h"
 #include "windows/Mrizka.h"
 #include "cisla/Vstupy.h"
@@ -111,47 +115,64 @@ namespace {
 QString NazevRozsahu(int c) { return QString("Rozsah čítání CNT%1").arg(c); }
 QString NazevPredvolby(int c) { return QString("Přednastavení CNT%1").arg(c); }
 
+// Counter c's control: the layout's name for it, or one after the counter.
+template <typename T>
+const T* Pojmenovany(const std::vector<T>& jmena, int c) {
+    return size_t(c) < jmena.size() ? &jmena[size_t(c)] : nullptr;
+}
+void Pojmenuj(QWidget* w, const char* druh, int c) { w->setObjectName(QString("%1CNT%2").arg(druh).arg(c)); }
+
 }  // namespace
 
-ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
+int PocetCitacuRodiny(const PopisRodiny& rodina) { return rodina.Citace != nullptr ? rodina.Citace->Pocet : 0; }
+
+ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& rozlozeni, int citacu) {
+    RozlozeniZalozkyCitacu r = rozlozeni;
     ZalozkaCitacu z;
     z.Max = r.Max;
     z.Label7 = VytvorPopisek(s, "Label7", "Nastavení čítačů", 8, 6);
-    z.Label11 = VytvorPopisek(s, "Label11", "Aktuální hodnoty čítačů", r.XHodnot, 6);
 
     // The settings: a row per setting, a column per counter; lists and edit boxes lie
     // over the cells.
-    NastaveniMrizky n7 = MrizkaKarty(r.Pocet + 1, 6);
+    NastaveniMrizky n7 = MrizkaKarty(citacu + 1, 6);
     n7.pozadi = Qt::white;
     z.StringGrid7 = VytvorMrizku(s, "StringGrid7", n7, {84});
-    for (int sloupec = 1; sloupec <= r.Pocet; ++sloupec) z.StringGrid7->setColumnWidth(sloupec, 108);
+    for (int sloupec = 1; sloupec <= citacu; ++sloupec) z.StringGrid7->setColumnWidth(sloupec, 108);
     for (int radek = 1; radek <= 3; ++radek) z.StringGrid7->setRowHeight(radek, 21);  // the lists' rows
     UmistiMrizku(z.StringGrid7, 8, 24);
     z.StringGrid7->setEnabled(false);
     z.StringGrid7->setAccessibleName("Nastavení čítačů");
     const char* radky7[] = {"Režim čítače", "Filtr", "Nulovací puls", "Rozsah čítání", "Přednastavení"};
     for (int radek = 1; radek <= 5; ++radek) NastavBunku(z.StringGrid7, 0, radek, radky7[radek - 1]);
-    for (int c = 0; c < r.Pocet; ++c) {
-        const auto i = static_cast<size_t>(c);
+    for (int c = 0; c < citacu; ++c) {
         NastavBunku(z.StringGrid7, c + 1, 0, QString("CNT%1").arg(c));
-        z.ComboBoxRezim.push_back(Seznam(s, r.CislaRezimu[i],
+        const auto seznam = [&](const std::vector<int>& cisla, const char* druh, const QStringList& polozky, int radek) {
+            const int* cislo = Pojmenovany(cisla, c);
+            QComboBox* l = Seznam(s, cislo != nullptr ? *cislo : 0, polozky, NadBunkou(z.StringGrid7, c + 1, radek));
+            if (cislo == nullptr) Pojmenuj(l, druh, c);
+            return l;
+        };
+        z.ComboBoxRezim.push_back(seznam(r.CislaRezimu, "ComboBoxRezim",
                                          {"kvadraturní X1", "kvadraturní X2", "kvadraturní X4", "up / down",
                                           "count / dir", "count / gate"},
-                                         NadBunkou(z.StringGrid7, c + 1, 1)));
-        z.ComboBoxFiltr.push_back(
-            Seznam(s, r.CislaFiltru[i], {"vypnut", "aktivován"}, NadBunkou(z.StringGrid7, c + 1, 2)));
-        z.ComboBoxReset.push_back(Seznam(s, r.CislaResetu[i], {"neaktivní", "aktivní L", "aktivní H"},
-                                         NadBunkou(z.StringGrid7, c + 1, 3)));
-        const auto edit = [&](const char* jmeno, const QString& text, int radek) {
+                                         1));
+        z.ComboBoxFiltr.push_back(seznam(r.CislaFiltru, "ComboBoxFiltr", {"vypnut", "aktivován"}, 2));
+        z.ComboBoxReset.push_back(seznam(r.CislaResetu, "ComboBoxReset", {"neaktivní", "aktivní L", "aktivní H"}, 3));
+        const auto edit = [&](const std::vector<const char*>& jmena, const char* druh, const QString& text, int radek) {
             auto* e = new QLineEdit(text, s);
-            e->setObjectName(jmeno);
+            const char* const* jmeno = Pojmenovany(jmena, c);
+            if (jmeno != nullptr) {
+                e->setObjectName(*jmeno);
+            } else {
+                Pojmenuj(e, druh, c);
+            }
             e->setFrame(false);
             e->setGeometry(NadBunkou(z.StringGrid7, c + 1, radek).adjusted(1, 1, -1, -1));
             e->raise();
             return e;
         };
-        z.EditRozsah.push_back(edit(r.JmenaRozsahu[i], QString::number(r.Max), 4));
-        z.EditPredvolba.push_back(edit(r.JmenaPredvoleb[i], "0", 5));
+        z.EditRozsah.push_back(edit(r.JmenaRozsahu, "EditRozsah", QString::number(r.Max), 4));
+        z.EditPredvolba.push_back(edit(r.JmenaPredvoleb, "EditPredvolba", "0", 5));
         PojmenujSeznam(z.ComboBoxRezim.back(), QString("Režim čítače CNT%1").arg(c));
         PojmenujSeznam(z.ComboBoxFiltr.back(), QString("Filtr CNT%1").arg(c));
         PojmenujSeznam(z.ComboBoxReset.back(), QString("Nulovací puls CNT%1").arg(c));
@@ -160,10 +181,14 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
     }
     ZrusViditelnyVyber(z.StringGrid7);
 
-    // The values: a row per value or status bit, a column per counter.
-    z.StringGrid6 = VytvorMrizku(s, "StringGrid6", MrizkaKarty(r.Pocet + 1, 6), {});
-    for (int sloupec = 0; sloupec <= r.Pocet; ++sloupec) {
-        z.StringGrid6->setColumnWidth(sloupec, r.SirkyHodnot[static_cast<size_t>(sloupec)]);
+    // The values: a row per value or status bit, a column per counter, right of the
+    // settings.
+    r.XHodnot = std::max(r.XHodnot, z.StringGrid7->geometry().right() + 9);
+    z.Label11 = VytvorPopisek(s, "Label11", "Aktuální hodnoty čítačů", r.XHodnot, 6);
+    z.StringGrid6 = VytvorMrizku(s, "StringGrid6", MrizkaKarty(citacu + 1, 6), {});
+    for (int sloupec = 0; sloupec <= citacu; ++sloupec) {
+        const size_t i = std::min(static_cast<size_t>(sloupec), r.SirkyHodnot.size() - 1);
+        z.StringGrid6->setColumnWidth(sloupec, r.SirkyHodnot[i]);
     }
     UmistiMrizku(z.StringGrid6, r.XHodnot, 24);
     z.StringGrid6->setEnabled(false);
@@ -171,18 +196,22 @@ ZalozkaCitacu VytvorZalozkuCitacu(QWidget* s, const RozlozeniZalozkyCitacu& r) {
     const char* radky6[] = {"Hodnota", "Signál CNT_A", "Signál CNT_B", "Signál CNT_R", "Chyba"};
     for (int radek = 1; radek <= 5; ++radek) {
         NastavBunku(z.StringGrid6, 0, radek, radky6[radek - 1]);
-        for (int c = 1; c <= r.Pocet; ++c) NastavBunku(z.StringGrid6, c, radek, "0");
+        for (int c = 1; c <= citacu; ++c) NastavBunku(z.StringGrid6, c, radek, "0");
     }
-    for (int c = 0; c < r.Pocet; ++c) NastavBunku(z.StringGrid6, c + 1, 0, QString("CNT%1").arg(c));
+    for (int c = 0; c < citacu; ++c) NastavBunku(z.StringGrid6, c + 1, 0, QString("CNT%1").arg(c));
     ZrusViditelnyVyber(z.StringGrid6);
 
     z.StringGridRychlosti = VytvorPasRychlosti(s, z.StringGrid6, "StringGridRychlosti");
-    z.Rychlosti.resize(static_cast<size_t>(r.Pocet));
+    z.Rychlosti.resize(static_cast<size_t>(citacu));
 
     z.Button8 = VytvorTlacitko(s, "Button8", "Nastavit", 8, 170);
     z.Button10 = VytvorTlacitko(s, "Button10", "Start", r.XHodnot, 170);
     NastavMnemoniku(z.Button8, 'N');
     NastavMnemoniku(z.Button10, 'S');
+    const QRect start = z.Button10->geometry();
+    z.GrafRychlostiCitacu =
+        new GrafRychlosti(s, start.right() + 13, start.top() + 3, start.bottom() + 8, citacu);
+    z.UkazaneRychlosti.resize(static_cast<size_t>(citacu));
     return z;
 }
 
@@ -219,5 +248,7 @@ void ZalozkaCitacu::UkazBeh(bool bezi) {
 void ZalozkaCitacu::UkazCitac(int c, uint32_t hodnota, uint8_t stav, uint64_t casUs, uint32_t rozsah) {
     NastavBunku(StringGrid6, c + 1, 1, QString::number(hodnota));
     for (int bit = 0; bit < 4; ++bit) NastavBunku(StringGrid6, c + 1, bit + 2, Bit(stav, bit));
-    UkazRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[static_cast<size_t>(c)], casUs, hodnota, rozsah);
+    const auto i = static_cast<size_t>(c);
+    UkazaneRychlosti[i] = UkazRychlost({StringGridRychlosti, c + 1, 0, false}, Rychlosti[i], casUs, hodnota, rozsah);
+    if (i + 1 == UkazaneRychlosti.size()) GrafRychlostiCitacu->Pridej(casUs, UkazaneRychlosti);
 }

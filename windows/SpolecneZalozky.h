@@ -10,8 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+class GrafRychlosti;
+struct PopisRodiny;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -70,18 +73,25 @@ struct ZalozkaPocatecniStavMF {
 ZalozkaPocatecniStavMF VytvorZalozkuPocatecniStavMF(QWidget* stranka);
 
 // "Test - CNT" with counters that have their own settings: what one window's tab has
-// that the other's has not.
-inline constexpr int kNejvicCitacuZalozky = 3;
+// that the other's has not. The tab has a column for each of the family's counters
+// (PocetCitacuRodiny); the layout names the controls of the counters it knows, and a
+// counter past them gets its controls named after it (ComboBoxRezimCNT<n>,
+// ComboBoxFiltrCNT<n>, ComboBoxResetCNT<n>, EditRozsahCNT<n>, EditPredvolbaCNT<n>) and
+// the values' column width of the last one named.
 struct RozlozeniZalozkyCitacu {
-    int Pocet;        // counters, CNT0 ...
-    int XHodnot;      // left edge of the values' caption, their grid and "Start"
-    std::array<int, kNejvicCitacuZalozky + 1> SirkyHodnot;  // the values' grid: captions, one per counter
+    // Left edge of the values' caption, their grid and "Start"; further right when the
+    // settings grid of more counters reaches it.
+    int XHodnot;
+    std::vector<int> SirkyHodnot;  // the values' grid: captions, one per counter
     // Per counter: the numbers of its three lists (ComboBox<n>) and the names of its
     // range and preset boxes.
-    std::array<int, kNejvicCitacuZalozky> CislaRezimu, CislaFiltru, CislaResetu;
-    std::array<const char*, kNejvicCitacuZalozky> JmenaRozsahu, JmenaPredvoleb;
+    std::vector<int> CislaRezimu, CislaFiltru, CislaResetu;
+    std::vector<const char*> JmenaRozsahu, JmenaPredvoleb;
     uint32_t Max;     // the largest counting range and preset; also the typed range at first
 };
+// The counters of a family as its record gives them (the card test's counters); 0 for a
+// family without counters.
+int PocetCitacuRodiny(const PopisRodiny& rodina);
 
 // One counter's settings as the tab's controls give them.
 struct NastaveniCitaceZalozky {
@@ -110,6 +120,10 @@ struct ZalozkaCitacu {
     // (windows/BunkaRychlosti.h); "Start" and "Stop" clear them.
     QTableWidget* StringGridRychlosti;
     std::vector<RychlostCitace> Rychlosti;
+    // "Graf rychlosti" beside "Start": the rates of the last minute in a plot under the
+    // tab, fed by UkazCitac with the rates the strip shows (windows/BunkaRychlosti.h).
+    GrafRychlosti* GrafRychlostiCitacu = nullptr;
+    std::vector<std::optional<int64_t>> UkazaneRychlosti;
 
     // Reads a typed whole number that must lie within [min, max]; false when it is
     // refused (the window has then said why, naming the box by `nazev`).
@@ -125,7 +139,8 @@ struct ZalozkaCitacu {
     void UkazBeh(bool bezi);
     // Counter c's value and status bits (CNT_A, CNT_B, CNT_R, error) in the values' grid,
     // and its rate from this reading at `casUs` (the monotonic clock), the counter
-    // counting within 0 .. `rozsah`.
+    // counting within 0 .. `rozsah`. The last counter's reading hands the refresh's
+    // rates to the plot.
     void UkazCitac(int c, uint32_t hodnota, uint8_t stav, uint64_t casUs, uint32_t rozsah);
 };
-ZalozkaCitacu VytvorZalozkuCitacu(QWidget* stranka, const RozlozeniZalozkyCitacu& rozlozeni);
+ZalozkaCitacu VytvorZalozkuCitacu(QWidget* stranka, const RozlozeniZalozkyCitacu& rozlozeni, int citacu);
