@@ -235,5 +235,6 @@ PYBIND11_MODULE(trivalo, m) {
         "and the number of cards it reports.");
 
     RegistrujKartu(m);
+    RegistrujTesty(m);
     RegistrujZaznam(m);
 }

@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "access/U_KxType.h"
+#include "operations/OperaceTestu.h"
 #include "operations/SezeniKarty.h"
 #include "platform/Pumpa.h"
 
@@ -98,6 +100,12 @@ public:
     // (trivalo.Error "busy" for a second one). Empty: none runs.
     void NastavKonecZaznamu(std::function<void()> konec);
 
+    // What the script's calls of the test tabs keep between them, as a card window
+    // does: the ports' state after their opening read (the first ports_* call makes
+    // it) and the counters' settings that counters_start applies.
+    std::optional<StavPortu> Porty;
+    std::vector<NastaveniCitaceTestu> NastaveniCitacu;
+
 private:
     int radek_;
     TKarta karta_;
@@ -107,4 +115,5 @@ private:
 };
 
 void RegistrujKartu(py::module_& m);
+void RegistrujTesty(py::module_& m);
 void RegistrujZaznam(py::module_& m);
