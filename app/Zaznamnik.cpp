@@ -11,10 +11,14 @@ namespace {
 constexpr uint64_t kKrokCekaniUs = 50'000;  // how often a wait asks whether to end
 constexpr int kZkusebnichVzorku = 3;
 
+bool KonecPozadovan(const SledovaniZaznamu& sledovani) {
+    return platform::UkonceniPozadovano() || (sledovani.Konec && sledovani.Konec());
+}
+
 // Waits until the monotonic clock reads `do`; false when an end is asked for first.
-bool CekejDo(uint64_t doUs) {
+bool CekejDo(uint64_t doUs, const SledovaniZaznamu& sledovani) {
     for (;;) {
-        if (platform::UkonceniPozadovano()) return false;
+        if (KonecPozadovan(sledovani)) return false;
         const uint64_t ted = platform::Mikrosekundy();
         if (ted >= doUs) return true;
         platform::SpiMikrosekundy(std::min(doUs - ted, kKrokCekaniUs));
@@ -40,7 +44,7 @@ VysledekZaznamu Zaznamenavej(VzorkovaniKarty& vzorkovani, const NastaveniZaznamu
         if (n.PocetRadku && v.Stav.Radku >= *n.PocetRadku) break;
         uint64_t splatny = slot * interval;
         if (n.DelkaUs && splatny >= *n.DelkaUs) break;
-        if (!CekejDo(start + splatny)) {
+        if (!CekejDo(start + splatny, sledovani)) {
             v.Konec = KonecZaznamu::Pozadavek;
             return v;
         }
@@ -69,7 +73,7 @@ VysledekZaznamu Zaznamenavej(VzorkovaniKarty& vzorkovani, const NastaveniZaznamu
         v.Stav.UplynuloUs = ted;
         ++slot;
         if (sledovani.Prubeh) sledovani.Prubeh(v.Stav);
-        if (platform::UkonceniPozadovano()) {
+        if (KonecPozadovan(sledovani)) {
             v.Konec = KonecZaznamu::Pozadavek;
             return v;
         }

@@ -52,6 +52,9 @@ struct SledovaniZaznamu {
     // Every sample's due time and when its reading began and ended, in microseconds
     // of the monotonic clock since the start (the benchmark's figures).
     std::function<void(uint64_t splatnyUs, uint64_t zacatekUs, uint64_t konecUs)> Vzorek;
+    // An end asked for by the caller (a script's recording closed), asked where an end
+    // from outside is; empty: none.
+    std::function<bool()> Konec;
 };
 
 // Writes the header, then samples until the recording ends. `vzorkovani` has been

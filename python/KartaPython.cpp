@@ -50,15 +50,23 @@ void KartaPython::OverOtevrena() const {
     if (!sezeni_) Vyhod("the card of row " + std::to_string(radek_) + " is closed", "closed");
 }
 
-void KartaPython::NastavKonecZaznamu(std::function<void()> konec) {
-    if (konec && konecZaznamu_) {
+void KartaPython::NastavKonecZaznamu(const void* zaznam, std::function<void()> konec) {
+    if (zaznam_ != nullptr) {
         Vyhod("a recording already runs on the card of row " + std::to_string(radek_) + ": close it first", "busy");
     }
+    zaznam_ = zaznam;
     konecZaznamu_ = std::move(konec);
 }
 
+void KartaPython::UvolniZaznam(const void* zaznam) {
+    if (zaznam_ != zaznam) return;
+    zaznam_ = nullptr;
+    konecZaznamu_ = {};
+}
+
 void KartaPython::Zavri() {
-    if (konecZaznamu_) konecZaznamu_();
+    // The recording's end frees it (UvolniZaznam) while it runs.
+    if (const std::function<void()> konec = konecZaznamu_; konec) konec();
     std::lock_guard zamek(zamek_);
     if (!sezeni_) return;
     std::string zprava;
@@ -116,8 +124,17 @@ std::vector<std::string> Schopnosti(const TKarta& k) {
         if (Ma(k, p.S)) v.push_back(p.Jmeno);
     }
     const PopisRodiny* r = RodinaKarty(k.KodModelu);
-    if (r != nullptr && r->Zaznam != nullptr) v.push_back("record");
-    if (r != nullptr && r->Zone5) v.push_back("zone5");
+    if (r == nullptr) return v;
+    if (r->AnalogoveVstupy) v.push_back("ain");
+    if (r->DigitalniVystupy != nullptr) {
+        v.push_back("din");
+        v.push_back("dout");
+    }
+    if (r->Citace != nullptr) v.push_back("counters");
+    if (r->DigitalniIO != nullptr) v.push_back("ports");
+    if (r->ZmerIRQ != nullptr) v.push_back("irq");
+    if (r->Zaznam != nullptr) v.push_back("record");
+    if (r->Zone5) v.push_back("zone5");
     return v;
 }
 
@@ -422,8 +439,8 @@ void RegistrujKartu(py::module_& m) {
         .def_property_readonly("model", [](KartaPython& k) { return k.Karta().Model; })
         .def_property_readonly("family", [](KartaPython& k) { return JmenoRodiny(k.Karta()); })
         .def_property_readonly("abilities", [](KartaPython& k) { return Schopnosti(k.Karta()); },
-                               "What the card's family has, beyond what every card has: \"firmware\", "
-                               "\"config\", \"aout\", \"record\", \"zone5\", ...")
+                               "What the card's family (and model) has: \"firmware\", \"config\", \"aout\", "
+                               "\"ain\", \"din\", \"dout\", \"counters\", \"ports\", \"irq\", \"record\", \"zone5\".")
         .def_property_readonly("info", [](KartaPython& k) { return PopisZKarty(k.Radek(), k.Karta()); },
                                "The card's identity as it was read at open (CardInfo).")
         .def("firmware_backup", &ZalohaFirmwarePy, py::arg("path"), py::arg("progress") = py::none(),

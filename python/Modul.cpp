@@ -74,7 +74,7 @@ Prehled Projdi() {
     }
     p.Stav = p.Zpravy.empty() ? std::string() : p.Zpravy.back();
     if (!p.Zpravy.empty()) p.Zpravy.pop_back();
-    if (!dokoncen) Vyhod(p.Stav, "no_cards");
+    if (!dokoncen) Vyhod(p.Stav, "walk_failed");
     p.Knihovna = prehled.InfoKnihovny;
     for (int s = 0; s < kPocetSlotu; ++s) {
         const TKarta& k = prehled.KonfigKarty[static_cast<size_t>(s)];

@@ -4,6 +4,9 @@
 // touched by the operation.
 #include <pybind11/stl.h>
 
+#include <climits>
+#include <cstdint>
+
 #include "python/Vazba.h"
 
 namespace {
@@ -80,13 +83,23 @@ NastaveniCitaceTestu NastaveniZeSlovniku(const py::dict& d, size_t i) {
                   "bad_value");
         }
     }
+    // A number beyond 32 bits is refused here; the rest are checked by the operation.
+    const auto cislo = [&](const char* klic) {
+        const auto v = d[klic].cast<long long>();
+        if (v < INT32_MIN || v > UINT32_MAX) {
+            Vyhod(TextChybyHodnoty("settings[" + std::to_string(i) + "]." + klic, std::to_string(v),
+                                   "32-bit number"),
+                  "bad_value");
+        }
+        return v;
+    };
     NastaveniCitaceTestu n;
-    if (d.contains("mode")) n.Rezim = d["mode"].cast<int32_t>();
+    if (d.contains("mode")) n.Rezim = static_cast<int32_t>(cislo("mode"));
     if (d.contains("filter")) n.Filtr = d["filter"].cast<bool>() ? 1 : 0;
     if (d.contains("reset")) n.ResetPovolen = d["reset"].cast<bool>();
-    if (d.contains("reset_polarity")) n.PolaritaResetu = d["reset_polarity"].cast<int32_t>();
-    if (d.contains("range") && !d["range"].is_none()) n.Rozsah = d["range"].cast<uint32_t>();
-    if (d.contains("preset")) n.Prednastaveni = d["preset"].cast<uint32_t>();
+    if (d.contains("reset_polarity")) n.PolaritaResetu = static_cast<int32_t>(cislo("reset_polarity"));
+    if (d.contains("range") && !d["range"].is_none()) n.Rozsah = static_cast<uint32_t>(cislo("range"));
+    if (d.contains("preset")) n.Prednastaveni = static_cast<uint32_t>(cislo("preset"));
     return n;
 }
 

@@ -96,9 +96,11 @@ public:
     // Closes the session (a recording that runs on the card ends first); trivalo.Error
     // with the reason when closing fails. Takes the card's lock; call without it.
     void Zavri();
-    // What ends the card's recording before the card closes; one recording at a time
-    // (trivalo.Error "busy" for a second one). Empty: none runs.
-    void NastavKonecZaznamu(std::function<void()> konec);
+    // What ends the card's recording (`zaznam`) before the card closes; one recording
+    // at a time (trivalo.Error "busy" for a second one).
+    void NastavKonecZaznamu(const void* zaznam, std::function<void()> konec);
+    // The recording has ended: another may start.
+    void UvolniZaznam(const void* zaznam);
 
     // What the script's calls of the test tabs keep between them, as a card window
     // does: the ports' state after their opening read (the first ports_* call makes
@@ -111,6 +113,7 @@ private:
     TKarta karta_;
     std::unique_ptr<SezeniKarty> sezeni_;
     std::recursive_mutex zamek_;
+    const void* zaznam_ = nullptr;
     std::function<void()> konecZaznamu_;
 };
 

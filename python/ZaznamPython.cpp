@@ -67,7 +67,7 @@ public:
         if (delka) nastaveni_.DelkaUs = static_cast<uint64_t>(std::llround(*delka * 1e6));
 
         // One recording at a time on a card; the card's close ends it.
-        karta_->NastavKonecZaznamu([this] { Zastav(); });
+        karta_->NastavKonecZaznamu(this, [this] { Zastav(); });
         std::string duvod;
         {
             py::gil_scoped_release bezGil;
@@ -82,7 +82,7 @@ public:
             }
         }
         if (!duvod.empty()) {
-            karta_->NastavKonecZaznamu({});
+            karta_->UvolniZaznam(this);
             Vyhod(duvod, "card_failed");
         }
         for (const auto& s : vzorkovani_->Sloupce()) sloupce_.push_back(s.Nazev);
@@ -92,7 +92,6 @@ public:
     ~ZaznamPython() {
         py::gil_scoped_release bezGil;
         Zastav();
-        karta_->NastavKonecZaznamu({});
     }
 
     // The next row as a dict ("time", "seconds" and the columns); StopIteration after
@@ -142,6 +141,7 @@ public:
             zastaveno_ = true;
             vzorkovani_->Skonci();
         }
+        karta_->UvolniZaznam(this);
     }
 
     const std::vector<std::string>& Sloupce() const { return sloupce_; }
@@ -168,7 +168,10 @@ private:
                                                      std::lock_guard z(m_);
                                                      stav_ = s;
                                                  },
-                                                 nullptr});
+                                                 nullptr, [this] {
+                                                     std::lock_guard z(m_);
+                                                     return konec_;
+                                                 }});
         std::lock_guard z(m_);
         vysledek_ = v;
         stav_ = v.Stav;
