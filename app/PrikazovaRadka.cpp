@@ -8,6 +8,7 @@
 #include "app/PrikazZaznam.h"
 #include "kontroly/TestKarty.h"
 #include "app/PrikazyDIO.h"
+#include "app/PrikazyTestu.h"
 
 namespace {
 
@@ -149,6 +150,13 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
          PrikazKonfiguraceZapis},
         // Digital I/O cards: ports and the power-up configuration in Zone5.
         {{"dio"}, {"INDEX"}, true, {}, "směry a stavy 48 linek karty GDV na řádku INDEX přehledu", PrikazDio},
+        {{"ports"},
+         {"INDEX"},
+         true,
+         {{"dir", "0xNN", "směry portů (bit p = port p výstupem; GDV-5930S: port 0 výstup, port 1 vstup)", false},
+          {"out", "P=0xNN", "výstupní hodnota portu P (lze zadat vícekrát)", true}},
+         "nastaví hodnoty a směry portů karty GDV a vzorkuje 48 linek; nastavení na kartě zůstane",
+         PrikazPorty},
         {{"zone5", "show"}, {"INDEX"}, true, {}, "počáteční stav karty GDV z EEPROM (Zone5)", PrikazZone5Show},
         {{"zone5", "set"},
          {"INDEX"},
@@ -158,6 +166,40 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
           {"out", "P=0xNN", "počáteční stav výstupů portu P (lze zadat vícekrát)", true}},
          "zapíše počáteční stav karty GDV; co není zadáno, zůstane podle Zone5",
          PrikazZone5Set},
+        // The test tabs' functions, one scan or action each; what they set stays set on
+        // the card when the command ends, as after the card's window closes.
+        {{"ain"},
+         {"INDEX"},
+         true,
+         {{"gain", "G[,G...]", "zesílení 1x až 32x, jedno pro všechny vstupy nebo osm (výchozí 1x)", false}},
+         "jedno měření AIN0-AIN7 ve voltech (karty MFX)",
+         PrikazAin},
+        {{"din"}, {"INDEX"}, true, {}, "stav digitálních vstupů DIN", PrikazDin},
+        {{"dout"}, {"INDEX", "VALUE"}, true, {}, "zapíše DOUT0-DOUT7 (bit n = DOUTn) a přečte je zpět; zůstanou nastavené",
+         PrikazDout},
+        {{"aout"},
+         {"INDEX"},
+         true,
+         {{"aout0", "V", "napětí AOUT0 v rozsahu, který volí propojka", false},
+          {"aout1", "V", "napětí AOUT1 v rozsahu, který volí propojka", false}},
+         "rozsahy a napětí analogových výstupů MFX-5380KP, s volbami je nastaví; zůstanou nastavené",
+         PrikazAout},
+        {{"counters"},
+         {"INDEX", "AKCE..."},
+         true,
+         {{"mode", "C=REZIM", "režim čítače C: x1, x2, x4, updown, countdir, countgate (s akcí start)", true},
+          {"filter", "C=on|off", "filtr vstupů čítače C", true},
+          {"reset", "C=off|low|high", "nulovací puls čítače C: neaktivní, aktivní L, aktivní H", true},
+          {"range", "C=N", "rozsah čítání čítače C (výchozí největší)", true},
+          {"preset", "C=N", "přednastavení čítače C (výchozí 0)", true}},
+         "čítače: akce start, stop, clear, read v pořadí (bez akce read); čítače běží dál",
+         PrikazCitace},
+        {{"irq"},
+         {"INDEX"},
+         true,
+         {{"ms", "N", "doba měření v ms, 100 až 60000 (výchozí 2000)", false}},
+         "měření přerušení časové značky (perioda 250 ms)",
+         PrikazIrq},
         {{"selftest"},
          {"INDEX..."},
          true,

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "drivers/U_GDV.h"
 #include "memory/Texty.h"
 #include "memory/Zone5.h"
+#include "operations/OperaceTestu.h"
 
 namespace {
 
@@ -74,37 +76,101 @@ void VypisZone5(const U_GDV::ModelDIO& model, const U_GDV::TStavDIO& s, bool jso
 
 }  // namespace
 
+namespace {
+
+// The ports as `dio` and `ports` show them.
+void VypisPorty(const U_GDV::ModelDIO& model, const U_GDV::TStavDIO& s, bool json, std::ostream& out) {
+    if (json) {
+        nlohmann::ordered_json j = ZacatekJson(model, s);
+        nlohmann::ordered_json porty = nlohmann::ordered_json::array();
+        for (int p = 0; p < GDV_POCET_PORTU; ++p) {
+            nlohmann::ordered_json q;
+            q["port"] = p;
+            q["output"] = ((s.Smer >> p) & 1) != 0;
+            q["lines"] = s.Bity[p];
+            q["outputValue"] = s.Vystupy[p].TestDOUT;
+            porty.push_back(std::move(q));
+        }
+        j["ports"] = porty;
+        out << j.dump() << '\n';
+        return;
+    }
+    VypisZacatek(s, out);
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) {
+        unsigned v = 0;
+        for (int b = 0; b < 8; ++b) v |= unsigned{s.Bity[p][b]} << b;
+        out << "Port " << p << ": " << Smer(s, p) << " DIO" << 8 * p << "-DIO" << 8 * p + 7
+            << ":";
+        for (int b = 0; b < 8; ++b) out << ' ' << int{s.Bity[p][b]};
+        out << "  (" << Hex2(v) << ")\n";
+    }
+}
+
+// A port operation that failed: its message, its exit status.
+int Selhani(const PortyKarty& v, std::ostream& err) {
+    err << v.Zprava << '\n';
+    return v.Stav == VysledekTestu::ChybaHodnot ? kChybaRadky : kSelhani;
+}
+
+}  // namespace
+
 int PrikazDio(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     return SKartouDIO(index, err, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
-        U_GDV::TStavDIO s = U_GDV::VychoziStav(model);
-        U_GDV::CteniPriOtevreni(model, karta, s);
-        U_GDV::Vzorkovani(model, karta, s);
-        if (volby.json) {
-            nlohmann::ordered_json j = ZacatekJson(model, s);
-            nlohmann::ordered_json porty = nlohmann::ordered_json::array();
-            for (int p = 0; p < GDV_POCET_PORTU; ++p) {
-                nlohmann::ordered_json q;
-                q["port"] = p;
-                q["output"] = ((s.Smer >> p) & 1) != 0;
-                q["lines"] = s.Bity[p];
-                q["outputValue"] = s.Vystupy[p].TestDOUT;
-                porty.push_back(std::move(q));
+        StavPortu s;
+        if (const PortyKarty v = OtevriPorty(karta, s); v.Stav != VysledekTestu::Hotovo) return Selhani(v, err);
+        if (const PortyKarty v = VzorkujPorty(karta, s); v.Stav != VysledekTestu::Hotovo) return Selhani(v, err);
+        VypisPorty(model, s, volby.json, out);
+        return 0;
+    });
+}
+
+int PrikazPorty(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    // The values given, checked before anything touches the card.
+    std::optional<uint8_t> smer;
+    std::array<std::optional<uint8_t>, GDV_POCET_PORTU> vystupy{};
+    if (volby.Ma("dir")) {
+        const std::string d = volby.Hodnota("dir");
+        const auto v = CisloZRadky(d, GDV_DIR_ALL_OUT);
+        if (!v) {
+            err << TextChybyHodnoty("--dir", d, "bajt 0x00 až 0x3F (bit p = port p výstupem)") << '\n';
+            return kChybaRadky;
+        }
+        smer = static_cast<uint8_t>(*v);
+    }
+    if (const auto it = volby.volby.find("out"); it != volby.volby.end()) {
+        for (const std::string& o : it->second) {
+            const auto rovno = o.find('=');
+            const auto port = rovno == std::string::npos ? std::nullopt : CisloZRadky(o.substr(0, rovno), 5);
+            const auto hodnota = rovno == std::string::npos ? std::nullopt : CisloZRadky(o.substr(rovno + 1), 0xFF);
+            if (!port || !hodnota) {
+                err << TextChybyHodnoty("--out", o, "P=0xNN s portem 0 až 5 a hodnotou 0x00 až 0xFF") << '\n';
+                return kChybaRadky;
             }
-            j["ports"] = porty;
-            out << j.dump() << '\n';
-            return 0;
+            vystupy[*port] = static_cast<uint8_t>(*hodnota);
         }
-        VypisZacatek(s, out);
-        for (int p = 0; p < GDV_POCET_PORTU; ++p) {
-            unsigned v = 0;
-            for (int b = 0; b < 8; ++b) v |= unsigned{s.Bity[p][b]} << b;
-            out << "Port " << p << ": " << Smer(s, p) << " DIO" << 8 * p << "-DIO" << 8 * p + 7
-                << ":";
-            for (int b = 0; b < 8; ++b) out << ' ' << int{s.Bity[p][b]};
-            out << "  (" << Hex2(v) << ")\n";
+    }
+    const bool zapis = std::any_of(vystupy.begin(), vystupy.end(), [](const auto& v) { return v.has_value(); });
+    return SKartouDIO(index, err, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
+        StavPortu s;
+        if (const PortyKarty v = OtevriPorty(karta, s); v.Stav != VysledekTestu::Hotovo) return Selhani(v, err);
+        // The tab's order: the outputs' values first, so that a port made an output
+        // drives its new value from the start.
+        if (zapis) {
+            const PortyKarty v = ZapisPorty(karta, s, vystupy);
+            if (v.Stav != VysledekTestu::Hotovo) return Selhani(v, err);
         }
+        if (zapis) err << kTestDataZapsana << '\n';
+        if (smer) {
+            const PortyKarty v = NastavSmeryPortu(karta, s, *smer);
+            if (v.Stav != VysledekTestu::Hotovo) return Selhani(v, err);
+            err << v.Zprava << '\n';
+        }
+        if (const PortyKarty v = VzorkujPorty(karta, s); v.Stav != VysledekTestu::Hotovo) return Selhani(v, err);
+        VypisPorty(model, s, volby.json, out);
         return 0;
     });
 }

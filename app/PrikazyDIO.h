@@ -14,6 +14,11 @@ struct VolbyPrikazu;
 // "Test - DIO" tab shows them.
 int PrikazDio(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
 
+// `trivalo ports INDEX [--dir 0xNN] [--out P=0xNN ...] [--json]`: the opening read, the
+// output values and the directions given (the model's rule applied), one sampling. What
+// it sets stays set.
+int PrikazPorty(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
+
 // `trivalo zone5 show INDEX [--json]`.
 int PrikazZone5Show(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
 

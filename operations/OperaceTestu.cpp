@@ -53,16 +53,59 @@ std::string TextCisla(double v) {
     return t;
 }
 
-// One acquisition with the scan programmed with `zesileni`; the block stored in `stav`.
-bool Akvizice(const TKarta& karta, const ZesileniAIN& zesileni, U_MFX5380K::TStavMF& stav) {
+U_MFX5380K::TStavMF StavSeZesilenim(const ZesileniAIN& zesileni) {
+    U_MFX5380K::TStavMF stav;
     U_MFX5380K::VychoziStav(stav);
     for (size_t k = 0; k < zesileni.size(); ++k) stav.AIN[k].Zesileni = zesileni[k];
+    return stav;
+}
+
+void Naprogramuj(const TKarta& karta, const ZesileniAIN& zesileni) {
     std::string z;
-    U_MFX5380K::NastavAIN(karta, stav, z);
-    const auto blok = U_MFX5380K::CtiBlokAIN(karta, kLimitAkviziceTestuMs);
+    U_MFX5380K::NastavAIN(karta, StavSeZesilenim(zesileni), z);
+}
+
+// One acquisition of the running scan; the block stored in `stav` (its gains set).
+bool Blok(const TKarta& karta, std::optional<uint32_t> limitMs, U_MFX5380K::TStavMF& stav) {
+    const auto blok = limitMs ? U_MFX5380K::CtiBlokAIN(karta, *limitMs) : U_MFX5380K::CtiBlokAIN(karta);
     if (!blok) return false;
     U_MFX5380K::UlozBlokAIN(*blok, stav);
     return true;
+}
+
+// One acquisition with the scan programmed with `zesileni`; the block stored in `stav`.
+bool Akvizice(const TKarta& karta, const ZesileniAIN& zesileni, U_MFX5380K::TStavMF& stav) {
+    Naprogramuj(karta, zesileni);
+    stav = StavSeZesilenim(zesileni);
+    return Blok(karta, kLimitAkviziceTestuMs, stav);
+}
+
+// Gain codes 0-5 or the first one refused in `v`.
+template <typename Z>
+bool PlatnaZesileni(const ZesileniAIN& zesileni, Z& v) {
+    for (size_t k = 0; k < zesileni.size(); ++k) {
+        if (zesileni[k] < 0 || zesileni[k] > 5) {
+            v.Stav = VysledekTestu::ChybaHodnot;
+            v.Zprava = TextChybyHodnoty("Zesílení AIN" + std::to_string(k), std::to_string(zesileni[k]),
+                                        "kód 0 až 5 (1x až 32x)");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The record of a stored block.
+void UlozVstupy(const U_MFX5380K::TStavMF& stav, AnalogoveVstupy& v) {
+    for (size_t k = 0; k < 8; ++k) {
+        v.Zesileni[k] = stav.AIN[k].Zesileni;
+        v.Kody[k] = stav.AIN[k].Kod;
+        v.Volty[k] = stav.AIN[k].Hodnota;
+        v.Rozsahy[k] = U_MFX5380K::NazevRozsahuAIN(static_cast<uint8_t>(v.Zesileni[k]));
+        v.Texty[k] = TextDesetinny(v.Volty[k], 4);
+    }
+    v.DIN = static_cast<uint16_t>(stav.DINNizky | (stav.DINVysoky << 8));
+    v.Stav = VysledekTestu::Hotovo;
+    v.Zprava = "Ok";
 }
 
 }  // namespace
@@ -89,29 +132,43 @@ AnalogoveVstupy CtiAnalogoveVstupy(TKarta& karta, const std::optional<ZesileniAI
     if (!Multifunkcni(karta)) return NeniNaKarte<AnalogoveVstupy>(karta, "nemá analogové vstupy");
     AnalogoveVstupy v;
     v.Zesileni = zesileni.value_or(ZesileniAIN{});
-    for (size_t k = 0; k < v.Zesileni.size(); ++k) {
-        if (v.Zesileni[k] < 0 || v.Zesileni[k] > 5) {
-            v.Stav = VysledekTestu::ChybaHodnot;
-            v.Zprava = TextChybyHodnoty("Zesílení AIN" + std::to_string(k), std::to_string(v.Zesileni[k]),
-                                        "kód 0 až 5 (1x až 32x)");
-            return v;
-        }
-    }
+    if (!PlatnaZesileni(v.Zesileni, v)) return v;
     U_MFX5380K::TStavMF stav;
     if (!Akvizice(karta, v.Zesileni, stav)) {
         v.Stav = VysledekTestu::KartaNeodpovida;
         v.Zprava = NeodpovidaAIN();
         return v;
     }
-    for (size_t k = 0; k < 8; ++k) {
-        v.Kody[k] = stav.AIN[k].Kod;
-        v.Volty[k] = stav.AIN[k].Hodnota;
-        v.Rozsahy[k] = U_MFX5380K::NazevRozsahuAIN(static_cast<uint8_t>(v.Zesileni[k]));
-        v.Texty[k] = TextDesetinny(v.Volty[k], 4);
-    }
-    v.DIN = static_cast<uint16_t>(stav.DINNizky | (stav.DINVysoky << 8));
+    UlozVstupy(stav, v);
+    return v;
+}
+
+AnalogoveVstupy NastavZesileniAIN(TKarta& karta, const ZesileniAIN& zesileni) {
+    if (!Multifunkcni(karta)) return NeniNaKarte<AnalogoveVstupy>(karta, "nemá analogové vstupy");
+    AnalogoveVstupy v;
+    v.Zesileni = zesileni;
+    if (!PlatnaZesileni(zesileni, v)) return v;
+    Naprogramuj(karta, zesileni);
+    for (size_t k = 0; k < 8; ++k) v.Rozsahy[k] = U_MFX5380K::NazevRozsahuAIN(static_cast<uint8_t>(zesileni[k]));
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = "Ok";
+    return v;
+}
+
+AnalogoveVstupy AkviziceAIN(TKarta& karta, const ZesileniAIN& zesileni, std::optional<uint32_t> limitMs) {
+    if (!Multifunkcni(karta)) return NeniNaKarte<AnalogoveVstupy>(karta, "nemá analogové vstupy");
+    AnalogoveVstupy v;
+    v.Zesileni = zesileni;
+    if (!PlatnaZesileni(zesileni, v)) return v;
+    U_MFX5380K::TStavMF stav = StavSeZesilenim(zesileni);
+    if (!Blok(karta, limitMs, stav)) {
+        v.Stav = VysledekTestu::KartaNeodpovida;
+        if (limitMs) {
+            v.Zprava = "Karta přestala odpovídat: měření vstupů neskončilo do " + std::to_string(*limitMs) + " ms";
+        }
+        return v;
+    }
+    UlozVstupy(stav, v);
     return v;
 }
 
@@ -185,6 +242,21 @@ DigitalniVystupy ZapisDigitalniVystupy(TKarta& karta, uint8_t hodnota) {
     return v;
 }
 
+DigitalniVystupy NastavDigitalniVystupy(TKarta& karta, uint8_t dout, std::optional<uint8_t> rtdout) {
+    if (!Multifunkcni(karta) && !Citacova(karta)) {
+        return NeniNaKarte<DigitalniVystupy>(karta, "nemá digitální výstupy DOUT (porty: trivalo ports)");
+    }
+    DigitalniVystupy v;
+    v.Pocet = 8;
+    v.Zapsano = dout;
+    if (Multifunkcni(karta)) U_MFX5380K::ZapisDOUT(karta, dout);
+    else if (rtdout) U_LXR::ZapisVystupy(karta, dout, *rtdout);
+    else U_LXR::ZapisDOUT(karta, dout);
+    v.Stav = VysledekTestu::Hotovo;
+    v.Zprava = kTestDataZapsana;
+    return v;
+}
+
 // ---- analog outputs ----
 
 namespace {
@@ -192,15 +264,6 @@ namespace {
 bool MaAOUT(const TKarta& karta) {
     const ModelKarty* m = NajdiModel(karta.KodModelu);
     return Multifunkcni(karta) && m != nullptr && m->AnalogoveVystupy;
-}
-
-bool NapetiVRozsahu(uint8_t rozsah, double v) {
-    switch (rozsah) {
-        case 0: return v >= 0.0 && v <= 5.0;
-        case 1: return v >= -5.0 && v <= 5.0;
-        case 2: return v >= 0.0 && v <= 10.0;
-        default: return false;
-    }
 }
 
 void UlozAOUT(AnalogoveVystupy& v, const std::array<uint8_t, 2>& rozsahy, const std::array<uint16_t, 2>& kody) {
@@ -213,6 +276,34 @@ void UlozAOUT(AnalogoveVystupy& v, const std::array<uint8_t, 2>& rozsahy, const 
 }
 
 }  // namespace
+
+bool NapetiAOUTVRozsahu(uint8_t rozsah, double v) {
+    switch (rozsah) {
+        case 0: return v >= 0.0 && v <= 5.0;
+        case 1: return v >= -5.0 && v <= 5.0;
+        case 2: return v >= 0.0 && v <= 10.0;
+        default: return false;
+    }
+}
+
+AnalogoveVystupy ZapisKodyAOUT(TKarta& karta, const std::array<uint16_t, 2>& kody) {
+    if (!MaAOUT(karta)) return NeniNaKarte<AnalogoveVystupy>(karta, "nemá analogové výstupy");
+    U_MFX5380K::ZapisAOUT(karta, kody[0], kody[1]);
+    AnalogoveVystupy v;
+    v.Kody = kody;
+    v.Stav = VysledekTestu::Hotovo;
+    v.Zprava = kTestDataZapsana;
+    return v;
+}
+
+AnalogoveVystupy CtiRozsahyAnalogovychVystupu(TKarta& karta) {
+    if (!MaAOUT(karta)) return NeniNaKarte<AnalogoveVystupy>(karta, "nemá analogové výstupy");
+    AnalogoveVystupy v;
+    UlozAOUT(v, U_MFX5380K::CtiRozsahyAOUT(karta), {});
+    v.Stav = VysledekTestu::Hotovo;
+    v.Zprava = "Ok";
+    return v;
+}
 
 std::string PovolenoNapetiAOUT(uint8_t rozsah) {
     switch (rozsah) {
@@ -246,7 +337,7 @@ AnalogoveVystupy NastavAnalogovyVystup(TKarta& karta, int vystup, double volty) 
     auto kody = U_MFX5380K::CtiAOUT(karta);
     const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(karta);
     const uint8_t rozsah = rozsahy[static_cast<size_t>(vystup)];
-    if (!NapetiVRozsahu(rozsah, volty)) {
+    if (!NapetiAOUTVRozsahu(rozsah, volty)) {
         UlozAOUT(v, rozsahy, kody);
         v.Stav = VysledekTestu::ChybaHodnot;
         v.Zprava = TextChybyHodnoty("Hodnota AOUT" + std::to_string(vystup) + " [V]", TextCisla(volty),
@@ -395,7 +486,9 @@ CitaceKarty NulujCitaceKarty(TKarta& karta) {
         case RodinaKaret::LXR5260ST: U_LXR5260ST::NulujCitace(karta); break;
         default: return NeniNaKarte<CitaceKarty>(karta, "nemá čítače");
     }
-    return Hotovo([](CitaceKarty&) {});
+    CitaceKarty v = Hotovo([](CitaceKarty&) {});
+    v.Zprava = kCitaceVynulovany;
+    return v;
 }
 
 CitaceKarty CtiCitaceKarty(TKarta& karta) {
@@ -458,7 +551,6 @@ constexpr const char* kNeniDIO = "není karta digitálních vstupů a výstupů"
 PortyKarty OtevriPorty(TKarta& karta, StavPortu& stav) {
     const U_GDV::ModelDIO* m = ModelDIO(karta);
     if (m == nullptr) return NeniNaKarte<PortyKarty>(karta, kNeniDIO);
-    stav = U_GDV::VychoziStav(*m);
     U_GDV::CteniPriOtevreni(*m, karta, stav);
     return Porty(stav);
 }
@@ -475,7 +567,19 @@ PortyKarty NastavSmeryPortu(TKarta& karta, StavPortu& stav, uint8_t smer) {
         return v;
     }
     U_GDV::NastavSmery(karta, stav, U_GDV::UpravSmer(*m, smer));
-    return Porty(stav);
+    PortyKarty v = Porty(stav);
+    v.Zprava = TextSmeruPortu(stav.Smer);
+    return v;
+}
+
+std::string TextSmeruPortu(uint8_t smer) {
+    std::string vystupy, vstupy;
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) {
+        std::string& s = (smer >> p) & 1 ? vystupy : vstupy;
+        s += (s.empty() ? "" : ", ") + std::to_string(p);
+    }
+    return "Směr portů nastaven – výstupy: " + (vystupy.empty() ? std::string("žádné") : vystupy) +
+           "; vstupy: " + (vstupy.empty() ? std::string("žádné") : vstupy);
 }
 
 PortyKarty ZapisPorty(TKarta& karta, StavPortu& stav,

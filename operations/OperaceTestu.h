@@ -31,6 +31,9 @@ enum class VysledekTestu {
 // "Data zapsána": what a write of outputs says.
 inline constexpr const char* kTestDataZapsana = "Data zapsána";
 
+// What clearing the counters says.
+inline constexpr const char* kCitaceVynulovany = "Čítače vynulovány";
+
 // How long a headless acquisition of the analog inputs may take.
 inline constexpr uint32_t kLimitAkviziceTestuMs = 1000;
 
@@ -54,6 +57,14 @@ struct AnalogoveVstupy {
 // then one acquisition of at most kLimitAkviziceTestuMs. The scan keeps running with
 // these gains afterwards. A gain code outside 0-5 is refused.
 AnalogoveVstupy CtiAnalogoveVstupy(TKarta& karta, const std::optional<ZesileniAIN>& zesileni = std::nullopt);
+
+// The scan programmed with the gains, no acquisition (a window's gain list changed).
+AnalogoveVstupy NastavZesileniAIN(TKarta& karta, const ZesileniAIN& zesileni);
+// One acquisition of the running scan, converted with the gains it was programmed
+// with: bounded by `limitMs`, or without a bound (a window's refresh, which lets the
+// window process its events while the card is busy: it ends, KartaNeodpovida and an
+// empty text, when the connection has been closed meanwhile).
+AnalogoveVstupy AkviziceAIN(TKarta& karta, const ZesileniAIN& zesileni, std::optional<uint32_t> limitMs);
 
 // The gain code of a factor written as the tab's list writes it ("1x" ... "32x", the
 // "x" may be left out); nothing for any other text.
@@ -91,6 +102,10 @@ DigitalniVystupy CtiDigitalniVystupy(TKarta& karta);
 // that differs is VysledekTestu::Selhala. The outputs keep the value afterwards.
 DigitalniVystupy ZapisDigitalniVystupy(TKarta& karta, uint8_t hodnota);
 
+// The outputs written without a read back (a window's refresh); on a counter card
+// with `rtdout` the RTDOUT byte after the DOUT byte.
+DigitalniVystupy NastavDigitalniVystupy(TKarta& karta, uint8_t dout, std::optional<uint8_t> rtdout = std::nullopt);
+
 // ---- analog outputs (MFX-5380KP) ----
 
 struct AnalogoveVystupy {
@@ -108,8 +123,16 @@ AnalogoveVystupy CtiAnalogoveVystupy(TKarta& karta);
 // output keeps its code. A value outside the range, or an output whose jumper selects
 // no range, is refused.
 AnalogoveVystupy NastavAnalogovyVystup(TKarta& karta, int vystup, double volty);
+// Both outputs' codes written as they are (a window's refresh, its values checked);
+// the record holds the codes, no ranges.
+AnalogoveVystupy ZapisKodyAOUT(TKarta& karta, const std::array<uint16_t, 2>& kody);
+// The jumpers' ranges alone (a window's refresh); the record's codes are 0.
+AnalogoveVystupy CtiRozsahyAnalogovychVystupu(TKarta& karta);
 // What a voltage of the range accepts, as the window's history names it: "číslo 0 až 5".
 std::string PovolenoNapetiAOUT(uint8_t rozsah);
+// Whether the range (0-2) accepts the voltage, bounds included; no voltage for any other
+// range code.
+bool NapetiAOUTVRozsahu(uint8_t rozsah, double volty);
 
 // ---- counters ----
 
@@ -154,7 +177,7 @@ CitaceKarty OverNastaveniCitacu(const TKarta& karta, const std::vector<Nastaveni
 CitaceKarty SpustCitaceKarty(TKarta& karta, const std::vector<NastaveniCitaceTestu>& nastaveni = {});
 CitaceKarty ZastavCitaceKarty(TKarta& karta);
 // Clears every counter (a preset of 0 loaded; the LXR-5260 resets them) without
-// starting or stopping them.
+// starting or stopping them: "Čítače vynulovány".
 CitaceKarty NulujCitaceKarty(TKarta& karta);
 // Captures the counters and reads each one's value and status.
 CitaceKarty CtiCitaceKarty(TKarta& karta);
@@ -174,16 +197,18 @@ struct PortyKarty {
 using StavPortu = U_GDV::TStavDIO;
 
 // The opening read of the "Test - DIO" tab: directions and pull-ups read, each port's
-// output value read back, the directions written back with the model's rule. `stav`
-// starts from the model's defaults.
+// output value read back, the directions written back with the model's rule. What
+// `stav` holds besides (a window's Zone5 values) is kept.
 PortyKarty OtevriPorty(TKarta& karta, StavPortu& stav);
 // The direction byte (0x00-0x3F) as the model takes it (GDV-5930S: port 0 always an
-// output, port 1 always an input) written and kept.
+// output, port 1 always an input) written and kept; the message is TextSmeruPortu's.
 PortyKarty NastavSmeryPortu(TKarta& karta, StavPortu& stav, uint8_t smer);
 // The values given become the ports' output values; every port's value is written
 // (an input port's too, for when it becomes an output).
 PortyKarty ZapisPorty(TKarta& karta, StavPortu& stav,
                       const std::array<std::optional<uint8_t>, GDV_POCET_PORTU>& hodnoty);
+// "Směr portů nastaven – výstupy: 0, 2; vstupy: 1, 3, 4, 5" ("žádné" for none).
+std::string TextSmeruPortu(uint8_t smer);
 // One sampling of the 48 lines (for each port the direction register, then its data).
 PortyKarty VzorkujPorty(TKarta& karta, StavPortu& stav);
 

@@ -11,6 +11,7 @@
 
 #include "memory/Texty.h"
 #include "memory/Zone5.h"
+#include "operations/OperaceTestu.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 
@@ -260,29 +261,22 @@ void TFormGDV::VypisZalozka_DIO(uint8_t priznaky) {
 }
 
 void TFormGDV::KrokyPoOtevreni() {
-    U_GDV::CteniPriOtevreni(modelDIO_, Karta, StavDIO);
+    OtevriPorty(Karta, StavDIO);
     VypisZalozka_DIO(1 + 2);
 }
 
 void TFormGDV::ObnovZalozky() {
-    U_GDV::Vzorkovani(modelDIO_, Karta, StavDIO);
-    if (StavDIO.ZapsatDOUT) U_GDV::ZapisTestovychVystupu(Karta, StavDIO);
+    VzorkujPorty(Karta, StavDIO);
+    if (StavDIO.ZapsatDOUT) ZapisPorty(Karta, StavDIO, {});
     VypisZalozka_DIO(4);
     ObnovIRQ();
 }
 
 void TFormGDV::Button2Click() {
     if (Karta.Otevrena == 0) return;
-    U_GDV::NastavSmery(Karta, StavDIO, SlozSmer(Test));
+    const PortyKarty v = NastavSmeryPortu(Karta, StavDIO, SlozSmer(Test));
     VypisZalozka_DIO(1);
-    Panel0(TextSmeru(StavDIO.Smer));
-}
-
-QString TFormGDV::TextSmeru(uint8_t smer) const {
-    QStringList vystupy, vstupy;
-    for (int p = 0; p < GDV_POCET_PORTU; ++p) (JeVystup(p, smer) ? vystupy : vstupy) << QString::number(p);
-    const auto seznam = [](const QStringList& s) { return s.isEmpty() ? QString("žádné") : s.join(", "); };
-    return "Směr portů nastaven – výstupy: " + seznam(vystupy) + "; vstupy: " + seznam(vstupy);
+    Panel0(QString::fromStdString(v.Zprava));
 }
 
 void TFormGDV::Button7Click() {

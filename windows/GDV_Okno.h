@@ -71,8 +71,6 @@ private:
     // The direction byte of a tab's "OUT" buttons, fixed ports by their wiring.
     uint8_t SlozSmer(const RadkyPortu& radky) const;
     static uint8_t Bajt(const std::vector<QCheckBox*>& pole);
-    // What panel 0 says after "Nastavit směr": which ports are outputs and which inputs.
-    QString TextSmeru(uint8_t smer) const;
     // Panel 0 as the Zone5 operations' status sink.
     platform::Panel0 SinkPanel0();
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "drivers/VzorkovaniKarty.h"
+#include "operations/OperaceTestu.h"
 #include "platform/Cas.h"
 #include "cisla/Vstupy.h"
 
@@ -52,16 +53,25 @@ void TFormLXR5120ST::Button10Click() {
     if (!Stav.CitaceBezi) {
         SpustCitaceOkna();
     } else {
-        U_LXR5120ST::ZastavCitace(Karta);
+        ZastavCitaceKarty(Karta);
         CitaceDoKlidu();
     }
     Panel0("Ok");
 }
 
 void TFormLXR5120ST::SpustCitaceOkna() {
-    std::array<U_LXR5120ST::NastaveniCitace, LXR5120_POCET_CITACU> nastaveni;
-    for (size_t c = 0; c < nastaveni.size(); ++c) nastaveni[c] = Stav.Citace[c].Nastaveni;
-    U_LXR5120ST::SpustCitace(Karta, nastaveni);
+    std::vector<NastaveniCitaceTestu> nastaveni(Stav.Citace.size());
+    for (size_t c = 0; c < nastaveni.size(); ++c) {
+        const U_LXR5120ST::NastaveniCitace& n = Stav.Citace[c].Nastaveni;
+        // The card takes the low 24 bits of the range and the preset.
+        nastaveni[c] = {.Rezim = n.Rezim,
+                        .Filtr = n.Filtr,
+                        .ResetPovolen = n.NulovaniR,
+                        .PolaritaResetu = n.PolaritaR,
+                        .Rozsah = n.Rozsah & 0xFFFFFFu,
+                        .Prednastaveni = n.Prednastaveni & 0xFFFFFFu};
+    }
+    SpustCitaceKarty(Karta, nastaveni);
     Citace.UkazBeh(true);
     Stav.CitaceBezi = true;
 }
@@ -69,7 +79,11 @@ void TFormLXR5120ST::SpustCitaceOkna() {
 void TFormLXR5120ST::ObnovCitace() {
     std::array<uint32_t, LXR5120_POCET_CITACU> hodnoty{};
     std::array<uint8_t, LXR5120_POCET_CITACU> stavy{};
-    U_LXR5120ST::CtiCitace(Karta, hodnoty, stavy);
+    const CitaceKarty citace = CtiCitaceKarty(Karta);
+    for (size_t c = 0; c < hodnoty.size() && c < citace.Citace.size(); ++c) {
+        hodnoty[c] = citace.Citace[c].Hodnota;
+        stavy[c] = citace.Citace[c].Stav;
+    }
     const uint64_t ted = platform::Mikrosekundy();
     for (size_t c = 0; c < hodnoty.size(); ++c) {
         Stav.Citace[c].Hodnota = hodnoty[c];

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "drivers/VzorkovaniKarty.h"
+#include "operations/OperaceTestu.h"
 #include "platform/Cas.h"
 #include "windows/BunkaRychlosti.h"
 #include "windows/Mrizka.h"
@@ -55,11 +56,11 @@ TFormLXR5260ST::TFormLXR5260ST(QWidget* vlastnik)
 
 void TFormLXR5260ST::Button8Click() {
     if (Karta.Otevrena == 0) return;
-    U_LXR5260ST::NulujCitace(Karta);
+    const CitaceKarty v = NulujCitaceKarty(Karta);
     ZrusRychlosti();
     for (auto& c : Stav.Citace) c = U_LXR5260ST::CitacLXR5260{};
     UkazCitace();
-    Panel0("Čítače vynulovány");
+    Panel0(QString::fromStdString(v.Zprava));
 }
 
 void TFormLXR5260ST::Button10Click() {
@@ -67,7 +68,7 @@ void TFormLXR5260ST::Button10Click() {
     if (!Stav.CitaceBezi) {
         SpustCitaceOkna();
     } else {
-        U_LXR5260ST::ZastavCitace(Karta);
+        ZastavCitaceKarty(Karta);
         CitaceDoKlidu();
     }
     Panel0("Ok");
@@ -75,7 +76,7 @@ void TFormLXR5260ST::Button10Click() {
 
 void TFormLXR5260ST::SpustCitaceOkna() {
     ZrusRychlosti();
-    U_LXR5260ST::SpustCitace(Karta);
+    SpustCitaceKarty(Karta);
     Button10->setText("Stop");
     Stav.CitaceBezi = true;
 }
@@ -83,7 +84,11 @@ void TFormLXR5260ST::SpustCitaceOkna() {
 void TFormLXR5260ST::ObnovCitace() {
     std::array<uint32_t, LXR5260_POCET_CITACU> hodnoty{};
     std::array<uint8_t, LXR5260_POCET_CITACU> vstupy{};
-    U_LXR5260ST::CtiCitace(Karta, hodnoty, vstupy);
+    const CitaceKarty citace = CtiCitaceKarty(Karta);
+    for (size_t n = 0; n < hodnoty.size() && n < citace.Citace.size(); ++n) {
+        hodnoty[n] = citace.Citace[n].Hodnota;
+        vstupy[n] = citace.Citace[n].Stav;
+    }
     for (size_t n = 0; n < hodnoty.size(); ++n) Stav.Citace[n] = {hodnoty[n], vstupy[n]};
     UkazCitace();
     const uint64_t ted = platform::Mikrosekundy();

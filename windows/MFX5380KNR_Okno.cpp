@@ -14,6 +14,7 @@
 #include "memory/Texty.h"
 #include "operations/OperaceFirmware.h"
 #include "operations/OperaceKonfigurace.h"
+#include "operations/OperaceTestu.h"
 #include "platform/Cas.h"
 #include "windows/GrafAIN.h"
 #include "windows/Mrizka.h"
@@ -140,7 +141,7 @@ void TFormMFX5380KNR::VytvorTestovaciZalozky(bool sAOUT) {
 TFormMFX5380KNR::~TFormMFX5380KNR() { FormClose(); }
 
 void TFormMFX5380KNR::KrokyPoOtevreni() {
-    StavMF.DOUT = U_MFX5380K::CtiDOUT(Karta);
+    StavMF.DOUT = CtiDigitalniVystupy(Karta).Precteno;
     for (int n = 0; n < 8; ++n) CheckBoxDOUT[static_cast<size_t>(n)]->setChecked((StavMF.DOUT >> n) & 1u);
     NezapsaneDOUT->Zapsano();
 }
@@ -153,8 +154,7 @@ void TFormMFX5380KNR::ComboBoxZesileniChange(int kanal) {
     StavMF.AIN[static_cast<size_t>(kanal)].Zesileni = zesileni;
     NastavBunku(StringGrid4, kanal + 1, 2,
                 QString::fromStdString(U_MFX5380K::NazevRozsahuAIN(static_cast<uint8_t>(zesileni))));
-    std::string zprava;
-    U_MFX5380K::NastavAIN(Karta, StavMF, zprava);
+    NastavZesileniAIN(Karta, ZesileniOkna());
 }
 
 void TFormMFX5380KNR::Button9Click() {
@@ -187,14 +187,24 @@ void TFormMFX5380KNR::Button10Click() {
     if (StavMF.CitaceBezi == 0) {
         SpustCitaceOkna();
     } else {
-        U_MFX5380K::ZastavCitace(Karta);
+        ZastavCitaceKarty(Karta);
         CitaceDoKlidu();
     }
     Panel0("Ok");
 }
 
 void TFormMFX5380KNR::SpustCitaceOkna() {
-    U_MFX5380K::SpustCitace(Karta, StavMF.CNT);
+    std::vector<NastaveniCitaceTestu> nastaveni(StavMF.CNT.size());
+    for (size_t c = 0; c < nastaveni.size(); ++c) {
+        const U_MFX5380K::CitacMF& citac = StavMF.CNT[c];
+        nastaveni[c] = {.Rezim = citac.Rezim,
+                        .Filtr = citac.Filtr,
+                        .ResetPovolen = citac.ResetPovolen != 0,
+                        .PolaritaResetu = citac.PolaritaResetu,
+                        .Rozsah = citac.Rozsah,
+                        .Prednastaveni = citac.Prednastaveni};
+    }
+    SpustCitaceKarty(Karta, nastaveni);
     Citace.UkazBeh(true);
     StavMF.CitaceBezi = 1;
 }
@@ -202,11 +212,20 @@ void TFormMFX5380KNR::SpustCitaceOkna() {
 void TFormMFX5380KNR::ObnovZalozky() {
     // The acquisition lets the window process events while it waits: the window may
     // be closed meanwhile, and then nothing more touches the card.
-    const auto blok = U_MFX5380K::CtiBlokAIN(Karta);
-    if (!blok) return;
+    const AnalogoveVstupy vstupy = AkviziceAIN(Karta, ZesileniOkna(), std::nullopt);
+    if (vstupy.Stav != VysledekTestu::Hotovo) return;
     // Nothing between here and the counters lets the window process events, so the
     // connection cannot close while the block is being stored and shown.
-    U_MFX5380K::UlozBlokAIN(*blok, StavMF);
+    for (size_t k = 0; k < StavMF.AIN.size(); ++k) {
+        StavMF.AIN[k].Kod = vstupy.Kody[k];
+        StavMF.AIN[k].Hodnota = vstupy.Volty[k];
+    }
+    StavMF.DINNizky = static_cast<uint8_t>(vstupy.DIN & 0xFF);
+    StavMF.DINVysoky = static_cast<uint8_t>(vstupy.DIN >> 8);
+    for (int n = 0; n < 8; ++n) {
+        StavMF.DINNizkyBity[static_cast<size_t>(n)] = (StavMF.DINNizky >> n) & 1;
+        StavMF.DINVysokyBity[static_cast<size_t>(n)] = (StavMF.DINVysoky >> n) & 1;
+    }
     {
         // The plot and the grid show the same values of this refresh.
         std::array<double, 8> volty{};
@@ -227,7 +246,11 @@ void TFormMFX5380KNR::ObnovZalozky() {
     }
     if (StavMF.CitaceBezi != 0) {
         if (Karta.Otevrena == 0) return;
-        U_MFX5380K::CtiCitace(Karta, StavMF.CNT);
+        const CitaceKarty citace = CtiCitaceKarty(Karta);
+        for (size_t c = 0; c < StavMF.CNT.size() && c < citace.Citace.size(); ++c) {
+            StavMF.CNT[c].Hodnota = citace.Citace[c].Hodnota;
+            StavMF.CNT[c].Stav = citace.Citace[c].Stav;
+        }
         const uint64_t ted = platform::Mikrosekundy();
         for (size_t c = 0; c < StavMF.CNT.size(); ++c) {
             Citace.UkazCitac(static_cast<int>(c), StavMF.CNT[c].Hodnota, StavMF.CNT[c].Stav, ted, StavMF.CNT[c].Rozsah);
@@ -235,10 +258,16 @@ void TFormMFX5380KNR::ObnovZalozky() {
     }
     if (StavMF.ZapsatDOUT != 0) {
         StavMF.ZapsatDOUT = 0;
-        U_MFX5380K::ZapisDOUT(Karta, StavMF.DOUT);
+        NastavDigitalniVystupy(Karta, StavMF.DOUT);
     }
     ObnovDalsi();
     ObnovIRQ();
+}
+
+ZesileniAIN TFormMFX5380KNR::ZesileniOkna() const {
+    ZesileniAIN z{};
+    for (size_t k = 0; k < z.size(); ++k) z[k] = StavMF.AIN[k].Zesileni;
+    return z;
 }
 
 void TFormMFX5380KNR::CitaceDoKlidu() {

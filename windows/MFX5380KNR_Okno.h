@@ -8,6 +8,7 @@
 
 #include "drivers/U_MFX5380K.h"
 #include "memory/KonfiguraceMCU.h"
+#include "operations/OperaceTestu.h"
 #include "windows/NezapsaneHodnoty.h"
 #include "windows/OknoKartySFirmwarem.h"
 #include "windows/SpolecneZalozky.h"
@@ -46,6 +47,8 @@ protected:
     bool SpustTestIRQ(std::string& zprava) override;
     void ObnovZalozky() override;
     void CitaceDoKlidu() override;
+    // The gains of the window's lists, as the input scan takes them.
+    ZesileniAIN ZesileniOkna() const;
     bool CitaceBezi() const override { return StavMF.CitaceBezi != 0; }
     void SpustCitaceOkna() override;
     void ObnovTestovaciPrvky() override;

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "windows/Mrizka.h"
+#include "operations/OperaceTestu.h"
 #include "windows/Tlacitko.h"
 #include "cisla/Vstupy.h"
 
@@ -109,12 +110,11 @@ TFormMFX5380KP::TFormMFX5380KP(QWidget* vlastnik) : TFormMFX5380KNR(vlastnik, tr
 
 void TFormMFX5380KP::KrokyPoOtevreni() {
     TFormMFX5380KNR::KrokyPoOtevreni();
-    const auto kody = U_MFX5380K::CtiAOUT(Karta);
-    const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(Karta);
+    const AnalogoveVystupy v = CtiAnalogoveVystupy(Karta);
     for (size_t i = 0; i < 2; ++i) {
-        StavMF.AOUT[i].Kod = kody[i];
-        StavMF.AOUT[i].Rozsah = rozsahy[i];
-        EditAOUT[i]->setText(TextNapeti(rozsahy[i], kody[i]));
+        StavMF.AOUT[i].Kod = v.Kody[i];
+        StavMF.AOUT[i].Rozsah = v.Rozsahy[i];
+        EditAOUT[i]->setText(TextNapeti(v.Rozsahy[i], v.Kody[i]));
     }
     NezapsaneAOUT->Zapsano();
 }
@@ -122,13 +122,12 @@ void TFormMFX5380KP::KrokyPoOtevreni() {
 void TFormMFX5380KP::ObnovDalsi() {
     if (StavMF.ZapsatAOUT != 0) {
         StavMF.ZapsatAOUT = 0;
-        U_MFX5380K::ZapisAOUT(Karta, StavMF.AOUT[0].Kod, StavMF.AOUT[1].Kod);
+        ZapisKodyAOUT(Karta, {StavMF.AOUT[0].Kod, StavMF.AOUT[1].Kod});
     }
-    const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(Karta);
+    const AnalogoveVystupy v = CtiRozsahyAnalogovychVystupu(Karta);
     for (size_t i = 0; i < 2; ++i) {
-        StavMF.AOUT[i].Rozsah = rozsahy[i];
-        NastavBunku(StringGrid8, static_cast<int>(i) + 1, 1,
-                    QString::fromStdString(U_MFX5380K::NazevRozsahuAOUT(rozsahy[i])));
+        StavMF.AOUT[i].Rozsah = v.Rozsahy[i];
+        NastavBunku(StringGrid8, static_cast<int>(i) + 1, 1, QString::fromStdString(v.NazvyRozsahu[i]));
     }
 }
 

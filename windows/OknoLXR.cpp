@@ -7,6 +7,7 @@
 
 #include "drivers/ThreadIRQ.h"
 #include "drivers/U_LXR.h"
+#include "operations/OperaceTestu.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 
@@ -65,7 +66,7 @@ OknoLXR::~OknoLXR() { FormClose(); }
 
 void OknoLXR::KrokyPoOtevreni() {
     U_LXR::TStavLXR& stav = StavLXR();
-    stav.DOUT = U_LXR::CtiDOUT(Karta);
+    stav.DOUT = CtiDigitalniVystupy(Karta).Precteno;
     for (size_t n = 0; n < CheckBoxDOUT.size(); ++n) CheckBoxDOUT[n]->setChecked((stav.DOUT >> n) & 1u);
     stav.RTDOUT = 0;
     for (QCheckBox* c : CheckBoxRTDOUT) c->setChecked(false);
@@ -86,11 +87,13 @@ void OknoLXR::ObnovZalozky() {
     // Nothing here lets the window process events: the refresh's register accesses
     // follow each other without any other access of the window between them.
     U_LXR::TStavLXR& stav = StavLXR();
-    U_LXR::CtiVstupy(Karta, stav);
+    const DigitalniVstupy vstupy = CtiDigitalniVstupy(Karta);
+    stav.DIN = static_cast<uint8_t>(vstupy.Hodnota);
+    for (size_t n = 0; n < stav.DINBity.size() && n < vstupy.Bity.size(); ++n) stav.DINBity[n] = vstupy.Bity[n];
     for (int n = 0; n < 8; ++n) NastavBunku(StringGrid9, n + 1, 1, Bit(stav.DIN, n));
     if (stav.ZapsatVystupy) {
         stav.ZapsatVystupy = false;
-        U_LXR::ZapisVystupy(Karta, stav.DOUT, stav.RTDOUT);
+        NastavDigitalniVystupy(Karta, stav.DOUT, stav.RTDOUT);
     }
     if (stav.CitaceBezi) {
         if (Karta.Otevrena == 0) return;

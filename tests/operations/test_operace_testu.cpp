@@ -177,7 +177,9 @@ TEST_F(OperaceTestu, CountersStartStopClearRead) {
     const uint32_t zastaveno = CtiCitaceKarty(karta).Citace[1].Hodnota;
     Pockej(1000);
     EXPECT_EQ(CtiCitaceKarty(karta).Citace[1].Hodnota, zastaveno);
-    ASSERT_EQ(NulujCitaceKarty(karta).Stav, VysledekTestu::Hotovo);
+    const CitaceKarty nulovani = NulujCitaceKarty(karta);
+    ASSERT_EQ(nulovani.Stav, VysledekTestu::Hotovo);
+    EXPECT_EQ(nulovani.Zprava, "Čítače vynulovány");
     const CitaceKarty c = CtiCitaceKarty(karta);
     EXPECT_EQ(c.Citace[0].Hodnota, 0u);
     EXPECT_EQ(c.Citace[1].Hodnota, 0u);
