@@ -168,10 +168,11 @@ private:
                                                      std::lock_guard z(m_);
                                                      stav_ = s;
                                                  },
-                                                 nullptr, [this] {
-                                                     std::lock_guard z(m_);
-                                                     return konec_;
-                                                 }});
+                                                 nullptr},
+                                                [this] {
+                                                    std::lock_guard z(m_);
+                                                    return konec_;
+                                                });
         std::lock_guard z(m_);
         vysledek_ = v;
         stav_ = v.Stav;

@@ -240,12 +240,12 @@ TEST_F(ZaznamCas, TheCallersEndEndsALongWaitSoon) {
             text += t;
             return true;
         },
-        {nullptr, nullptr, [&] {
-             // Asked after the first row and at every step of the wait: the end comes
-             // half-way through the wait for the second row.
-             konec = konec || cas.Ns() >= zacatekNs + 30'000'000'000ull;
-             return konec;
-         }});
+        {}, [&] {
+            // Asked after the first row and at every step of the wait: the end comes
+            // half-way through the wait for the second row.
+            konec = konec || cas.Ns() >= zacatekNs + 30'000'000'000ull;
+            return konec;
+        });
     EXPECT_EQ(r.Konec, KonecZaznamu::Pozadavek);
     EXPECT_EQ(r.Stav.Radku, 1u);
     EXPECT_EQ(Tabulka::Z(text).radky.size(), 1u);
