@@ -152,8 +152,15 @@ int PrikazDout(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) 
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     const auto hodnota = CisloZRadky(volby.argumenty[1], 0xFF);
     if (!hodnota) return Odmitni(err, "VALUE", volby.argumenty[1], "bajt 0x00 až 0xFF (bit n = DOUTn)");
+    std::optional<unsigned> rtdout;
+    if (volby.Ma("rtdout")) {
+        rtdout = CisloZRadky(volby.Hodnota("rtdout"), 0xFF);
+        if (!rtdout) return Odmitni(err, "--rtdout", volby.Hodnota("rtdout"), "bajt 0x00 až 0xFF (bit n = RTDOUTn)");
+    }
     return SOtevrenouKartou(index, {}, err, [&](TKarta& karta) {
-        const DigitalniVystupy v = ZapisDigitalniVystupy(karta, static_cast<uint8_t>(*hodnota));
+        const auto bajt = static_cast<uint8_t>(*hodnota);
+        const DigitalniVystupy v = rtdout ? ZapisDigitalniVystupySRTDOUT(karta, bajt, static_cast<uint8_t>(*rtdout))
+                                          : ZapisDigitalniVystupy(karta, bajt);
         if (v.Stav == VysledekTestu::NeniNaKarte || v.Stav == VysledekTestu::ChybaHodnot) {
             return Navrat(v.Stav, v.Zprava, err);
         }
@@ -163,6 +170,7 @@ int PrikazDout(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) 
             j["model"] = Model(karta);
             j["written"] = v.Zapsano;
             j["readBack"] = v.Precteno;
+            if (v.RTDOUT) j["rtdout"] = *v.RTDOUT;
             j["bits"] = Json::array();
             for (size_t n = 0; n < v.Pocet; ++n) j["bits"].push_back((v.Precteno >> n) & 1u);
             out << j.dump() << '\n';

@@ -17,7 +17,7 @@ struct VolbyPrikazu;
 int PrikazAin(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
 // `trivalo din INDEX [--json]`
 int PrikazDin(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
-// `trivalo dout INDEX VALUE [--json]`
+// `trivalo dout INDEX VALUE [--rtdout 0xNN] [--json]`
 int PrikazDout(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
 // `trivalo aout INDEX [--aout0 V] [--aout1 V] [--json]`
 int PrikazAout(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);

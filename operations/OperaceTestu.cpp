@@ -220,14 +220,15 @@ DigitalniVystupy CtiDigitalniVystupy(TKarta& karta) {
     return v;
 }
 
-DigitalniVystupy ZapisDigitalniVystupy(TKarta& karta, uint8_t hodnota) {
-    if (!Multifunkcni(karta) && !Citacova(karta)) {
-        return NeniNaKarte<DigitalniVystupy>(karta, "nemá digitální výstupy DOUT (porty: trivalo ports)");
-    }
+namespace {
+
+DigitalniVystupy ZapisAZpet(TKarta& karta, uint8_t hodnota, std::optional<uint8_t> rtdout) {
     DigitalniVystupy v;
     v.Pocet = 8;
     v.Zapsano = hodnota;
+    v.RTDOUT = rtdout;
     if (Multifunkcni(karta)) U_MFX5380K::ZapisDOUT(karta, hodnota);
+    else if (rtdout) U_LXR::ZapisVystupy(karta, hodnota, *rtdout);
     else U_LXR::ZapisDOUT(karta, hodnota);
     v.Precteno = CtiDOUT(karta);
     if (v.Precteno != hodnota) {
@@ -240,6 +241,20 @@ DigitalniVystupy ZapisDigitalniVystupy(TKarta& karta, uint8_t hodnota) {
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = kTestDataZapsana;
     return v;
+}
+
+}  // namespace
+
+DigitalniVystupy ZapisDigitalniVystupy(TKarta& karta, uint8_t hodnota) {
+    if (!Multifunkcni(karta) && !Citacova(karta)) {
+        return NeniNaKarte<DigitalniVystupy>(karta, "nemá digitální výstupy DOUT (porty: trivalo ports)");
+    }
+    return ZapisAZpet(karta, hodnota, std::nullopt);
+}
+
+DigitalniVystupy ZapisDigitalniVystupySRTDOUT(TKarta& karta, uint8_t dout, uint8_t rtdout) {
+    if (!Citacova(karta)) return NeniNaKarte<DigitalniVystupy>(karta, "nemá výstupy RTDOUT");
+    return ZapisAZpet(karta, dout, rtdout);
 }
 
 DigitalniVystupy NastavDigitalniVystupy(TKarta& karta, uint8_t dout, std::optional<uint8_t> rtdout) {

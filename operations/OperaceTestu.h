@@ -94,6 +94,7 @@ struct DigitalniVystupy {
     size_t Pocet = 0;    // outputs: 8
     uint8_t Zapsano = 0;   // the byte written (a write)
     uint8_t Precteno = 0;  // the byte read back from the output register
+    std::optional<uint8_t> RTDOUT;  // the RTDOUT byte written (a counter card's write with it)
 };
 
 // DOUT0-DOUT7 read from the output register.
@@ -101,6 +102,9 @@ DigitalniVystupy CtiDigitalniVystupy(TKarta& karta);
 // The byte written to DOUT0-DOUT7 (bit n = DOUTn), then read back; a byte read back
 // that differs is VysledekTestu::Selhala. The outputs keep the value afterwards.
 DigitalniVystupy ZapisDigitalniVystupy(TKarta& karta, uint8_t hodnota);
+// A counter card's DOUT byte and then its RTDOUT byte (RTDOUTn = bit n) written, as the
+// tab's "Zapsat" writes them; DOUT read back as above (RTDOUT cannot be read).
+DigitalniVystupy ZapisDigitalniVystupySRTDOUT(TKarta& karta, uint8_t dout, uint8_t rtdout);
 
 // The outputs written without a read back (a window's refresh); on a counter card
 // with `rtdout` the RTDOUT byte after the DOUT byte.

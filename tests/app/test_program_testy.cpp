@@ -83,6 +83,7 @@ TEST_F(ProgramTestu, DigitalInputsAndOutputs) {
     EXPECT_EQ(d["readBack"], 0xA5);
     EXPECT_EQ(d["bits"], Bity(0xA5, 8));
     EXPECT_EQ(Spust("dout 3 129").vystup, "DOUT0-DOUT7: 1 0 0 0 0 0 0 1  (0x81)\n");
+    EXPECT_EQ(Json("dout 3 0x0F --rtdout 0xF0 --json")["rtdout"], 0xF0);
 }
 
 TEST_F(ProgramTestu, AnalogOutputsInTheJumpersRanges) {
@@ -178,6 +179,9 @@ TEST_F(ProgramTestu, RefusedValuesAndMissingFunctions) {
         {"counters 2", 1, "Karta GDV-5930S nemá čítače"},
         {"counters 4 start --mode 0=x2", 1, "Karta LXR-5260S nemá nastavení čítačů"},
         {"ports 0", 1, "Karta MFX-5380KN (index 0) není karta digitálních vstupů a výstupů"},
+        {"dout 0 1 --rtdout 1", 1, "Karta MFX-5380KN nemá výstupy RTDOUT"},
+        {"dout 3 1 --rtdout 256", 2,
+         "Chyba zadaných hodnot – --rtdout: „256“ (povoleno: bajt 0x00 až 0xFF (bit n = RTDOUTn))"},
         {"din 7", 1, "V přehledu karet není karta s indexem 7"},
     };
     for (const auto& p : pripady) {

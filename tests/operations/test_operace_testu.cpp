@@ -10,6 +10,8 @@
 #include "access/U_Kx.h"
 #include "operations/OperaceTestu.h"
 #include "platform/Cas.h"
+#include "sim/KartaSim.h"
+#include "sim/ModelLXR.h"
 #include "sim/Simulator.h"
 #include "tests/sim/KartaNaSimulatoru.h"
 
@@ -110,6 +112,14 @@ TEST_F(OperaceTestu, CounterCardInputsAndOutputs) {
     const DigitalniVystupy w = ZapisDigitalniVystupy(karta, 0x81);
     EXPECT_EQ(w.Stav, VysledekTestu::Hotovo);
     EXPECT_EQ(w.Precteno, 0x81);
+    // The tab's "Zapsat": DOUT, then RTDOUT; DOUT read back.
+    const DigitalniVystupy r = ZapisDigitalniVystupySRTDOUT(karta, 0x3C, 0xA5);
+    EXPECT_EQ(r.Stav, VysledekTestu::Hotovo);
+    EXPECT_EQ(r.Precteno, 0x3C);
+    uint8_t rtdout = 0;
+    sim::Karta(2)->SModelem(sim::Okno::BAR11,
+                            [&](sim::ModelOkna& m) { rtdout = dynamic_cast<sim::ModelLXR&>(m).RTDOUT(); });
+    EXPECT_EQ(rtdout, 0xA5);
 }
 
 // A family without the function: its text, nothing else.
@@ -118,6 +128,7 @@ TEST_F(OperaceTestu, FunctionsTheFamilyLacks) {
     EXPECT_EQ(CtiAnalogoveVstupy(karta).Zprava, "Karta GDV-5930S nemá analogové vstupy");
     EXPECT_EQ(CtiDigitalniVstupy(karta).Stav, VysledekTestu::NeniNaKarte);
     EXPECT_EQ(ZapisDigitalniVystupy(karta, 1).Stav, VysledekTestu::NeniNaKarte);
+    EXPECT_EQ(ZapisDigitalniVystupySRTDOUT(karta, 1, 1).Zprava, "Karta GDV-5930S nemá výstupy RTDOUT");
     EXPECT_EQ(CtiAnalogoveVystupy(karta).Stav, VysledekTestu::NeniNaKarte);
     const CitaceKarty c = CtiCitaceKarty(karta);
     EXPECT_EQ(c.Stav, VysledekTestu::NeniNaKarte);
