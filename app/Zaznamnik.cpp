@@ -11,10 +11,14 @@ namespace {
 constexpr uint64_t kKrokCekaniUs = 50'000;  // how often a wait asks whether to end
 constexpr int kZkusebnichVzorku = 3;
 
+bool KonecPozadovan(const KonecZaznamuVolajiciho& konec) {
+    return platform::UkonceniPozadovano() || (konec && konec());
+}
+
 // Waits until the monotonic clock reads `do`; false when an end is asked for first.
-bool CekejDo(uint64_t doUs) {
+bool CekejDo(uint64_t doUs, const KonecZaznamuVolajiciho& konec) {
     for (;;) {
-        if (platform::UkonceniPozadovano()) return false;
+        if (KonecPozadovan(konec)) return false;
         const uint64_t ted = platform::Mikrosekundy();
         if (ted >= doUs) return true;
         platform::SpiMikrosekundy(std::min(doUs - ted, kKrokCekaniUs));
@@ -24,7 +28,7 @@ bool CekejDo(uint64_t doUs) {
 }  // namespace
 
 VysledekZaznamu Zaznamenavej(VzorkovaniKarty& vzorkovani, const NastaveniZaznamu& n, const ZapisZaznamu& zapis,
-                            const SledovaniZaznamu& sledovani) {
+                            const SledovaniZaznamu& sledovani, const KonecZaznamuVolajiciho& konec) {
     VysledekZaznamu v;
     const std::vector<SloupecZaznamu>& sloupce = vzorkovani.Sloupce();
     const std::string hlavicka = HlavickaZaznamu(sloupce, n.Format);
@@ -40,7 +44,7 @@ VysledekZaznamu Zaznamenavej(VzorkovaniKarty& vzorkovani, const NastaveniZaznamu
         if (n.PocetRadku && v.Stav.Radku >= *n.PocetRadku) break;
         uint64_t splatny = slot * interval;
         if (n.DelkaUs && splatny >= *n.DelkaUs) break;
-        if (!CekejDo(start + splatny)) {
+        if (!CekejDo(start + splatny, konec)) {
             v.Konec = KonecZaznamu::Pozadavek;
             return v;
         }
@@ -69,7 +73,7 @@ VysledekZaznamu Zaznamenavej(VzorkovaniKarty& vzorkovani, const NastaveniZaznamu
         v.Stav.UplynuloUs = ted;
         ++slot;
         if (sledovani.Prubeh) sledovani.Prubeh(v.Stav);
-        if (platform::UkonceniPozadovano()) {
+        if (KonecPozadovan(konec)) {
             v.Konec = KonecZaznamu::Pozadavek;
             return v;
         }

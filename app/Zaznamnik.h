@@ -54,10 +54,15 @@ struct SledovaniZaznamu {
     std::function<void(uint64_t splatnyUs, uint64_t zacatekUs, uint64_t konecUs)> Vzorek;
 };
 
+// An end asked for by the caller (a script's recording closed), asked where an end from
+// outside is; empty: none.
+using KonecZaznamuVolajiciho = std::function<bool()>;
+
 // Writes the header, then samples until the recording ends. `vzorkovani` has been
 // started (Zacni); stopping it is the caller's.
 VysledekZaznamu Zaznamenavej(VzorkovaniKarty& vzorkovani, const NastaveniZaznamu& nastaveni,
-                            const ZapisZaznamu& zapis, const SledovaniZaznamu& sledovani = {});
+                            const ZapisZaznamu& zapis, const SledovaniZaznamu& sledovani = {},
+                            const KonecZaznamuVolajiciho& konec = {});
 
 // The shortest interval the card allows: what the longest of a few trial samples took,
 // rounded up to whole milliseconds. Nothing, with the reason, when the card does not

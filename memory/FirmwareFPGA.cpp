@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -91,6 +92,15 @@ bool ZalohujFirmware(TKarta& karta, const platform::Hlaseni& hlaseni, const std:
         duvod = platform::NativniCesta(rozpracovana) + ": " + duvod;
         return selhani(soubor);
     }
+    // A backup left by an exception (a script's Ctrl+C raised from the progress sink
+    // between two blocks) leaves no unfinished file behind either.
+    struct ZahodPriVyjimce {
+        platform::NovySoubor& Soubor;
+        const int Vyjimek = std::uncaught_exceptions();
+        ~ZahodPriVyjimce() {
+            if (std::uncaught_exceptions() > Vyjimek) Soubor.Zahod();
+        }
+    } zahod{soubor};
     VRP_Init(karta.BAR05);
     const std::string faze = kFazeZalohyFirmware + platform::NativniCesta(cesta);
     std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};

@@ -10,6 +10,8 @@ BUILD_DIR=${BUILD_DIR:-$TRIVALO_ROOT/build}
 # ccache (a rebuild, or a second checkout's build, reuses what was compiled before),
 # qt6-translations-l10n (Qt's own texts in Czech: the file dialog, context menus).
 TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales ccache qt6-translations-l10n"
+# The Python module and its tests: pybind11, Python's headers and pytest.
+TRIVALO_PACKAGES="$TRIVALO_PACKAGES python3-dev python3-pytest pybind11-dev python3-pybind11"
 
 # Installs the packages named (by default TRIVALO_PACKAGES) that are missing.
 trivalo_install_packages() {

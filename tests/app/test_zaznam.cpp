@@ -224,6 +224,34 @@ TEST_F(ZaznamCas, AnEndAskedForDuringALongWaitEndsItSoon) {
     EXPECT_EQ(Tabulka::Z(text).radky.size(), 1u);
 }
 
+// The caller's own end (a script closing its recording) ends a long wait the same way,
+// without any end from outside.
+TEST_F(ZaznamCas, TheCallersEndEndsALongWaitSoon) {
+    platform::ZachytUkonceni zachyt;
+    SkriptovaneVzorkovani v(cas, [](int) { return 1000; });
+    NastaveniZaznamu n;
+    n.IntervalUs = 60'000'000;
+    bool konec = false;
+    const uint64_t zacatekNs = cas.Ns();
+    std::string text;
+    const VysledekZaznamu r = Zaznamenavej(
+        v, n,
+        [&](const std::string& t, std::string&) {
+            text += t;
+            return true;
+        },
+        {}, [&] {
+            // Asked after the first row and at every step of the wait: the end comes
+            // half-way through the wait for the second row.
+            konec = konec || cas.Ns() >= zacatekNs + 30'000'000'000ull;
+            return konec;
+        });
+    EXPECT_EQ(r.Konec, KonecZaznamu::Pozadavek);
+    EXPECT_EQ(r.Stav.Radku, 1u);
+    EXPECT_EQ(Tabulka::Z(text).radky.size(), 1u);
+    EXPECT_FALSE(platform::UkonceniPozadovano());
+}
+
 // ---------------------------------------------------------------------------------
 // The families on the simulator: each row against the signals the simulator puts on
 // the inputs, at the instant of that row's sample.
