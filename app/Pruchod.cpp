@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "drivers/Identifikace.h"
+#include "history/Historie.h"
 #include "link/VRP.h"
 
 bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& karta) {
@@ -15,6 +16,7 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
         panel0(zprava);
         return false;
     }
+    historie::NastavVerzeKnihovny(TextVerze(prehled.InfoKnihovny.VerzeDriver));
     if (prehled.InfoKnihovny.PocetKaret == 0) {
         panel0("Nenalezena karta s řadičem OX952");
         return false;
@@ -58,6 +60,7 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
             hlas(zprava, k);
         }
         if (!ZavriKartu(slot, zprava)) hlas(zprava, k);
+        historie::Videna(slot);
         ++k;
     }
     panel0("Ok");

@@ -10,6 +10,9 @@ BUILD_DIR=${BUILD_DIR:-$TRIVALO_ROOT/build}
 # ccache (a rebuild, or a second checkout's build, reuses what was compiled before),
 # qt6-translations-l10n (Qt's own texts in Czech: the file dialog, context menus).
 TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales ccache qt6-translations-l10n"
+# The card history: SQLite (the local file), libpq (a shared PostgreSQL server), OpenSSL's
+# libcrypto (SHA-256 of firmware files), and the PostgreSQL server the tests start.
+TRIVALO_PACKAGES="$TRIVALO_PACKAGES libsqlite3-dev sqlite3 libpq-dev libssl-dev postgresql"
 
 # Installs the packages named (by default TRIVALO_PACKAGES) that are missing.
 trivalo_install_packages() {
