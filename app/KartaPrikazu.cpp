@@ -38,9 +38,9 @@ bool Slouzi(const TKarta& k, Potreba potreba) {
     if (r == nullptr) return false;
     switch (potreba) {
         case Potreba::ObrazFpga: return r->ObrazFpga;
-        case Potreba::KonfiguracniPamet: return r->KonfiguracniBlok;
+        case Potreba::KonfiguracniPamet: return r->KonfiguracniBlok != nullptr;
         case Potreba::DigitalniIO: return r->DigitalniIO != nullptr;
-        case Potreba::AnalogoveVystupy: return NajdiModel(k.KodModelu)->AnalogoveVystupy;
+        case Potreba::AnalogoveVystupy: return AnalogoveVystupyKarty(k.KodModelu) != nullptr;
         case Potreba::Zaznam: return r->Zaznam != nullptr;
     }
     return false;

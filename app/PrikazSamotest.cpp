@@ -14,6 +14,7 @@
 #include "app/Pruchod.h"
 #include "kontroly/Protokol.h"
 #include "kontroly/TestKarty.h"
+#include "operations/OperaceTestu.h"
 #include "platform/Soubory.h"
 
 namespace {
@@ -101,19 +102,21 @@ int PrikazSamotest(const VolbyPrikazu& volby, std::ostream& out, std::ostream& e
         }
         err << "Test karty " << radek << ": " << karta.Model << " ...\n";
         const int vysledek = SOtevrenouKartou(karta, err, [&] {
-            ProtokolKarty p = TestujKartu(karta, propojka ? &*propojka : nullptr, kVerzeProgramu,
-                                          [&](const std::string& t) { err << t << '\n'; });
-            p.Radek = radek;
-            int r = p.VPoradku() ? kUspech : kSelhani;
+            ZadaniTestu zadani;
+            zadani.Zapojeni = propojka ? &*propojka : nullptr;
+            zadani.Radek = radek;
+            zadani.Prubeh = [&](const std::string& t) { err << t << '\n'; };
+            const TestKarty test = OtestujKartu(karta, zadani);
+            const ProtokolKarty& p = test.Protokol;
+            int r = test.Stav == VysledekTestu::VPoradku ? kUspech : kSelhani;
             nlohmann::ordered_json j = ProtokolJson(p);
             if (sProtokolem) {
-                std::vector<std::string> soubory;
-                std::string chyba;
-                if (UlozProtokol(p, slozka, soubory, chyba)) {
-                    for (const auto& s : soubory) err << "Protokol: " << platform::NativniCesta(s) << '\n';
-                    j["reportFiles"] = soubory;
+                const UlozeniProtokolu u = UlozProtokolDoSlozky(p, slozka);
+                if (u.Ulozen) {
+                    for (const auto& s : u.Soubory) err << "Protokol: " << platform::NativniCesta(s) << '\n';
+                    j["reportFiles"] = u.Soubory;
                 } else {
-                    err << "Chyba zápisu protokolu: " << chyba << '\n';
+                    err << "Chyba zápisu protokolu: " << u.Chyba << '\n';
                     r = kSelhani;
                 }
             }

@@ -11,10 +11,10 @@
 #include <optional>
 #include <ostream>
 
-#include "drivers/Rodiny.h"
 #include "app/KartaPrikazu.h"
 #include "app/PrikazovaRadka.h"
 #include "app/Zaznamnik.h"
+#include "operations/OperaceZaznamu.h"
 #include "platform/Cas.h"
 #include "platform/NovySoubor.h"
 #include "platform/Program.h"
@@ -123,10 +123,6 @@ bool CtiVolby(const VolbyPrikazu& v, VolbyZaznamu& z, std::ostream& err) {
 
 // The recording on the opened card.
 int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::ostream& err) {
-    const PopisRodiny* rodina = RodinaKarty(karta.KodModelu);
-    const PopisZaznamu* popis = rodina != nullptr ? rodina->Zaznam : nullptr;
-    if (popis == nullptr) return kSelhani;  // only recordable cards were let through
-
     // From before the card is set up: an end asked for from here on still ends the
     // recording its own way.
     platform::ZachytUkonceni zachyt;
@@ -144,11 +140,12 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
     }
     if (z.soubor.empty() && &out == &std::cout) platform::StandardniVystupBinarne();
 
-    const std::unique_ptr<VzorkovaniKarty> vzorkovani = popis->Vzorkovani(karta);
-    vzorkovani->Zacni();
+    const std::unique_ptr<SezeniZaznamu> sezeni = SezeniZaznamu::Zacni(karta, duvod);
+    if (sezeni == nullptr) return kSelhani;  // only recordable cards were let through
+    VzorkovaniKarty* const vzorkovani = &sezeni->Vzorkovani();
     const auto nejkratsi = NejkratsiIntervalUs(*vzorkovani, duvod);
     if (!nejkratsi) {
-        vzorkovani->Skonci();
+        sezeni->Skonci();
         err << duvod << '\n';
         return kSelhani;
     }
@@ -213,7 +210,7 @@ int ZaznamNaKarte(const TKarta& karta, VolbyZaznamu& z, std::ostream& out, std::
     PrubehZaznamu prubeh(err);
     const VysledekZaznamu v = Zaznamenavej(*vzorkovani, z.nastaveni, zapis,
                                            {[&](const StavZaznamu& s) { prubeh.Ukaz(s); }, nullptr});
-    vzorkovani->Skonci();
+    sezeni->Skonci();
     prubeh.Ukonci();
 
     int navrat = kUspech;

@@ -20,7 +20,7 @@
 #include "app/Pruchod.h"
 #include "drivers/Rodiny.h"
 #include "drivers/IdentitaKarty.h"
-#include "drivers/U_MFX5380K.h"
+#include "drivers/TestRodiny.h"
 #include "memory/FirmwareFPGA.h"
 #include "memory/KonfiguraceMCU.h"
 #include "memory/Texty.h"
@@ -218,17 +218,17 @@ void VypisIdentitu(const TKarta& k, std::ostream& out) {
 // their jumpers select.
 void VypisVystupy(const TKarta& karta, std::ostream& out) {
     const PopisRodiny* r = RodinaKarty(karta.KodModelu);
-    if (r == nullptr || !r->KonfiguracniBlok) return;
-    const ModelKarty* m = NajdiModel(karta.KodModelu);
+    if (r == nullptr || r->KonfiguracniBlok == nullptr || r->DigitalniVystupy == nullptr) return;
     char dout[8];
-    std::snprintf(dout, sizeof dout, "0x%02X", U_MFX5380K::CtiDOUT(karta));
+    std::snprintf(dout, sizeof dout, "0x%02X", r->DigitalniVystupy->CtiDOUT(karta));
     out << "DOUT: " << dout << '\n';
-    if (!m->AnalogoveVystupy) return;
-    const auto kody = U_MFX5380K::CtiAOUT(karta);
-    const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(karta);
+    const AnalogoveVystupyTestu* a = AnalogoveVystupyKarty(karta.KodModelu);
+    if (a == nullptr) return;
+    const auto kody = a->CtiKody(karta);
+    const auto rozsahy = a->CtiRozsahy(karta);
     for (size_t i = 0; i < 2; ++i) {
-        out << "AOUT" << i << ": " << TextDesetinny(U_MFX5380K::KodAOUTNaNapeti(rozsahy[i], kody[i]), 3) << " V ("
-            << U_MFX5380K::NazevRozsahuAOUT(rozsahy[i]) << ", kód " << kody[i] << ")\n";
+        out << "AOUT" << i << ": " << TextDesetinny(a->KodNaNapeti(rozsahy[i], kody[i]), 3) << " V ("
+            << a->NazevRozsahu(rozsahy[i]) << ", kód " << kody[i] << ")\n";
     }
 }
 
@@ -241,7 +241,7 @@ constexpr RozsahAOUT kRozsahyAOUT[3] = {{0.0, 5.0}, {-5.0, 5.0}, {0.0, 10.0}};
 
 // "V,V,V" (decimal points) or "V;V;V" (decimal points or commas): the three voltages of
 // one output for the ranges 0÷5V, ±5V and 0÷10V, each within its range.
-bool CtiNapetiAOUT(const std::string& text, std::array<uint16_t, 3>& kody) {
+bool CtiNapetiAOUT(const std::string& text, std::array<double, 3>& napeti) {
     const char oddelovac = text.find(';') != std::string::npos ? ';' : ',';
     std::vector<std::string> casti;
     size_t z = 0;
@@ -255,7 +255,7 @@ bool CtiNapetiAOUT(const std::string& text, std::array<uint16_t, 3>& kody) {
     for (size_t r = 0; r < 3; ++r) {
         double v = 0;
         if (!CtiDesetinneCislo(casti[r], v) || v < kRozsahyAOUT[r].min || v > kRozsahyAOUT[r].max) return false;
-        kody[r] = static_cast<uint16_t>(U_MFX5380K::NapetiNaKodAOUT(static_cast<uint8_t>(r), v));
+        napeti[r] = v;
     }
     return true;
 }
@@ -436,7 +436,8 @@ int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostr
         err << v.Zprava << '\n';
         if (v.Stav != VysledekKonfigurace::Nactena) return kSelhani;
         const PocatecniStav& stav = v.Hodnoty;
-        const bool sAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
+        const AnalogoveVystupyTestu* a = AnalogoveVystupyKarty(karta.KodModelu);
+        const bool sAOUT = a != nullptr;
         if (volby.json) {
             nlohmann::ordered_json j;
             j["index"] = index;
@@ -451,9 +452,9 @@ int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostr
                     nlohmann::ordered_json rozsahy = nlohmann::ordered_json::array();
                     for (uint8_t r = 0; r < 3; ++r) {
                         const uint16_t kod = stav.AOUT[v][r];
-                        rozsahy.push_back({{"range", U_MFX5380K::NazevRozsahuAOUT(r)},
+                        rozsahy.push_back({{"range", a->NazevRozsahu(r)},
                                            {"code", kod},
-                                           {"volts", U_MFX5380K::KodAOUTNaNapeti(r, kod)}});
+                                           {"volts", a->KodNaNapeti(r, kod)}});
                     }
                     aout.push_back(std::move(rozsahy));
                 }
@@ -468,8 +469,8 @@ int PrikazKonfiguraceCti(const VolbyPrikazu& volby, std::ostream& out, std::ostr
             for (size_t v = 0; v < 2; ++v) {
                 out << "AOUT" << v << ':';
                 for (uint8_t r = 0; r < 3; ++r) {
-                    out << (r == 0 ? " " : "; ") << U_MFX5380K::NazevRozsahuAOUT(r) << ' '
-                        << TextDesetinny(U_MFX5380K::KodAOUTNaNapeti(r, stav.AOUT[v][r]), 3) << " V";
+                    out << (r == 0 ? " " : "; ") << a->NazevRozsahu(r) << ' '
+                        << TextDesetinny(a->KodNaNapeti(r, stav.AOUT[v][r]), 3) << " V";
                 }
                 out << '\n';
             }
@@ -487,7 +488,7 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
     }
     // Every value is checked before the card is touched.
     std::optional<uint8_t> dout;
-    std::array<std::optional<std::array<uint16_t, 3>>, 2> aout;
+    std::array<std::optional<std::array<double, 3>>, 2> aout;
     if (volby.Ma("dout")) {
         uint8_t b = 0;
         if (!CtiBajt(volby.Hodnota("dout"), b)) {
@@ -499,18 +500,25 @@ int PrikazKonfiguraceZapis(const VolbyPrikazu& volby, std::ostream& out, std::os
     for (size_t v = 0; v < 2; ++v) {
         const std::string jmeno = "aout" + std::to_string(v);
         if (!volby.Ma(jmeno)) continue;
-        std::array<uint16_t, 3> kody{};
-        if (!CtiNapetiAOUT(volby.Hodnota(jmeno), kody)) {
+        std::array<double, 3> napeti{};
+        if (!CtiNapetiAOUT(volby.Hodnota(jmeno), napeti)) {
             err << kChybaZadanychHodnot << '\n';
             return kSelhani;
         }
-        aout[v] = kody;
+        aout[v] = napeti;
     }
     const auto zapis = [&](TKarta& karta) {
         ZmenaKonfigurace zmena;
         zmena.DOUT = dout;
-        zmena.AOUT = aout;
-        zmena.SAOUT = NajdiModel(karta.KodModelu)->AnalogoveVystupy;
+        // The voltages in the codes of the card's outputs (a card given any has them).
+        const AnalogoveVystupyTestu* a = AnalogoveVystupyKarty(karta.KodModelu);
+        for (size_t v = 0; v < 2; ++v) {
+            if (!aout[v] || a == nullptr) continue;
+            std::array<uint16_t, 3> kody{};
+            for (uint8_t r = 0; r < 3; ++r) kody[r] = static_cast<uint16_t>(a->NapetiNaKod(r, (*aout[v])[r]));
+            zmena.AOUT[v] = kody;
+        }
+        zmena.SAOUT = a != nullptr;
         const KonfiguraceKarty v = ZapisKonfiguraciKarty(karta, zmena, NaChybovyVystup(err));
         if (v.Stav != VysledekKonfigurace::Zapsana) {
             err << v.Zprava << '\n';

@@ -19,6 +19,7 @@
 #include "drivers/U_GDV.h"
 #include "memory/Texty.h"
 #include "memory/Zone5.h"
+#include "operations/OperaceZone5.h"
 
 namespace {
 
@@ -55,6 +56,15 @@ const char* Smer(const U_GDV::TStavDIO& s, int p) { return (s.Smer >> p) & 1 ? "
 void VypisZacatek(const U_GDV::TStavDIO& s, std::ostream& out) {
     out << "Směr: " << Hex2(s.Smer) << '\n';
     out << "Pull-up: " << ((s.PullUp & GDV_PULLUP_ON) ? "on" : "off") << '\n';
+}
+
+// Zone5's values in the state record the texts are made from.
+U_GDV::TStavDIO StavZone5(const U_GDV::ModelDIO& model, const HodnotyZone5& h) {
+    U_GDV::TStavDIO s = U_GDV::VychoziStav(model);
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) s.Vystupy[p].PocatecniDOUT = h.Vystupy[static_cast<size_t>(p)];
+    s.Smer = h.Smer;
+    s.PullUp = h.PullUp;
+    return s;
 }
 
 void VypisZone5(const U_GDV::ModelDIO& model, const U_GDV::TStavDIO& s, bool json, std::ostream& out) {
@@ -113,10 +123,10 @@ int PrikazZone5Show(const VolbyPrikazu& volby, std::ostream& out, std::ostream& 
     int index = 0;
     if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
     return SKartouDIO(index, err, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
-        U_GDV::TStavDIO s = U_GDV::VychoziStav(model);
-        if (!CtiZone5(karta, model, s, Panel(err))) return 1;
-        err << kKonfiguraceNactena << '\n';
-        VypisZone5(model, s, volby.json, out);
+        const Zone5Karty v = CtiZone5Karty(karta, Panel(err));
+        if (v.Stav != VysledekZone5::Nactena) return 1;
+        err << v.Zprava << '\n';
+        VypisZone5(model, StavZone5(model, v.Hodnoty), volby.json, out);
         return 0;
     });
 }
@@ -165,27 +175,17 @@ int PrikazZone5Set(const VolbyPrikazu& prikaz, std::ostream& out, std::ostream& 
     }
 
     return SKartouDIO(index, err, [&](TKarta& karta, const U_GDV::ModelDIO& model) {
-        U_GDV::TStavDIO s = U_GDV::VychoziStav(model);
-        bool vse = smer && pullUp;
-        for (const auto& v : vystupy) vse = vse && v.has_value();
-        if (!vse) {
-            // Values not given keep what Zone5 holds; without a readable Zone5 they are unknown.
-            if (!CtiZone5(karta, model, s, Panel(err))) {
-                err << "Zone5 nelze přečíst: zadejte --dir, --pullup a --out pro všech šest portů\n";
-                return 1;
-            }
+        ZmenaZone5 zmena;
+        zmena.Smer = smer;
+        zmena.PullUp = pullUp;
+        zmena.Vystupy = vystupy;
+        const Zone5Karty v = ZapisZone5Karty(karta, zmena, Panel(err));
+        if (v.Stav == VysledekZone5::ChybaCteni) {
+            err << "Zone5 nelze přečíst: zadejte --dir, --pullup a --out pro všech šest portů\n";
+            return 1;
         }
-        std::array<uint8_t, GDV_POCET_PORTU> o{};
-        for (int p = 0; p < GDV_POCET_PORTU; ++p) o[p] = vystupy[p].value_or(s.Vystupy[p].PocatecniDOUT);
-        // Composed as the window composes it: fixed ports by the model's wiring.
-        const uint8_t d = U_GDV::UpravSmer(model, smer.value_or(s.Smer) & GDV_DIR_ALL_OUT);
-        const uint8_t u = pullUp.value_or(static_cast<uint8_t>(s.PullUp & GDV_PULLUP_ON));
-        if (!ZapisZone5(karta, o, d, u, Panel(err))) return 1;
-        U_GDV::TStavDIO zapsano = s;
-        for (int p = 0; p < GDV_POCET_PORTU; ++p) zapsano.Vystupy[p].PocatecniDOUT = o[p];
-        zapsano.Smer = d;
-        zapsano.PullUp = u;
-        VypisZone5(model, zapsano, false, out);
+        if (v.Stav != VysledekZone5::Zapsana) return 1;
+        VypisZone5(model, StavZone5(model, v.Hodnoty), false, out);
         return 0;
     });
 }

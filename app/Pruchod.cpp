@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "drivers/Identifikace.h"
 #include "history/Historie.h"
-#include "link/VRP.h"
+#include "operations/OperaceIdentifikace.h"
 
 bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& karta) {
     prehled = TPrehled{};
@@ -53,9 +52,7 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
         // A card that failed to open has no mapped windows to identify it through:
         // its open failure is what the walk reports for it, then it goes on.
         if (OtevriKartu(slot, zprava)) {
-            if (!IdentifikujKartu(slot, zprava)) hlas(zprava, k);
-            if (VRP_VezmiOznameni(slot.SouctyMCU)) hlas(VRP_OZNAMENI_SOUCTU, k);
-            if (!NactiInfoKarty(slot, zprava)) hlas(zprava, k);
+            for (const std::string& t : ZjistiKartu(slot).Zpravy) hlas(t, k);
         } else {
             hlas(zprava, k);
         }

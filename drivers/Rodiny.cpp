@@ -1,12 +1,11 @@
 #include "drivers/Rodiny.h"
 
-#include "drivers/TestRodiny.h"
+
 #include "drivers/U_GDV5830S.h"
 #include "drivers/U_GDV5930S.h"
 #include "drivers/U_LXR5120ST.h"
 #include "drivers/U_LXR5260ST.h"
 #include "drivers/U_MFX5380K.h"
-#include "drivers/VzorkovaniKarty.h"
 
 namespace {
 
@@ -22,11 +21,12 @@ constexpr PopisRodiny kRodiny[] = {
         .ZnakuZalohy = ZALOHA_ZNAKU_MFX,
         .Mikropocitac = true,
         .ObrazFpga = true,
-        .KonfiguracniBlok = true,
-        .AnalogoveVstupy = true,
-        .Citace = &kCitaceTestuMFX5380K,
-        .DigitalniVystupy = &kVystupyTestuMFX5380K,
-        .Zaznam = &kZaznamMFX5380K,
+        .KonfiguracniBlok = &U_MFX5380K::kKonfiguracniBlok,
+        .AnalogoveVstupy = &U_MFX5380K::kAnalogoveVstupy,
+        .AnalogoveVystupy = &U_MFX5380K::kAnalogoveVystupy,
+        .Citace = &U_MFX5380K::kCitaceTestu,
+        .DigitalniVystupy = &U_MFX5380K::kVystupyTestu,
+        .Zaznam = &U_MFX5380K::kZaznam,
     },
     {
         .Rodina = RodinaKaret::GDV5830S,
@@ -37,7 +37,7 @@ constexpr PopisRodiny kRodiny[] = {
         .ZmerIRQ = U_GDV5830S::ZmerIRQ,
         .Zone5 = true,
         .DigitalniIO = &U_GDV5830S::kModel,
-        .Zaznam = &kZaznamGDV5830S,
+        .Zaznam = &U_GDV5830S::kZaznam,
     },
     {
         .Rodina = RodinaKaret::GDV5930S,
@@ -48,7 +48,7 @@ constexpr PopisRodiny kRodiny[] = {
         .ZmerIRQ = U_GDV5930S::ZmerIRQ,
         .Zone5 = true,
         .DigitalniIO = &U_GDV5930S::kModel,
-        .Zaznam = &kZaznamGDV5930S,
+        .Zaznam = &U_GDV5930S::kZaznam,
     },
     {
         .Rodina = RodinaKaret::LXR5120ST,
@@ -60,9 +60,9 @@ constexpr PopisRodiny kRodiny[] = {
         .ZnakuZalohy = ZALOHA_ZNAKU_LXR,
         .Mikropocitac = true,
         .ObrazFpga = true,
-        .Citace = &kCitaceTestuLXR5120ST,
-        .DigitalniVystupy = &kVystupyTestuLXR,
-        .Zaznam = &kZaznamLXR5120ST,
+        .Citace = &U_LXR5120ST::kCitaceTestu,
+        .DigitalniVystupy = &U_LXR5120ST::kVystupyTestu,
+        .Zaznam = &U_LXR5120ST::kZaznam,
     },
     {
         .Rodina = RodinaKaret::LXR5260ST,
@@ -74,9 +74,9 @@ constexpr PopisRodiny kRodiny[] = {
         .ZnakuZalohy = ZALOHA_ZNAKU_LXR,
         .Mikropocitac = true,
         .ObrazFpga = true,
-        .Citace = &kCitaceTestuLXR5260ST,
-        .DigitalniVystupy = &kVystupyTestuLXR,
-        .Zaznam = &kZaznamLXR5260ST,
+        .Citace = &U_LXR5260ST::kCitaceTestu,
+        .DigitalniVystupy = &U_LXR5260ST::kVystupyTestu,
+        .Zaznam = &U_LXR5260ST::kZaznam,
     },
 };
 
@@ -87,6 +87,14 @@ const PopisRodiny* NajdiRodinu(RodinaKaret rodina) {
         if (r.Rodina == rodina) return &r;
     }
     return nullptr;
+}
+
+std::span<const PopisRodiny> VsechnyRodiny() { return kRodiny; }
+
+const AnalogoveVystupyTestu* AnalogoveVystupyKarty(uint32_t kodModelu) {
+    const ModelKarty* model = NajdiModel(kodModelu);
+    const PopisRodiny* rodina = RodinaKarty(kodModelu);
+    return model != nullptr && rodina != nullptr && model->AnalogoveVystupy ? rodina->AnalogoveVystupy : nullptr;
 }
 
 const PopisRodiny* RodinaKarty(uint32_t kodModelu) {

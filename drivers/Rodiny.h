@@ -3,11 +3,13 @@
 // what the family's cards carry. The model table (access/RodinyKaret) names each
 // model's family; everything else asks the family's record, never the family's name.
 // A new family is one row per model in the table, one record here, its family unit
-// and its window.
+// (which defines the records the family's record points at) and its window where its
+// tabs differ; the README's "Adding a card family" lists them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "access/RodinyKaret.h"
@@ -16,6 +18,8 @@
 namespace U_GDV {
 struct ModelDIO;
 }
+struct AnalogoveVstupyTestu;
+struct AnalogoveVystupyTestu;
 struct CitaceTestu;
 struct DigitalniVystupyTestu;
 struct MereniIRQ;
@@ -25,6 +29,12 @@ struct PopisZaznamu;
 // family takes 10, the counter families 9.
 inline constexpr size_t ZALOHA_ZNAKU_MFX = 10;
 inline constexpr size_t ZALOHA_ZNAKU_LXR = 9;
+
+// The configuration block of the microcontroller's memory that holds the outputs'
+// power-up state (memory/KonfiguraceMCU).
+struct KonfiguracniBlokRodiny {
+    uint16_t Blok;
+};
 
 struct PopisRodiny {
     RodinaKaret Rodina = RodinaKaret::Zadna;
@@ -48,11 +58,18 @@ struct PopisRodiny {
     size_t ZnakuZalohy = 0;
 
     // What the family's cards carry.
-    bool Mikropocitac = false;      // a microcontroller behind the bridge UART
-    bool ObrazFpga = false;         // the FPGA image the microcontroller keeps and reboots from
-    bool KonfiguracniBlok = false;  // the outputs' power-up state in the microcontroller's memory
-    bool Zone5 = false;             // the power-up configuration in the bridge EEPROM's Zone5
-    bool AnalogoveVstupy = false;   // AIN0-7 with programmable gain
+    bool Mikropocitac = false;  // a microcontroller behind the bridge UART
+    bool ObrazFpga = false;     // the FPGA image the microcontroller keeps and reboots from
+    bool Zone5 = false;         // the power-up configuration in the bridge EEPROM's Zone5
+    // The outputs' power-up state in the microcontroller's memory; nullptr: none.
+    const KonfiguracniBlokRodiny* KonfiguracniBlok = nullptr;
+    // The analog inputs with programmable gain, as the card test measures them;
+    // nullptr: none.
+    const AnalogoveVstupyTestu* AnalogoveVstupy = nullptr;
+    // The analog outputs of the family's models that have them (the model table's
+    // AnalogoveVystupy says which; AnalogoveVystupyKarty asks both); nullptr in a
+    // family none of whose models has any.
+    const AnalogoveVystupyTestu* AnalogoveVystupy = nullptr;
     // The digital I/O model (type designation, fixed directions, default direction) of
     // a digital I/O family; nullptr in the others.
     const U_GDV::ModelDIO* DigitalniIO = nullptr;
@@ -72,3 +89,8 @@ const PopisRodiny* NajdiRodinu(RodinaKaret rodina);
 // The record of the family that drives a model; nullptr for a model no family drives
 // or a code the model table does not know.
 const PopisRodiny* RodinaKarty(uint32_t kodModelu);
+// The analog outputs of a model that has them (its row says so and its family's record
+// carries them); nullptr otherwise.
+const AnalogoveVystupyTestu* AnalogoveVystupyKarty(uint32_t kodModelu);
+// Every family record, in the order of RodinaKaret.
+std::span<const PopisRodiny> VsechnyRodiny();

@@ -1,6 +1,9 @@
 #include "drivers/U_GDV.h"
 
 #include "drivers/IdentitaKarty.h"
+#include "drivers/U_GDV5830S.h"
+#include "drivers/U_GDV5930S.h"
+#include "drivers/VzorkovaniKarty.h"
 
 namespace U_GDV {
 
@@ -84,3 +87,51 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
 }
 
 }  // namespace U_GDV
+
+// ---------------------------------------------------------------------------------
+// The recording, for the family records of both models.
+
+namespace U_GDV {
+
+const std::vector<SloupecZaznamu>& SloupceZaznamu() {
+    static const std::vector<SloupecZaznamu> s = SpojSloupce({SloupceRady("DIR", GDV_POCET_PORTU), SloupceRady("DIO", 8 * GDV_POCET_PORTU)});
+    return s;
+}
+
+std::vector<double> RadekZaznamu(const TStavDIO& stav) {
+    std::vector<double> r;
+    r.reserve(SloupceZaznamu().size());
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) r.push_back((stav.Smer >> p) & 1);
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) {
+        for (int b = 0; b < 8; ++b) r.push_back(stav.Bity[p][b]);
+    }
+    return r;
+}
+
+namespace {
+
+// Only reads: the ports keep their directions and outputs.
+template <const ModelDIO& kModel>
+class VzorkovaniZaznamu : public VzorkovaniRegistru {
+public:
+    using VzorkovaniRegistru::VzorkovaniRegistru;
+    const std::vector<SloupecZaznamu>& Sloupce() const override { return SloupceZaznamu(); }
+
+protected:
+    bool CtiVzorek(std::vector<double>& hodnoty, std::string&) override {
+        U_GDV::Vzorkovani(kModel, karta_, stav_);
+        hodnoty = RadekZaznamu(stav_);
+        return true;
+    }
+
+private:
+    TStavDIO stav_ = VychoziStav(kModel);
+};
+
+}  // namespace
+}  // namespace U_GDV
+
+const PopisZaznamu U_GDV5830S::kZaznam{U_GDV::SloupceZaznamu,
+                                       VytvorVzorkovani<U_GDV::VzorkovaniZaznamu<U_GDV::kGDV5830S>>};
+const PopisZaznamu U_GDV5930S::kZaznam{U_GDV::SloupceZaznamu,
+                                       VytvorVzorkovani<U_GDV::VzorkovaniZaznamu<U_GDV::kGDV5930S>>};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "access/U_KxType.h"
+#include "drivers/ZaznamKarty.h"
 #include "drivers/ThreadIRQ.h"
 
 // ---------------------------------------------------------------------------------
@@ -87,4 +88,19 @@ bool ZastavIRQ(TKarta& karta, std::string& zprava);
 // The interrupt test measured for `ms` ms without its thread (ZmerIRQRodiny).
 bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava);
 
+}  // namespace U_GDV
+
+// ---------------------------------------------------------------------------------
+// What the family gives its family record (drivers/Rodiny): the recording's columns and row (each model's record is in its entry header).
+
+struct CitaceTestu;
+struct DigitalniVystupyTestu;
+struct AnalogoveVstupyTestu;
+struct AnalogoveVystupyTestu;
+struct KonfiguracniBlokRodiny;
+struct PopisZaznamu;
+
+namespace U_GDV {
+const std::vector<SloupecZaznamu>& SloupceZaznamu();
+std::vector<double> RadekZaznamu(const TStavDIO& stav);
 }  // namespace U_GDV

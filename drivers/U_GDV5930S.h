@@ -7,6 +7,8 @@
 #include "access/U_KxType.h"
 #include "drivers/U_GDV.h"
 
+struct PopisZaznamu;
+
 namespace U_GDV5930S {
 
 inline constexpr const U_GDV::ModelDIO& kModel = U_GDV::kGDV5930S;
@@ -22,5 +24,8 @@ inline bool InfoKarty(TKarta& karta, std::string& zprava) { return U_GDV::InfoKa
 using U_GDV::SpustIRQ;
 using U_GDV::ZastavIRQ;
 using U_GDV::ZmerIRQ;
+
+// The recording (defined in U_GDV.cpp with the shared sampling).
+extern const PopisZaznamu kZaznam;
 
 }  // namespace U_GDV5930S

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "drivers/IdentitaKarty.h"
+#include "drivers/TestRodiny.h"
+#include "drivers/VzorkovaniKarty.h"
 
 namespace U_LXR5120ST {
 
@@ -99,4 +101,86 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
     return ZmerIRQRodiny(karta, kRodinaIRQ, nullptr, ms, mereni, zprava);
 }
 
+}  // namespace U_LXR5120ST
+
+// ---------------------------------------------------------------------------------
+// What the family gives its family record: the card test's records and the recording.
+
+namespace U_LXR5120ST {
+
+namespace {
+
+void SpustCitaceTestu(const TKarta& karta) {
+    std::array<NastaveniCitace, LXR5120_POCET_CITACU> n{};
+    for (auto& x : n) {
+        x.Rezim = kRezimTestuCitacu;
+        x.Rozsah = 0xFFFFFF;
+    }
+    SpustCitace(karta, n);
+}
+std::vector<uint32_t> CtiCitaceTestu(const TKarta& karta) {
+    std::array<uint32_t, LXR5120_POCET_CITACU> h{};
+    std::array<uint8_t, LXR5120_POCET_CITACU> s{};
+    CtiCitace(karta, h, s);
+    return {h.begin(), h.end()};
+}
+std::optional<uint16_t> CtiDINTestu(const TKarta& karta) { return U_LXR::CtiDIN(karta); }
+
+}  // namespace
+
+const CitaceTestu kCitaceTestu{LXR5120_POCET_CITACU, "předvolba 0 nahraná do zastavených čítačů", SpustCitaceTestu,
+                               ZastavCitace, NulujCitace, CtiCitaceTestu};
+const DigitalniVystupyTestu kVystupyTestu{U_LXR::CtiDOUT, U_LXR::ZapisDOUT, 8, CtiDINTestu};
+
+const std::vector<SloupecZaznamu>& SloupceZaznamu() {
+    static const std::vector<SloupecZaznamu> s =
+        SpojSloupce({SloupceRady("DIN", 8), SloupceRady("CNT", LXR5120_POCET_CITACU), SloupceRady("CNT", LXR5120_POCET_CITACU, "_status")});
+    return s;
+}
+
+std::vector<double> RadekZaznamu(const TStavLXR5120& stav, bool citace) {
+    std::vector<double> r;
+    r.reserve(SloupceZaznamu().size());
+    for (const uint8_t b : stav.DINBity) r.push_back(b);
+    for (const CitacLXR5120& c : stav.Citace) r.push_back(citace ? double(c.Hodnota) : kNeprecteno);
+    for (const CitacLXR5120& c : stav.Citace) r.push_back(citace ? double(c.Stav) : kNeprecteno);
+    return r;
+}
+
+namespace {
+
+class VzorkovaniZaznamu : public VzorkovaniRegistru {
+public:
+    using VzorkovaniRegistru::VzorkovaniRegistru;
+    const std::vector<SloupecZaznamu>& Sloupce() const override { return SloupceZaznamu(); }
+    void Skonci() override { ZastavCitace(karta_); }
+
+protected:
+    void ZacniRodinu() override {
+        std::array<NastaveniCitace, LXR5120_POCET_CITACU> nastaveni{};
+        for (size_t n = 0; n < nastaveni.size(); ++n) nastaveni[n] = stav_.Citace[n].Nastaveni;
+        SpustCitace(karta_, nastaveni);
+    }
+    bool CtiVzorek(std::vector<double>& hodnoty, std::string&) override {
+        U_LXR::CtiVstupy(karta_, stav_);
+        std::array<uint32_t, LXR5120_POCET_CITACU> h{};
+        std::array<uint8_t, LXR5120_POCET_CITACU> s{};
+        CtiCitace(karta_, h, s);
+        for (size_t n = 0; n < h.size(); ++n) {
+            stav_.Citace[n].Hodnota = h[n];
+            stav_.Citace[n].Stav = s[n];
+        }
+        hodnoty = RadekZaznamu(stav_, true);
+        return true;
+    }
+
+private:
+    TStavLXR5120 stav_ = VychoziStav();
+};
+
+}  // namespace
+}  // namespace U_LXR5120ST
+
+namespace U_LXR5120ST {
+const PopisZaznamu kZaznam{SloupceZaznamu, VytvorVzorkovani<VzorkovaniZaznamu>};
 }  // namespace U_LXR5120ST

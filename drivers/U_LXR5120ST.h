@@ -7,6 +7,7 @@
 #include <string>
 
 #include "access/U_KxType.h"
+#include "drivers/ZaznamKarty.h"
 #include "drivers/ThreadIRQ.h"
 #include "drivers/U_LXR.h"
 
@@ -104,4 +105,22 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
 // Ends the thread, then stops the counters and quiets the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
 
+}  // namespace U_LXR5120ST
+
+// ---------------------------------------------------------------------------------
+// What the family gives its family record (drivers/Rodiny): the card test's records and the recording.
+
+struct CitaceTestu;
+struct DigitalniVystupyTestu;
+struct AnalogoveVstupyTestu;
+struct AnalogoveVystupyTestu;
+struct KonfiguracniBlokRodiny;
+struct PopisZaznamu;
+
+namespace U_LXR5120ST {
+extern const CitaceTestu kCitaceTestu;
+extern const DigitalniVystupyTestu kVystupyTestu;
+extern const PopisZaznamu kZaznam;
+const std::vector<SloupecZaznamu>& SloupceZaznamu();
+std::vector<double> RadekZaznamu(const TStavLXR5120& stav, bool citace);
 }  // namespace U_LXR5120ST

@@ -1,6 +1,8 @@
 #include "drivers/U_LXR5260ST.h"
 
 #include "drivers/IdentitaKarty.h"
+#include "drivers/TestRodiny.h"
+#include "drivers/VzorkovaniKarty.h"
 
 namespace U_LXR5260ST {
 
@@ -70,4 +72,74 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
     return ZmerIRQRodiny(karta, kRodinaIRQ, nullptr, ms, mereni, zprava);
 }
 
+}  // namespace U_LXR5260ST
+
+// ---------------------------------------------------------------------------------
+// What the family gives its family record: the card test's records and the recording.
+
+namespace U_LXR5260ST {
+
+namespace {
+
+std::vector<uint32_t> CtiCitaceTestu(const TKarta& karta) {
+    std::array<uint32_t, LXR5260_POCET_CITACU> h{};
+    std::array<uint8_t, LXR5260_POCET_CITACU> v{};
+    CtiCitace(karta, h, v);
+    return {h.begin(), h.end()};
+}
+std::optional<uint16_t> CtiDINTestu(const TKarta& karta) { return U_LXR::CtiDIN(karta); }
+
+}  // namespace
+
+const CitaceTestu kCitaceTestu{LXR5260_POCET_CITACU, "nulování všech čítačů", SpustCitace, ZastavCitace, NulujCitace,
+                               CtiCitaceTestu};
+const DigitalniVystupyTestu kVystupyTestu{U_LXR::CtiDOUT, U_LXR::ZapisDOUT, 8, CtiDINTestu};
+
+const std::vector<SloupecZaznamu>& SloupceZaznamu() {
+    static const std::vector<SloupecZaznamu> s =
+        SpojSloupce({SloupceRady("DIN", 8), SloupceRady("CNT", LXR5260_POCET_CITACU), SloupceRady("CNT", LXR5260_POCET_CITACU, "_input")});
+    return s;
+}
+
+std::vector<double> RadekZaznamu(const TStavLXR5260& stav, bool citace) {
+    std::vector<double> r;
+    r.reserve(SloupceZaznamu().size());
+    for (const uint8_t b : stav.DINBity) r.push_back(b);
+    for (const CitacLXR5260& c : stav.Citace) r.push_back(citace ? double(c.Hodnota) : kNeprecteno);
+    for (const CitacLXR5260& c : stav.Citace) r.push_back(citace ? double(c.Vstup) : kNeprecteno);
+    return r;
+}
+
+namespace {
+
+class VzorkovaniZaznamu : public VzorkovaniRegistru {
+public:
+    using VzorkovaniRegistru::VzorkovaniRegistru;
+    const std::vector<SloupecZaznamu>& Sloupce() const override { return SloupceZaznamu(); }
+    void Skonci() override { ZastavCitace(karta_); }
+
+protected:
+    void ZacniRodinu() override { SpustCitace(karta_); }
+    bool CtiVzorek(std::vector<double>& hodnoty, std::string&) override {
+        U_LXR::CtiVstupy(karta_, stav_);
+        std::array<uint32_t, LXR5260_POCET_CITACU> h{};
+        std::array<uint8_t, LXR5260_POCET_CITACU> v{};
+        CtiCitace(karta_, h, v);
+        for (size_t n = 0; n < h.size(); ++n) {
+            stav_.Citace[n].Hodnota = h[n];
+            stav_.Citace[n].Vstup = v[n];
+        }
+        hodnoty = RadekZaznamu(stav_, true);
+        return true;
+    }
+
+private:
+    TStavLXR5260 stav_ = VychoziStav();
+};
+
+}  // namespace
+}  // namespace U_LXR5260ST
+
+namespace U_LXR5260ST {
+const PopisZaznamu kZaznam{SloupceZaznamu, VytvorVzorkovani<VzorkovaniZaznamu>};
 }  // namespace U_LXR5260ST

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "drivers/IdentitaKarty.h"
+#include "drivers/Rodiny.h"
+#include "drivers/TestRodiny.h"
+#include "drivers/VzorkovaniKarty.h"
 #include "platform/Cas.h"
 #include "platform/Pumpa.h"
 
@@ -288,4 +291,124 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
         karta, kRodinaIRQ, [&](std::string& z) { return NastavAIN(karta, stav, z); }, ms, mereni, zprava);
 }
 
+}  // namespace U_MFX5380K
+
+// ---------------------------------------------------------------------------------
+// What the family gives its family record: the card test's records, the analog inputs
+// and outputs, the configuration block, the recording.
+
+namespace U_MFX5380K {
+
+namespace {
+
+void SpustCitaceTestu(const TKarta& karta) {
+    std::array<CitacMF, 2> c{};
+    for (auto& x : c) x.Rezim = kRezimTestuCitacu;
+    SpustCitace(karta, c);
+}
+std::vector<uint32_t> CtiCitaceTestu(const TKarta& karta) {
+    std::array<CitacMF, 2> c{};
+    CtiCitace(karta, c);
+    return {c[0].Hodnota, c[1].Hodnota};
+}
+std::optional<uint16_t> CtiDINTestu(const TKarta& karta) {
+    const auto blok = CtiBlokAIN(karta, kLimitAkviziceMs);
+    if (!blok) return std::nullopt;
+    return static_cast<uint16_t>((*blok)[16] | ((*blok)[17] << 8));
+}
+
+// The scan with every input at one gain, the other settings the window's defaults.
+TStavMF StavZesileni(int zesileni) {
+    TStavMF stav;
+    VychoziStav(stav);
+    for (auto& k : stav.AIN) k.Zesileni = zesileni;
+    return stav;
+}
+void NastavZesileni(const TKarta& karta, int zesileni) {
+    std::string z;
+    NastavAIN(karta, StavZesileni(zesileni), z);
+}
+std::optional<std::vector<double>> ZmerAIN(const TKarta& karta, int zesileni, uint32_t limitMs) {
+    const auto blok = CtiBlokAIN(karta, limitMs);
+    if (!blok) return std::nullopt;
+    TStavMF stav = StavZesileni(zesileni);
+    UlozBlokAIN(*blok, stav);
+    std::vector<double> v;
+    for (const auto& k : stav.AIN) v.push_back(k.Hodnota);
+    return v;
+}
+double PlnyRozsahAIN(int zesileni) { return KodAINNaNapeti(0xFFFF, zesileni); }
+std::string RozsahAIN(int zesileni) { return NazevRozsahuAIN(static_cast<uint8_t>(zesileni)); }
+
+}  // namespace
+
+const CitaceTestu kCitaceTestu{2, "předvolba 0 nahraná do zastavených čítačů", SpustCitaceTestu, ZastavCitace,
+                               NulujCitace, CtiCitaceTestu};
+const DigitalniVystupyTestu kVystupyTestu{CtiDOUT, ZapisDOUT, 16, CtiDINTestu};
+const AnalogoveVstupyTestu kAnalogoveVstupy{8, 6, NastavZesileni, ZmerAIN, PlnyRozsahAIN, RozsahAIN};
+const AnalogoveVystupyTestu kAnalogoveVystupy{CtiRozsahyAOUT, CtiAOUT,          ZapisAOUT,
+                                              NazevRozsahuAOUT, NapetiNaKodAOUT, KodAOUTNaNapeti};
+const KonfiguracniBlokRodiny kKonfiguracniBlok{kCisloKonfiguracnihoBloku};
+
+const std::vector<SloupecZaznamu>& SloupceZaznamu() {
+    static const std::vector<SloupecZaznamu> s =
+        SpojSloupce({SloupceRady("AIN", 8, "", 4), SloupceRady("AIN", 8, "_gain"), SloupceRady("DIN", 16), SloupceRady("CNT", 2),
+              SloupceRady("CNT", 2, "_status")});
+    return s;
+}
+
+std::vector<double> RadekZaznamu(const TStavMF& stav, bool citace) {
+    std::vector<double> r;
+    r.reserve(SloupceZaznamu().size());
+    for (const KanalAIN& k : stav.AIN) r.push_back(k.Hodnota);
+    for (const KanalAIN& k : stav.AIN) {
+        r.push_back(k.Zesileni >= 0 && k.Zesileni <= 5 ? double(1 << k.Zesileni) : kNeprecteno);
+    }
+    for (const uint8_t b : stav.DINNizkyBity) r.push_back(b);
+    for (const uint8_t b : stav.DINVysokyBity) r.push_back(b);
+    for (const CitacMF& c : stav.CNT) r.push_back(citace ? double(c.Hodnota) : kNeprecteno);
+    for (const CitacMF& c : stav.CNT) r.push_back(citace ? double(c.Stav) : kNeprecteno);
+    return r;
+}
+
+namespace {
+
+class VzorkovaniZaznamu : public VzorkovaniRegistru {
+public:
+    using VzorkovaniRegistru::VzorkovaniRegistru;
+    const std::vector<SloupecZaznamu>& Sloupce() const override { return SloupceZaznamu(); }
+    void Skonci() override {
+        ZastavCitace(karta_);
+        ZastavAIN(karta_);
+    }
+
+protected:
+    void ZacniRodinu() override {
+        VychoziStav(stav_);
+        std::string z;
+        NastavAIN(karta_, stav_, z);
+        SpustCitace(karta_, stav_.CNT);
+    }
+    bool CtiVzorek(std::vector<double>& hodnoty, std::string& duvod) override {
+        const auto blok = CtiBlokAIN(karta_, kLimitAkviziceZaznamuMs);
+        if (!blok) {
+            duvod = "Karta přestala odpovídat: měření vstupů neskončilo do " + std::to_string(kLimitAkviziceZaznamuMs) +
+                    " ms";
+            return false;
+        }
+        UlozBlokAIN(*blok, stav_);
+        CtiCitace(karta_, stav_.CNT);
+        hodnoty = RadekZaznamu(stav_, true);
+        return true;
+    }
+
+private:
+    TStavMF stav_;
+};
+
+}  // namespace
+}  // namespace U_MFX5380K
+
+namespace U_MFX5380K {
+const PopisZaznamu kZaznam{SloupceZaznamu, VytvorVzorkovani<VzorkovaniZaznamu>};
 }  // namespace U_MFX5380K

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "access/U_KxType.h"
+#include "drivers/ZaznamKarty.h"
 #include "drivers/ThreadIRQ.h"
 
 // ---------------------------------------------------------------------------------
@@ -187,4 +188,30 @@ bool ZastavIRQ(TKarta& karta, std::string& zprava);
 // scan programmed with the default gains; the card is left as ZastavIRQ leaves it.
 bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava);
 
+}  // namespace U_MFX5380K
+
+// ---------------------------------------------------------------------------------
+// What the family gives its family record (drivers/Rodiny): the card test's records, the analog inputs and outputs, the configuration block, the
+// recording.
+
+struct CitaceTestu;
+struct DigitalniVystupyTestu;
+struct AnalogoveVstupyTestu;
+struct AnalogoveVystupyTestu;
+struct KonfiguracniBlokRodiny;
+struct PopisZaznamu;
+
+namespace U_MFX5380K {
+// The block of the microcontroller's memory holding the outputs' power-up state.
+inline constexpr uint16_t kCisloKonfiguracnihoBloku = 256;
+extern const CitaceTestu kCitaceTestu;
+extern const DigitalniVystupyTestu kVystupyTestu;
+extern const AnalogoveVstupyTestu kAnalogoveVstupy;
+extern const AnalogoveVystupyTestu kAnalogoveVystupy;
+extern const KonfiguracniBlokRodiny kKonfiguracniBlok;
+extern const PopisZaznamu kZaznam;
+// The recording's columns, and its row from the window's test state; `citace`: whether
+// this refresh read the counters (their cells stay unread otherwise).
+const std::vector<SloupecZaznamu>& SloupceZaznamu();
+std::vector<double> RadekZaznamu(const TStavMF& stav, bool citace);
 }  // namespace U_MFX5380K

@@ -1,7 +1,8 @@
 // What a recording reads from a card of each family, the way the family's test tabs
 // read it: the columns, a row made from the family's test state (the card windows
 // record what their refresh has just read), and a sampling of an opened card for a
-// recording without a window.
+// recording without a window. Each family unit declares its columns, its row and its
+// record (kZaznam) in its header, and defines them.
 //
 //   multifunction: AIN0-AIN7 in volts, AIN0_gain-AIN7_gain (1, 2, 4 ... 32),
 //                  DIN0-DIN15, CNT0, CNT1 and their status bytes CNT0_status,
@@ -11,6 +12,7 @@
 //   LXR-5260:      DIN0-DIN7, CNT0-CNT23, CNT0_input-CNT23_input
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,30 +77,12 @@ struct PopisZaznamu {
     std::unique_ptr<VzorkovaniKarty> (*Vzorkovani)(const TKarta& karta);
 };
 
-extern const PopisZaznamu kZaznamMFX5380K;
-extern const PopisZaznamu kZaznamGDV5830S;
-extern const PopisZaznamu kZaznamGDV5930S;
-extern const PopisZaznamu kZaznamLXR5120ST;
-extern const PopisZaznamu kZaznamLXR5260ST;
-
-// Each family's columns and the row made from its test state.
-namespace U_MFX5380K {
-const std::vector<SloupecZaznamu>& SloupceZaznamu();
-// `citace`: whether this refresh read the counters; their cells stay unread otherwise.
-std::vector<double> RadekZaznamu(const TStavMF& stav, bool citace);
-}  // namespace U_MFX5380K
-
-namespace U_GDV {
-const std::vector<SloupecZaznamu>& SloupceZaznamu();
-std::vector<double> RadekZaznamu(const TStavDIO& stav);
-}  // namespace U_GDV
-
-namespace U_LXR5120ST {
-const std::vector<SloupecZaznamu>& SloupceZaznamu();
-std::vector<double> RadekZaznamu(const TStavLXR5120& stav, bool citace);
-}  // namespace U_LXR5120ST
-
-namespace U_LXR5260ST {
-const std::vector<SloupecZaznamu>& SloupceZaznamu();
-std::vector<double> RadekZaznamu(const TStavLXR5260& stav, bool citace);
-}  // namespace U_LXR5260ST
+// Each family unit defines its own (U_MFX5380K::kZaznam, ...) with these:
+// columns named by a prefix, a number and a suffix ("AIN0" ... "AIN7", "AIN0_gain" ...),
+// joined in order, and the sampling made for a card.
+std::vector<SloupecZaznamu> SloupceRady(const char* predpona, int pocet, const char* pripona = "", int desetin = 0);
+std::vector<SloupecZaznamu> SpojSloupce(std::initializer_list<std::vector<SloupecZaznamu>> casti);
+template <class T>
+std::unique_ptr<VzorkovaniKarty> VytvorVzorkovani(const TKarta& karta) {
+    return std::make_unique<T>(karta);
+}

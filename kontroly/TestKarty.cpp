@@ -19,7 +19,6 @@
 #include "drivers/TestRodiny.h"
 #include "drivers/ThreadIRQ.h"
 #include "drivers/U_GDV.h"
-#include "drivers/U_MFX5380K.h"
 #include "memory/KonfiguraceMCU.h"
 #include "memory/Zone5.h"
 #include "platform/Knihovna.h"
@@ -251,40 +250,32 @@ void KontrolaCitacu(const TKarta& karta, const CitaceTestu& c, Vysledky& v) {
 
 // ---- multifunction card
 
-constexpr const char* kZesileni[] = {"1x", "2x", "4x", "8x", "16x", "32x"};
-
-void KontrolaAIN(const TKarta& karta, Vysledky& v) {
+void KontrolaAIN(const TKarta& karta, const AnalogoveVstupyTestu& a, Vysledky& v) {
     // After an acquisition that did not end, a late block may still come: the gains
     // after it are not measured (their blocks could be that one).
     std::string neukonceno;
-    for (int32_t g = 0; g < 6; ++g) {
-        U_MFX5380K::TStavMF stav;
-        U_MFX5380K::VychoziStav(stav);
-        for (auto& k : stav.AIN) k.Zesileni = g;
-        std::string z;
-        U_MFX5380K::NastavAIN(karta, stav, z);
-        const auto blok = U_MFX5380K::CtiBlokAIN(karta, kLimitAkviziceMs);
-        const double fs = U_MFX5380K::KodAINNaNapeti(0xFFFF, g);
-        const std::string nazev = std::string("AIN0-7 zesílení ") + kZesileni[g];
-        const std::string mez = U_MFX5380K::NazevRozsahuAIN(static_cast<uint8_t>(g)) + ", převod do " +
-                                std::to_string(kLimitAkviziceMs) + " ms";
+    for (int g = 0; g < a.PocetZesileni; ++g) {
+        a.Nastav(karta, g);
+        const auto volty = a.Zmer(karta, g, kLimitAkviziceMs);
+        const double fs = a.PlnyRozsah(g);
+        const std::string nazev = "AIN0-" + std::to_string(a.Pocet - 1) + " zesílení " + std::to_string(1 << g) + "x";
+        const std::string mez = a.NazevRozsahu(g) + ", převod do " + std::to_string(kLimitAkviziceMs) + " ms";
         const std::string id = "ain.gain" + std::to_string(1 << g);
         if (!neukonceno.empty()) {
             Pridej(v, id, nazev, "", mez, false, neukonceno);
             continue;
         }
-        if (!blok) {
+        if (!volty) {
             neukonceno = "převod neskončil do " + std::to_string(kLimitAkviziceMs) + " ms";
             Pridej(v, id, nazev, "", mez, false, neukonceno);
             continue;
         }
-        U_MFX5380K::UlozBlokAIN(*blok, stav);
         double min = 1e9, max = -1e9;
         bool vRozsahu = true;
-        for (const auto& k : stav.AIN) {
-            min = std::min(min, k.Hodnota);
-            max = std::max(max, k.Hodnota);
-            vRozsahu = vRozsahu && std::isfinite(k.Hodnota) && std::abs(k.Hodnota) <= fs;
+        for (const double h : *volty) {
+            min = std::min(min, h);
+            max = std::max(max, h);
+            vRozsahu = vRozsahu && std::isfinite(h) && std::abs(h) <= fs;
         }
         Pridej(v, id, nazev, TextDesetinny(min, 4) + " až " + TextDesetinny(max, 4) + " V", mez, vRozsahu,
                "hodnota mimo rozsah");
@@ -304,12 +295,12 @@ void KontrolaDOUT(const TKarta& karta, const DigitalniVystupyTestu& d, Vysledky&
     Pridej(v, "dout.readback", "DOUT zpětné čtení", hodnota, "přečteno, co bylo zapsáno", chyby.empty(), chyby);
 }
 
-void KontrolaAOUT(const TKarta& karta, Vysledky& v) {
-    const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(karta);
-    const auto puvodni = U_MFX5380K::CtiAOUT(karta);
+void KontrolaAOUT(const TKarta& karta, const AnalogoveVystupyTestu& a, Vysledky& v) {
+    const auto rozsahy = a.CtiRozsahy(karta);
+    const auto puvodni = a.CtiKody(karta);
     for (int o = 0; o < 2; ++o) {
         const std::string n = "AOUT" + std::to_string(o);
-        Pridej(v, "aout" + std::to_string(o) + ".range", n + " rozsah", U_MFX5380K::NazevRozsahuAOUT(rozsahy[o]),
+        Pridej(v, "aout" + std::to_string(o) + ".range", n + " rozsah", a.NazevRozsahu(rozsahy[o]),
                "0÷5V, ±5V nebo 0÷10V", rozsahy[o] <= 2, "propojka rozsahu nevybírá žádný rozsah");
     }
     for (int o = 0; o < 2; ++o) {
@@ -318,22 +309,22 @@ void KontrolaAOUT(const TKarta& karta, Vysledky& v) {
         for (uint16_t kod : {uint16_t{0x5555}, uint16_t{0xAAAA}}) {
             auto kody = puvodni;
             kody[o] = kod;
-            U_MFX5380K::ZapisAOUT(karta, kody[0], kody[1]);
-            const uint16_t precteno = U_MFX5380K::CtiAOUT(karta)[o];
+            a.ZapisKody(karta, kody[0], kody[1]);
+            const uint16_t precteno = a.CtiKody(karta)[o];
             hodnota += (hodnota.empty() ? "" : ", ") + Hex4(kod) + "→" + Hex4(precteno);
             if (precteno != kod) chyby += (chyby.empty() ? "" : ", ") + Hex4(kod) + " přečteno jako " + Hex4(precteno);
         }
-        U_MFX5380K::ZapisAOUT(karta, puvodni[0], puvodni[1]);
+        a.ZapisKody(karta, puvodni[0], puvodni[1]);
         Pridej(v, "aout" + std::to_string(o) + ".readback", n + " zpětné čtení", hodnota, "přečteno, co bylo zapsáno",
                chyby.empty(), chyby);
     }
 }
 
-void KontrolaKonfigurace(TKarta& karta, Vysledky& v) {
+void KontrolaKonfigurace(TKarta& karta, const KonfiguracniBlokRodiny& k, Vysledky& v) {
     BlokKonfigurace blok{};
     std::string zprava;
-    const bool ok = CtiKonfiguraci(karta, MFX_CFG_BLOCK, blok, zprava);
-    Pridej(v, "config.read", "Konfigurační paměť", ok ? "blok 256 přečten, DOUT při zapnutí " + Hex2(CtiPocatecniStav(blok).DOUT) : "",
+    const bool ok = CtiKonfiguraci(karta, k.Blok, blok, zprava);
+    Pridej(v, "config.read", "Konfigurační paměť", ok ? "blok " + std::to_string(k.Blok) + " přečten, DOUT při zapnutí " + Hex2(CtiPocatecniStav(blok).DOUT) : "",
            "čitelná", ok, zprava);
 }
 
@@ -431,14 +422,15 @@ void PropojkaDOUT(const TKarta& karta, const DigitalniVystupyTestu& d, const Pro
     }
 }
 
-void PropojkaAOUT(const TKarta& karta, const Propojka& p, Vysledky& v) {
-    const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(karta);
-    const auto puvodni = U_MFX5380K::CtiAOUT(karta);
+void PropojkaAOUT(const TKarta& karta, const AnalogoveVystupyTestu& ao, const AnalogoveVstupyTestu& ai, const Propojka& p,
+                  Vysledky& v) {
+    const auto rozsahy = ao.CtiRozsahy(karta);
+    const auto puvodni = ao.CtiKody(karta);
     for (const auto& a : p.AOUT) {
         const std::string nazev = "Propojka AOUT" + std::to_string(a.Vystup) + " → AIN" + std::to_string(a.Vstup);
         const std::string id = "plug.aout" + std::to_string(a.Vystup) + "toAin" + std::to_string(a.Vstup);
         const std::string mez = "±" + TextDesetinny(a.Tolerance, 3) + " V";
-        if (a.Vystup < 0 || a.Vystup > 1 || a.Vstup < 0 || a.Vstup > 7) {
+        if (a.Vystup < 0 || a.Vystup > 1 || a.Vstup < 0 || a.Vstup >= ai.Pocet) {
             Pridej(v, id, nazev, "", mez, false, "karta nemá tento výstup nebo vstup");
             continue;
         }
@@ -450,29 +442,25 @@ void PropojkaAOUT(const TKarta& karta, const Propojka& p, Vysledky& v) {
         // 10 %, 50 % and 90 % of the output's range, read at the input's widest range.
         const double dolni = r == 1 ? -5.0 : 0.0;
         const double horni = r == 2 ? 10.0 : 5.0;
-        U_MFX5380K::TStavMF stav;
-        U_MFX5380K::VychoziStav(stav);
-        std::string z;
-        U_MFX5380K::NastavAIN(karta, stav, z);
+        ai.Nastav(karta, 0);
         std::string hodnota, chyby;
         for (double podil : {0.1, 0.5, 0.9}) {
             const double cil = dolni + podil * (horni - dolni);
             auto kody = puvodni;
-            kody[a.Vystup] = static_cast<uint16_t>(U_MFX5380K::NapetiNaKodAOUT(r, cil));
-            U_MFX5380K::ZapisAOUT(karta, kody[0], kody[1]);
+            kody[a.Vystup] = static_cast<uint16_t>(ao.NapetiNaKod(r, cil));
+            ao.ZapisKody(karta, kody[0], kody[1]);
             Cekej(10);  // the output settles
-            const auto blok = U_MFX5380K::CtiBlokAIN(karta, kLimitAkviziceMs);
-            if (!blok) {
+            const auto volty = ai.Zmer(karta, 0, kLimitAkviziceMs);
+            if (!volty) {
                 chyby = "převod neskončil do " + std::to_string(kLimitAkviziceMs) + " ms";
                 break;
             }
-            U_MFX5380K::UlozBlokAIN(*blok, stav);
-            const double namereno = stav.AIN[a.Vstup].Hodnota;
+            const double namereno = (*volty)[static_cast<size_t>(a.Vstup)];
             hodnota += (hodnota.empty() ? "" : ", ") + TextDesetinny(cil, 3) + "→" + TextDesetinny(namereno, 3);
             if (std::abs(namereno - cil) > a.Tolerance)
                 chyby += (chyby.empty() ? "" : ", ") + TextDesetinny(cil, 3) + " V změřeno jako " + TextDesetinny(namereno, 3) + " V";
         }
-        U_MFX5380K::ZapisAOUT(karta, puvodni[0], puvodni[1]);
+        ao.ZapisKody(karta, puvodni[0], puvodni[1]);
         Pridej(v, id, nazev, hodnota + " V", mez, chyby.empty(), chyby);
     }
 }
@@ -530,32 +518,33 @@ ProtokolKarty TestujKartu(TKarta& karta, const Propojka* propojka, const std::st
     // The outputs as the test finds them, to be put back and compared at the end.
     const DigitalniVystupyTestu* dv = t->DigitalniVystupy;
     const uint8_t puvodniDOUT = dv != nullptr ? dv->CtiDOUT(karta) : 0;
+    const AnalogoveVystupyTestu* ao = AnalogoveVystupyKarty(karta.KodModelu);
     const std::optional<std::array<uint16_t, 2>> puvodniAOUT =
-        model->AnalogoveVystupy ? std::optional(U_MFX5380K::CtiAOUT(karta)) : std::nullopt;
+        ao != nullptr ? std::optional(ao->CtiKody(karta)) : std::nullopt;
     const bool dioPropojka = sPropojkou && t->DigitalniIO != nullptr && !propojka->DIO.empty();
     U_GDV::TStavDIO puvodniDIO{};
     if (dioPropojka) U_GDV::CteniPriOtevreni(*t->DigitalniIO, karta, puvodniDIO);
 
-    if (t->AnalogoveVstupy) {
+    if (t->AnalogoveVstupy != nullptr) {
         ukaz("Test karty: analogové vstupy ...");
-        KontrolaAIN(karta, v);
+        KontrolaAIN(karta, *t->AnalogoveVstupy, v);
     }
     if (dv != nullptr) {
         ukaz("Test karty: digitální výstupy ...");
         KontrolaDOUT(karta, *dv, v);
         dv->ZapisDOUT(karta, puvodniDOUT);
     }
-    if (model->AnalogoveVystupy) {
+    if (ao != nullptr) {
         ukaz("Test karty: analogové výstupy ...");
-        KontrolaAOUT(karta, v);
+        KontrolaAOUT(karta, *ao, v);
     }
     if (t->Citace != nullptr) {
         ukaz("Test karty: čítače ...");
         KontrolaCitacu(karta, *t->Citace, v);
     }
-    if (t->KonfiguracniBlok) {
+    if (t->KonfiguracniBlok != nullptr) {
         ukaz("Test karty: konfigurační paměť ...");
-        KontrolaKonfigurace(karta, v);
+        KontrolaKonfigurace(karta, *t->KonfiguracniBlok, v);
     }
     if (t->DigitalniIO != nullptr) {
         ukaz("Test karty: Zone5 ...");
@@ -568,7 +557,9 @@ ProtokolKarty TestujKartu(TKarta& karta, const Propojka* propojka, const std::st
             PropojkaDOUT(karta, *dv, *propojka, v);
             dv->ZapisDOUT(karta, puvodniDOUT);
         }
-        if (model->AnalogoveVystupy && !propojka->AOUT.empty()) PropojkaAOUT(karta, *propojka, v);
+        if (ao != nullptr && t->AnalogoveVstupy != nullptr && !propojka->AOUT.empty()) {
+            PropojkaAOUT(karta, *ao, *t->AnalogoveVstupy, *propojka, v);
+        }
     }
     // Last: the interrupt test leaves the card as ZastavIRQ does (scan, counters and
     // interrupt circuits stopped).
@@ -583,8 +574,8 @@ ProtokolKarty TestujKartu(TKarta& karta, const Propojka* propojka, const std::st
         po += "DOUT " + Hex2(dv->CtiDOUT(karta));
     }
     if (puvodniAOUT) {
-        U_MFX5380K::ZapisAOUT(karta, (*puvodniAOUT)[0], (*puvodniAOUT)[1]);
-        const auto ted = U_MFX5380K::CtiAOUT(karta);
+        ao->ZapisKody(karta, (*puvodniAOUT)[0], (*puvodniAOUT)[1]);
+        const auto ted = ao->CtiKody(karta);
         for (int o = 0; o < 2; ++o) {
             pred += ", AOUT" + std::to_string(o) + " " + std::to_string((*puvodniAOUT)[o]);
             po += ", AOUT" + std::to_string(o) + " " + std::to_string(ted[o]);

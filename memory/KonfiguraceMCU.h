@@ -8,12 +8,13 @@
 #include <string>
 
 #include "access/U_KxType.h"
+#include "drivers/U_MFX5380K.h"
 
 using BlokKonfigurace = std::array<uint8_t, 256>;
 
 // Block number of the configuration block and the offsets of its fields. Every other
 // byte is kept as read: a write reads the block first and changes only these.
-inline constexpr uint16_t MFX_CFG_BLOCK = 256;
+inline constexpr uint16_t MFX_CFG_BLOCK = U_MFX5380K::kCisloKonfiguracnihoBloku;
 // AOUT power-up code of output 0..1 for range 0..2 (0÷5V, ±5V, 0÷10V), 16 bits, low byte first.
 constexpr size_t MFX_CFG_AOUT_OFFSET(int vystup, int rozsah) {
     return 128 + 8 * static_cast<size_t>(vystup) + 2 * static_cast<size_t>(rozsah);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "drivers/Identifikace.h"
+#include "operations/OperaceIdentifikace.h"
 #include "drivers/IdentitaKarty.h"
 #include "history/Historie.h"
 #include "memory/FirmwareFPGA.h"
@@ -78,8 +78,12 @@ RestartKarty Restartuj(TKarta& karta, const ZadaniRestartu& zadani, const platfo
 }  // namespace
 
 NavratKarty ZnovuIdentifikuj(TKarta& karta, std::string& zprava) {
-    if (!IdentifikujKartu(karta, zprava) || !NactiInfoKarty(karta, zprava)) return NavratKarty::Nezjisten;
-    return NavratKarty::Hotovo;
+    ZadaniZjisteni zadani;
+    zadani.KazdyKrok = false;
+    const ZjisteniKarty z = ZjistiKartu(karta, zadani);
+    if (z.Stav == VysledekZjisteni::Zjistena) return NavratKarty::Hotovo;
+    zprava = z.Zprava;
+    return NavratKarty::Nezjisten;
 }
 
 ZalohaFirmware ZalohujFirmwareKarty(TKarta& karta, const std::string& cesta, const platform::Hlaseni& hlaseni) {

@@ -10,7 +10,7 @@
 #include <QTableWidget>
 
 #include "memory/Texty.h"
-#include "memory/Zone5.h"
+#include "operations/OperaceZone5.h"
 #include "windows/Mrizka.h"
 #include "windows/Tlacitko.h"
 
@@ -303,7 +303,11 @@ platform::Panel0 TFormGDV::SinkPanel0() {
 
 void TFormGDV::Button4Click() {
     if (Karta.Otevrena == 0) return;
-    if (!CtiZone5(Karta, modelDIO_, StavDIO, SinkPanel0())) return;
+    const Zone5Karty v = CtiZone5Karty(Karta, SinkPanel0());
+    if (v.Stav != VysledekZone5::Nactena) return;
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) StavDIO.Vystupy[p].PocatecniDOUT = v.Hodnoty.Vystupy[static_cast<size_t>(p)];
+    StavDIO.Smer = v.Hodnoty.Smer;
+    StavDIO.PullUp = v.Hodnoty.PullUp;
     for (int p = 0; p < GDV_POCET_PORTU; ++p) {
         ((StavDIO.Smer >> p) & 1u ? Pocatecni.OUT[p] : Pocatecni.IN[p])->setChecked(true);
         for (int k = 0; k < 8; ++k)
@@ -311,15 +315,16 @@ void TFormGDV::Button4Click() {
     }
     CheckBox97->setChecked(StavDIO.PullUp & GDV_PULLUP_ON);
     NezapsanePocatecni->Zapsano();
-    Panel0(kKonfiguraceNactena);
+    Panel0(QString::fromStdString(v.Zprava));
 }
 
 void TFormGDV::Button5Click() {
     if (Karta.Otevrena == 0) return;
-    std::array<uint8_t, GDV_POCET_PORTU> o{};
-    for (int p = 0; p < GDV_POCET_PORTU; ++p) o[static_cast<size_t>(p)] = Bajt(Pocatecni.Pole[p]);
-    const uint8_t u = CheckBox97->isChecked() ? GDV_PULLUP_ON : 0x00;
-    if (ZapisZone5(Karta, o, SlozSmer(Pocatecni), u, SinkPanel0())) NezapsanePocatecni->Zapsano();
+    ZmenaZone5 zmena;
+    for (int p = 0; p < GDV_POCET_PORTU; ++p) zmena.Vystupy[static_cast<size_t>(p)] = Bajt(Pocatecni.Pole[p]);
+    zmena.Smer = SlozSmer(Pocatecni);
+    zmena.PullUp = CheckBox97->isChecked() ? GDV_PULLUP_ON : 0x00;
+    if (ZapisZone5Karty(Karta, zmena, SinkPanel0()).Stav == VysledekZone5::Zapsana) NezapsanePocatecni->Zapsano();
 }
 
 void TFormGDV::Button6Click() {

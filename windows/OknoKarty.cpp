@@ -21,7 +21,8 @@
 #include "drivers/IdentitaKarty.h"
 #include "drivers/ThreadIRQ.h"
 #include "kontroly/Protokol.h"
-#include "kontroly/TestKarty.h"
+#include "operations/OperaceIdentifikace.h"
+#include "operations/OperaceTestu.h"
 #include "link/VRP.h"
 #include "platform/Cas.h"
 #include "windows/Mrizka.h"
@@ -53,7 +54,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, in
     Label6 = VytvorPopisek(info, "Label6", "Přehled", 8, 6);
     NastaveniMrizky n;
     n.sloupcu = 2;
-    n.radku = Rodina.Mikropocitac ? 10 : 7;
+    n.radku = static_cast<int>(RadkyInfo(TKarta{}, Rodina).size());
     n.pevnychSloupcu = 1;
     n.vyskaRadku = 17;
     n.posuvnikSvisly = true;
@@ -66,14 +67,9 @@ OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, in
     StringGrid1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
 
-    const char* popisky10[] = {"PCI VID", "PCI DID", "PCI BUS", "PCI SLOT", "Card ID (stav DIP spínače)",
-                               "Typové označení", "Výrobní číslo", "Firmware mikropočítače", "Firmware FPGA",
-                               "Stav konfigurace FPGA"};
-    const char* popisky7[] = {"PCI VID", "PCI DID", "PCI BUS", "PCI SLOT", "Card ID (stav DIP spínače)",
-                              "Typové označení", "Firmware CPLD"};
-    for (int r = 0; r < n.radku; ++r) {
-        NastavBunku(StringGrid1, 0, r,
-                    Rodina.Mikropocitac ? popisky10[r] : popisky7[r]);
+    const std::vector<RadekInfo> radky = RadkyInfo(TKarta{}, Rodina);
+    for (size_t r = 0; r < radky.size(); ++r) {
+        NastavBunku(StringGrid1, 0, static_cast<int>(r), QString::fromStdString(radky[r].Popisek));
     }
     ZrusViditelnyVyber(StringGrid1);
 
@@ -184,28 +180,8 @@ void OknoKarty::Odmitni(const QString& text) {
 QString OknoKarty::Panel0Text() const { return ::Panel0Text(StatusBar1); }
 
 void OknoKarty::VyplnInfo() {
-    const TKarta& k = Karta;
-    NastavBunku(StringGrid1, 1, 0, kPciVid);
-    NastavBunku(StringGrid1, 1, 1, QString::fromStdString(TextPciDid(k.KodModelu)));
-    NastavBunku(StringGrid1, 1, 2, QString::number(k.Bus));
-    NastavBunku(StringGrid1, 1, 3, QString::number(k.Slot));
-    if (Rodina.Mikropocitac) {
-        NastavBunku(StringGrid1, 1, 4, TextKarty(k.CardIDText));
-        NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));
-        NastavBunku(StringGrid1, 1, 6, TextKarty(k.VyrobniCislo));
-        NastavBunku(StringGrid1, 1, 7, TextKarty(k.FirmwareMCU));
-        NastavBunku(StringGrid1, 1, 8, TextKarty(k.FirmwareFPGA));
-        NastavBunku(StringGrid1, 1, 9, FpgaNabehlo(k) ? "FPGA Boot Ok" : "FPGA Boot Error");
-    } else {
-        NastavBunku(StringGrid1, 1, 4, QString::number(k.CardID));
-        NastavBunku(StringGrid1, 1, 5, TextKarty(k.TypoveOznaceni));
-        const auto hex = [](unsigned v, int cislic) {
-            return QString::number(v, 16).toUpper().rightJustified(cislic, '0');
-        };
-        NastavBunku(StringGrid1, 1, 6,
-                    "CPLD-" + hex(k.LogikaTyp, 2) + "-" + hex(k.LogikaVerze >> 4, 1) + "." +
-                        hex(k.LogikaVerze & 0x0F, 1));
-    }
+    const std::vector<RadekInfo> radky = RadkyInfo(Karta, Rodina);
+    for (size_t r = 0; r < radky.size(); ++r) NastavBunku(StringGrid1, 1, static_cast<int>(r), TextKarty(radky[r].Hodnota));
     ZrusViditelnyVyber(StringGrid1);
 }
 
@@ -335,19 +311,22 @@ void OknoKarty::ProtokolClick() {
     TestIRQVypnut();
     ZastavTestIRQ();
     CitaceDoKlidu();
-    ProtokolKarty protokol = TestujKartu(Karta, nullptr, kVerzeProgramu, [this](const std::string& t) {
+    ZadaniTestu zadani;
+    zadani.Radek = Radek;
+    zadani.Prubeh = [this](const std::string& t) {
         Panel0(QString::fromStdString(t));
         StatusBar1->repaint();
-    });
+    };
+    const TestKarty test = OtestujKartu(Karta, zadani);
+    const ProtokolKarty& protokol = test.Protokol;
     protokolBezi_ = false;
-    protokol.Radek = Radek;
     VyplnInfo();
     std::string zprava;
     const bool obnoveno = Karta.Otevrena != 0 && SpustTestIRQ(zprava);
     if (casovacBezel && !zavreno_ && obnoveno) Timer1->start();
     // The counters the user had running count again with the tab's settings.
     if (citaceBezely && obnoveno) SpustCitaceOkna();
-    const QString souhrn = QString::fromStdString(SouhrnTestu(protokol));
+    const QString souhrn = QString::fromStdString(test.Zprava);
     Panel0(souhrn);
 
     std::unique_ptr<QFileDialog> dialog(VytvorSaveDialogProtokolu(this, QString::fromStdString(ZakladJmenaProtokolu(protokol))));
@@ -357,12 +336,9 @@ void OknoKarty::ProtokolClick() {
     if (vysledek == QDialog::Accepted && !vybrane.isEmpty() && !vybrane.front().isEmpty()) {
         QString html = vybrane.front();
         if (!html.endsWith(".html", Qt::CaseInsensitive)) html += ".html";
-        const QString json = html.left(html.size() - 5) + ".json";
-        std::string chyba;
-        const bool ok = ZapisNovySoubor(json.toStdString(), ProtokolJsonText(protokol), chyba) &&
-                        ZapisNovySoubor(html.toStdString(), ProtokolHtml(protokol), chyba);
-        Panel0(ok ? souhrn : souhrn + " – protokol neuložen: " + QString::fromStdString(chyba),
-               ok ? souhrn + " – protokol: " + QDir::toNativeSeparators(html) : QString());
+        const UlozeniProtokolu u = UlozProtokolJako(protokol, html.toStdString());
+        Panel0(u.Ulozen ? souhrn : souhrn + " – protokol neuložen: " + QString::fromStdString(u.Chyba),
+               u.Ulozen ? souhrn + " – protokol: " + QDir::toNativeSeparators(html) : QString());
     } else {
         Panel0(souhrn + " – protokol neuložen");
     }

@@ -16,6 +16,7 @@
 #include "drivers/Rodiny.h"
 #include "drivers/ZaznamKarty.h"
 #include "memory/Texty.h"
+#include "operations/OperaceIdentifikace.h"
 #include "operations/SezeniKarty.h"
 #include "platform/Pumpa.h"
 #include "windows/ZaznamOkna.h"
@@ -42,7 +43,7 @@ public:
     int Radek = -1;
 
     // The maker's PCI vendor ID as row 0 of the Info tab shows it.
-    static constexpr const char* kPciVid = "1415";
+    static constexpr const char* kPciVid = kPciVidKarty;
 
 public slots:
     void FormShow();

@@ -16,6 +16,7 @@
 #include "memory/FirmwareFPGA.h"
 #include "memory/Texty.h"
 #include "operations/OperaceFirmware.h"
+#include "operations/OperaceIdentifikace.h"
 #include "platform/Cas.h"
 #include "windows/HistoriePanelu.h"
 #include "windows/PrubehBloku.h"
@@ -180,9 +181,11 @@ void OknoKartySFirmwarem::Programuj() {
 }
 
 NavratKarty OknoKartySFirmwarem::ZpetDoProvozu(std::string& zprava) {
-    if (!Rodina.IdentifikaceKarty(Karta, zprava)) return NavratKarty::Nezjisten;
-    VyplnInfo();
-    if (!Rodina.InfoKarty(Karta, zprava)) return NavratKarty::Neuplny;
+    const ZjisteniKarty z = ZjistiKartu(Karta, {.KazdyKrok = false, .PoIdentifikaci = [this] { VyplnInfo(); }});
+    if (z.Stav != VysledekZjisteni::Zjistena) {
+        zprava = z.Zprava;
+        return z.Stav == VysledekZjisteni::InfoSelhalo ? NavratKarty::Neuplny : NavratKarty::Nezjisten;
+    }
     ObnovTestovaciPrvky();
     // The new thread starts switched off; the IRQ tab says so.
     TestIRQVypnut();
