@@ -96,7 +96,12 @@ TEST_P(ProgramHistorie, TheHistoryCommandShowsWhatWasDoneToEachCard) {
 
     const json karty = Historie("--cards");
     std::map<std::string, json> podle;
-    for (const auto& k : karty) podle[k["card"]] = k;
+    // A shared server lists other tests' cards too: this test's are its serials and its
+    // digital I/O card.
+    for (const auto& k : karty) {
+        const std::string klic = k["card"];
+        if (klic.rfind(predpona, 0) == 0 || klic.rfind("GDV-5830S@", 0) == 0) podle[klic] = k;
+    }
     ASSERT_TRUE(podle.count(predpona + "1")) << karty.dump(1);
     ASSERT_TRUE(podle.count(predpona + "2")) << karty.dump(1);
     EXPECT_EQ(podle[predpona + "1"]["firmware"], "FPGA 2.00");
