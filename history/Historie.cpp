@@ -272,6 +272,16 @@ std::string VyrobniCislo(const TKarta& karta) {
     return Orizni(karta.VyrobniCislo);
 }
 
+// The card's identity into the event.
+void Identita(Udalost& u, const TKarta& karta) {
+    u.Model = karta.Model;
+    u.VyrobniCislo = VyrobniCislo(karta);
+    u.Karta = KlicKarty(karta);
+    u.Bus = karta.Bus;
+    u.Slot = karta.Slot;
+    u.CardID = karta.CardID;
+}
+
 Udalost NovaUdalost(const TKarta& karta, const char* druh) {
     Stav& s = S();
     Udalost u;
@@ -285,12 +295,7 @@ Udalost NovaUdalost(const TKarta& karta, const char* druh) {
     }
     u.Id = NahodneUuid();
     u.Druh = druh;
-    u.Model = karta.Model;
-    u.VyrobniCislo = VyrobniCislo(karta);
-    u.Karta = KlicKarty(karta);
-    u.Bus = karta.Bus;
-    u.Slot = karta.Slot;
-    u.CardID = karta.CardID;
+    Identita(u, karta);
     u.VerzeProgramu = kVerzeProgramu;
     u.Zacatek = TedUtc();
     u.Proces = CisloProcesu();
@@ -375,6 +380,7 @@ void NastavVerzeKnihovny(const std::string& verze) {
 
 void Probiha::Dokonci(const std::string& vysledek, const Json& data) {
     if (!udalost_) return;
+    if (karta_ != nullptr) Identita(*udalost_, *karta_);
     udalost_->Konec = TedUtc();
     udalost_->Vysledek = vysledek;
     Spoj(udalost_->Data, data);
@@ -391,6 +397,7 @@ Probiha Zacni(const TKarta& karta, const char* druh, const Json& data) {
     p.udalost_ = std::make_shared<Udalost>(NovaUdalost(karta, druh));
     p.udalost_->Vysledek = kBezi;
     Spoj(p.udalost_->Data, data);
+    p.karta_ = &karta;
     p.tiky_ = platform::GetTickCount();
     Zapis(*p.udalost_);
     return p;

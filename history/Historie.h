@@ -98,8 +98,10 @@ std::string Oznameni();
 void NastavVerzeKnihovny(const std::string& verze);
 
 // A started event. Dokonci completes it with its outcome and data (merged into what was
-// recorded at the start); an event never completed stays "running" and is read as
-// "interrupted" once its process has gone. Nothing happens when the history is off.
+// recorded at the start) and the card's identity as it stands then (an operation that
+// identifies the card may have read it anew); an event never completed stays "running"
+// and is read as "interrupted" once its process has gone. The card record given to
+// Zacni must outlive the event. Nothing happens when the history is off.
 class Probiha {
 public:
     Probiha() = default;
@@ -110,6 +112,7 @@ public:
 private:
     friend Probiha Zacni(const TKarta& karta, const char* druh, const Json& data);
     std::shared_ptr<Udalost> udalost_;
+    const TKarta* karta_ = nullptr;
     uint32_t tiky_ = 0;
 };
 

@@ -106,7 +106,7 @@ bool ServerHistorie::Zapis(const Udalost& u, std::string& chyba) {
                                u.Vysledek.c_str(),     pid.c_str(),            data.c_str()};
     const std::string sql = std::string("INSERT INTO events (") + kSloupceServeru +
                             ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17) "
-                            "ON CONFLICT (id) DO UPDATE SET model = excluded.model, serial = excluded.serial, "
+                            "ON CONFLICT (id) DO UPDATE SET card = excluded.card, model = excluded.model, serial = excluded.serial, "
                             "bus = excluded.bus, slot = excluded.slot, card_id = excluded.card_id, "
                             "user_name = excluded.user_name, program_version = excluded.program_version, "
                             "driver_version = excluded.driver_version, ended = excluded.ended, "

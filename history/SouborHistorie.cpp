@@ -220,7 +220,7 @@ bool SouborHistorie::Zapis(const Udalost& u, bool doFronty, std::string& chyba) 
     {
         Prikaz p(db_, std::string("INSERT INTO events (") + kSloupce +
                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) "
-                          "ON CONFLICT (id) DO UPDATE SET model = excluded.model, serial = excluded.serial, "
+                          "ON CONFLICT (id) DO UPDATE SET card = excluded.card, model = excluded.model, serial = excluded.serial, "
                           "bus = excluded.bus, slot = excluded.slot, card_id = excluded.card_id, "
                           "user_name = excluded.user_name, program_version = excluded.program_version, "
                           "driver_version = excluded.driver_version, ended = excluded.ended, "
