@@ -9,6 +9,7 @@
 #include "kontroly/TestKarty.h"
 #include "app/PrikazyDIO.h"
 #include "app/PrikazyTestu.h"
+#include "app/PrikazHistorie.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct ZnamaVolba {
 
 std::vector<ZnamaVolba> ZnameVolby() {
     std::vector<ZnamaVolba> v = {{{"knihovna"}, true}, {{"json"}, false}, {{"help", "h", "?"}, false},
-                                 {{"version", "v"}, false}};
+                                 {{"version", "v"}, false}, {{"no-history"}, false}};
     for (const auto& p : TabulkaPrikazu()) {
         for (const auto& w : p.volby) {
             const bool uz = std::any_of(v.begin(), v.end(), [&](const ZnamaVolba& z) { return z.jmena[0] == w.jmeno; });
@@ -224,6 +225,16 @@ const std::vector<PopisPrikazu>& TabulkaPrikazu() {
           {"excel", nullptr, "CSV se středníky a desetinnou čárkou", false}},
          "zaznamenává, co čtou testovací záložky karty, řádek po řádku",
          PrikazZaznam},
+        // The card history.
+        {{"history"},
+         {"SERIAL..."},
+         true,
+         {{"card", "INDEX", "karta na řádku INDEX přehledu místo výrobního čísla", false},
+          {"since", "DATE", "jen události od data (UTC, např. 2026-12-19)", false},
+          {"kind", "KIND", "jen události druhu KIND (firmware-update, card-test, ...)", false},
+          {"cards", nullptr, "jeden řádek na kartu: poslední firmware a test", false}},
+         "historie karty: události od nejnovější, bez karty všech karet",
+         PrikazHistorie},
     };
     return tabulka;
 }
@@ -263,6 +274,7 @@ RozborRadky RozeberPrikazovouRadku(const std::vector<std::string>& argumenty) {
         r.knihovna = cesta;
     }
     r.volby.json = parser.Ma("json");
+    r.bezHistorie = parser.Ma("no-history");
 
     for (const auto& q : kVolbyQt) {
         if (!parser.Ma(q.jmeno)) continue;
@@ -351,6 +363,7 @@ std::string TextNapovedy() {
         "Volby:\n"
         "  --knihovna CESTA          ovladač karet z tohoto souboru místo hledání v systému\n"
         "  --json                    výsledek příkazu jako JSON\n"
+        "  --no-history              nic nezapisuje do historie karet (jako TRIVALO_HISTORY=off)\n"
         "  -h, --help                tato nápověda\n"
         "  -v, --version             verze programu\n"
         "\n"

@@ -56,6 +56,7 @@ struct RozborRadky {
     VolbyPrikazu volby;
     bool knihovnaZadana = false;
     std::string knihovna;  // --knihovna, never empty when given
+    bool bezHistorie = false;  // --no-history: the card history is off for this run
     // Qt's own options as Qt reads them, one word each ("-platform", "offscreen"),
     // without the program's name.
     std::vector<std::string> argumentyQt;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "history/Historie.h"
 #include "operations/OperaceIdentifikace.h"
 
 bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& karta) {
@@ -14,6 +15,7 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
         panel0(zprava);
         return false;
     }
+    historie::NastavVerzeKnihovny(TextVerze(prehled.InfoKnihovny.VerzeDriver));
     if (prehled.InfoKnihovny.PocetKaret == 0) {
         panel0("Nenalezena karta s řadičem OX952");
         return false;
@@ -62,6 +64,7 @@ bool ProvedPruchod(TPrehled& prehled, const Panel0& panel0, const ZpravaKarty& k
             hlas(zprava, k);
         }
         if (!ZavriKartu(slot, zprava)) hlas(zprava, k);
+        historie::Videna(slot);
         ++k;
     }
     panel0("Ok");

@@ -17,6 +17,7 @@
 
 #include "app/PrikazovaRadka.h"
 #include "app/Prikazy.h"
+#include "history/Historie.h"
 #include "platform/Knihovna.h"
 #include "platform/Program.h"
 
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
             break;
     }
 
+    if (rozbor.bezHistorie) historie::Vypni();
     if (rozbor.knihovnaZadana) {
         platform::NastavZavadec([cesta = rozbor.knihovna](const std::string&) -> platform::HKnihovna {
             std::string chyba;

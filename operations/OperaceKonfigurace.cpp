@@ -1,6 +1,7 @@
 #include "operations/OperaceKonfigurace.h"
 
 #include "drivers/U_MFX5380K.h"
+#include "history/Historie.h"
 #include "memory/Texty.h"
 
 namespace {
@@ -12,6 +13,17 @@ bool CtiBlok(TKarta& karta, BlokKonfigurace& blok, KonfiguraceKarty& v, const pl
     v.Stav = VysledekKonfigurace::ChybaCteni;
     return false;
 }
+
+// The power-up state as the history keeps it: the DOUT byte and the AOUT codes.
+historie::Json StavJson(const PocatecniStav& stav, bool sAOUT) {
+    historie::Json j;
+    j["dout"] = stav.DOUT;
+    if (sAOUT) j["aout"] = stav.AOUT;
+    return j;
+}
+
+KonfiguraceKarty Zapis(TKarta& karta, const ZmenaKonfigurace& zmena, const platform::Hlaseni& hlaseni,
+                       historie::Json& pred);
 
 }  // namespace
 
@@ -26,10 +38,26 @@ KonfiguraceKarty CtiKonfiguraciKarty(TKarta& karta, const platform::Hlaseni& hla
 }
 
 KonfiguraceKarty ZapisKonfiguraciKarty(TKarta& karta, const ZmenaKonfigurace& zmena, const platform::Hlaseni& hlaseni) {
+    historie::Probiha zaznam = historie::Zacni(karta, historie::kZapisKonfigurace);
+    historie::Json pred;
+    const KonfiguraceKarty v = Zapis(karta, zmena, hlaseni, pred);
+    const bool zapsana = v.Stav == VysledekKonfigurace::Zapsana;
+    zaznam.Dokonci(zapsana ? historie::kUspech : historie::kSelhani,
+                   {{"before", pred},
+                    {"after", zapsana ? StavJson(v.Hodnoty, zmena.SAOUT) : historie::Json()},
+                    {"message", v.Zprava}});
+    return v;
+}
+
+namespace {
+
+KonfiguraceKarty Zapis(TKarta& karta, const ZmenaKonfigurace& zmena, const platform::Hlaseni& hlaseni,
+                       historie::Json& pred) {
     KonfiguraceKarty v;
     BlokKonfigurace blok{};
     if (!CtiBlok(karta, blok, v, hlaseni)) return v;
     v.Hodnoty = CtiPocatecniStav(blok);
+    pred = StavJson(v.Hodnoty, zmena.SAOUT);
     if (zmena.DOUT) v.Hodnoty.DOUT = *zmena.DOUT;
     for (size_t o = 0; o < 2; ++o) {
         if (zmena.AOUT[o]) v.Hodnoty.AOUT[o] = *zmena.AOUT[o];
@@ -44,6 +72,8 @@ KonfiguraceKarty ZapisKonfiguraciKarty(TKarta& karta, const ZmenaKonfigurace& zm
     v.Zprava = kKonfiguraceZapsana;
     return v;
 }
+
+}  // namespace
 
 KonfiguraceKarty VychoziKonfigurace() {
     KonfiguraceKarty v;

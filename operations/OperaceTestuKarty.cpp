@@ -1,8 +1,27 @@
 #include "operations/OperaceTestuKarty.h"
 
+#include "history/Historie.h"
 #include "kontroly/Protokol.h"
 
+namespace {
+TestKarty Otestuj(TKarta& karta, const ZadaniTestu& zadani);
+}  // namespace
+
 TestKarty OtestujKartu(TKarta& karta, const ZadaniTestu& zadani) {
+    historie::Probiha zaznam = historie::Zacni(karta, historie::kTestKarty);
+    const TestKarty v = Otestuj(karta, zadani);
+    const size_t vPoradku = v.Protokol.PocetVPoradku();
+    zaznam.Dokonci(v.Stav == VysledekTestuKarty::VPoradku ? historie::kUspech : historie::kSelhani,
+                   {{"passed", vPoradku},
+                    {"failed", v.Protokol.Kontroly.size() - vPoradku},
+                    {"summary", v.Zprava},
+                    {"report", ProtokolJson(v.Protokol)}});
+    return v;
+}
+
+namespace {
+
+TestKarty Otestuj(TKarta& karta, const ZadaniTestu& zadani) {
     const bool testovatelna = karta.Otevrena != 0;
     TestKarty v;
     v.Protokol = TestujKartu(karta, zadani.Zapojeni, zadani.VerzeProgramu, zadani.Prubeh);
@@ -17,6 +36,8 @@ TestKarty OtestujKartu(TKarta& karta, const ZadaniTestu& zadani) {
     }
     return v;
 }
+
+}  // namespace
 
 UlozeniProtokolu UlozProtokolDoSlozky(const ProtokolKarty& protokol, const std::string& slozka) {
     UlozeniProtokolu u;

@@ -12,6 +12,9 @@ BUILD_DIR=${BUILD_DIR:-$TRIVALO_ROOT/build}
 TRIVALO_PACKAGES="g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales ccache qt6-translations-l10n"
 # The Python module and its tests: pybind11, Python's headers and pytest.
 TRIVALO_PACKAGES="$TRIVALO_PACKAGES python3-dev python3-pytest pybind11-dev python3-pybind11"
+# The card history: SQLite (the local file), libpq (a shared PostgreSQL server), OpenSSL's
+# libcrypto (SHA-256 of firmware files), and the PostgreSQL server the tests start.
+TRIVALO_PACKAGES="$TRIVALO_PACKAGES libsqlite3-dev sqlite3 libpq-dev libssl-dev postgresql"
 
 # Installs the packages named (by default TRIVALO_PACKAGES) that are missing.
 trivalo_install_packages() {

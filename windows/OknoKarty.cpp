@@ -26,6 +26,7 @@
 #include "operations/OperaceTestuKarty.h"
 #include "link/VRP.h"
 #include "platform/Cas.h"
+#include "windows/HistorieKarty.h"
 #include "windows/Mrizka.h"
 #include "windows/SpolecneZalozky.h"
 #include "windows/StavovyRadek.h"
@@ -93,6 +94,7 @@ OknoKarty::OknoKarty(QWidget* vlastnik, const PopisRodiny& rodina, int sirka, in
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    PridejHistoriiKarty(*this);
 }
 
 QWidget* OknoKarty::PridejZalozku(const char* jmeno, const QString& text) {

@@ -284,9 +284,12 @@ TEST_F(ProgramZaznam, AFullDiskEndsItWithTheReasonAndTheWholeRows) {
     EXPECT_EQ(RadkuVeZprave(chyby), static_cast<long>(radky.size())) << chyby;
 
     // A limit that not even the header and the first row fit under (stderr, a file
-    // under the same limit, fits): no file at all.
+    // under the same limit, fits): no file at all. The card history's file cannot grow
+    // under that limit either, and its notice would take stderr's room: it is off here.
     const fs::path maly = slozka / "maly.csv";
-    p = Zacni({"log", "1", "--out", maly.string()}, Prostredi(), -1, slozka / "stderr", 250);
+    auto bezHistorie = Prostredi();
+    bezHistorie["TRIVALO_HISTORY"] = "off";
+    p = Zacni({"log", "1", "--out", maly.string()}, bezHistorie, -1, slozka / "stderr", 250);
     CtiAPreruss(p, 0, 0);
     EXPECT_EQ(Konec(p.pid), 1);
     chyby = Precti(slozka / "stderr");

@@ -1,0 +1,162 @@
+#include "history/ServerHistorie.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace historie {
+
+namespace {
+
+constexpr const char* kSchemaServeru = R"(
+CREATE TABLE IF NOT EXISTS events (
+    id              TEXT PRIMARY KEY,
+    kind            TEXT NOT NULL,
+    card            TEXT NOT NULL,
+    model           TEXT NOT NULL,
+    serial          TEXT NOT NULL,
+    bus             BIGINT NOT NULL,
+    slot            BIGINT NOT NULL,
+    card_id         INTEGER NOT NULL,
+    station         TEXT NOT NULL,
+    user_name       TEXT NOT NULL,
+    program_version TEXT NOT NULL,
+    driver_version  TEXT NOT NULL,
+    started         TEXT NOT NULL,
+    ended           TEXT,
+    outcome         TEXT NOT NULL,
+    pid             BIGINT NOT NULL,
+    data            TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS events_card ON events (card, started);
+)";
+
+constexpr const char* kSloupceServeru =
+    "id, kind, card, model, serial, bus, slot, card_id, station, user_name, program_version, driver_version, "
+    "started, ended, outcome, pid, data";
+
+using VysledekPg = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// A server's message with its line ends trimmed, and without the password should the
+// server or libpq ever quote the URI.
+std::string Ocisti(std::string text, const std::string& uri) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (char& c : text) {
+        if (c == '\n') c = ' ';
+    }
+    const std::string skryta = SkryjHeslo(uri);
+    if (skryta != uri) {
+        // The password as it stands in the URI.
+        const size_t zavinac = uri.find('@');
+        const size_t dvojtecka = uri.rfind(':', zavinac);
+        if (zavinac != std::string::npos && dvojtecka != std::string::npos) {
+            const std::string heslo = uri.substr(dvojtecka + 1, zavinac - dvojtecka - 1);
+            for (size_t i; !heslo.empty() && (i = text.find(heslo)) != std::string::npos;) text.replace(i, heslo.size(), "***");
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+ServerHistorie::~ServerHistorie() { Odpoj(); }
+
+void ServerHistorie::Odpoj() {
+    if (spojeni_ != nullptr) PQfinish(spojeni_);
+    spojeni_ = nullptr;
+}
+
+std::string ServerHistorie::Chyba() const {
+    return Ocisti(spojeni_ != nullptr ? PQerrorMessage(spojeni_) : "libpq: nedostatek paměti", uri_);
+}
+
+bool ServerHistorie::Pripoj(std::string& chyba) {
+    if (spojeni_ != nullptr && PQstatus(spojeni_) == CONNECTION_OK) return true;
+    Odpoj();
+    // The URI's own connect_timeout wins over this default: libpq takes the later one.
+    const char* klice[] = {"connect_timeout", "application_name", "dbname", nullptr};
+    const char* hodnoty[] = {kCasNaSpojeniS, "trivalo", uri_.c_str(), nullptr};
+    spojeni_ = PQconnectdbParams(klice, hodnoty, 1);
+    if (spojeni_ == nullptr || PQstatus(spojeni_) != CONNECTION_OK) {
+        chyba = Chyba();
+        Odpoj();
+        return false;
+    }
+    // Quiet about "already exists".
+    VysledekPg v1(PQexec(spojeni_, "SET client_min_messages = warning"), PQclear);
+    VysledekPg v(PQexec(spojeni_, kSchemaServeru), PQclear);
+    if (PQresultStatus(v.get()) != PGRES_COMMAND_OK) {
+        chyba = Chyba();
+        Odpoj();
+        return false;
+    }
+    return true;
+}
+
+bool ServerHistorie::Zapis(const Udalost& u, std::string& chyba) {
+    if (!Pripoj(chyba)) return false;
+    const std::string bus = std::to_string(u.Bus), slot = std::to_string(u.Slot), id = std::to_string(u.CardID),
+                      pid = std::to_string(u.Proces);
+    const std::string data = u.Data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const char* hodnoty[17] = {u.Id.c_str(),           u.Druh.c_str(),         u.Karta.c_str(),
+                               u.Model.c_str(),        u.VyrobniCislo.c_str(), bus.c_str(),
+                               slot.c_str(),           id.c_str(),             u.Stanice.c_str(),
+                               u.Uzivatel.c_str(),     u.VerzeProgramu.c_str(), u.VerzeKnihovny.c_str(),
+                               u.Zacatek.c_str(),      u.Konec.empty() ? nullptr : u.Konec.c_str(),
+                               u.Vysledek.c_str(),     pid.c_str(),            data.c_str()};
+    const std::string sql = std::string("INSERT INTO events (") + kSloupceServeru +
+                            ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17) "
+                            "ON CONFLICT (id) DO UPDATE SET card = excluded.card, model = excluded.model, serial = excluded.serial, "
+                            "bus = excluded.bus, slot = excluded.slot, card_id = excluded.card_id, "
+                            "user_name = excluded.user_name, program_version = excluded.program_version, "
+                            "driver_version = excluded.driver_version, ended = excluded.ended, "
+                            "outcome = excluded.outcome, pid = excluded.pid, data = excluded.data";
+    VysledekPg v(PQexecParams(spojeni_, sql.c_str(), 17, nullptr, hodnoty, nullptr, nullptr, 0), PQclear);
+    if (PQresultStatus(v.get()) != PGRES_COMMAND_OK) {
+        chyba = Chyba();
+        if (PQstatus(spojeni_) != CONNECTION_OK) Odpoj();
+        return false;
+    }
+    return true;
+}
+
+bool ServerHistorie::Cti(const Dotaz& dotaz, std::vector<Udalost>& udalosti, std::string& chyba) {
+    if (!Pripoj(chyba)) return false;
+    const char* hodnoty[3] = {dotaz.Karta.c_str(), dotaz.Od.c_str(), dotaz.Druh.c_str()};
+    const std::string sql = std::string("SELECT ") + kSloupceServeru +
+                            " FROM events WHERE ($1 = '' OR card = $1) AND ($2 = '' OR started >= $2) "
+                            "AND ($3 = '' OR kind = $3) ORDER BY started DESC, id DESC";
+    VysledekPg v(PQexecParams(spojeni_, sql.c_str(), 3, nullptr, hodnoty, nullptr, nullptr, 0), PQclear);
+    if (PQresultStatus(v.get()) != PGRES_TUPLES_OK) {
+        chyba = Chyba();
+        if (PQstatus(spojeni_) != CONNECTION_OK) Odpoj();
+        return false;
+    }
+    const int radku = PQntuples(v.get());
+    for (int r = 0; r < radku; ++r) {
+        const auto s = [&](int c) { return std::string(PQgetvalue(v.get(), r, c)); };
+        Udalost u;
+        u.Id = s(0);
+        u.Druh = s(1);
+        u.Karta = s(2);
+        u.Model = s(3);
+        u.VyrobniCislo = s(4);
+        u.Bus = static_cast<uint32_t>(std::stoul(s(5)));
+        u.Slot = static_cast<uint32_t>(std::stoul(s(6)));
+        u.CardID = std::stoi(s(7));
+        u.Stanice = s(8);
+        u.Uzivatel = s(9);
+        u.VerzeProgramu = s(10);
+        u.VerzeKnihovny = s(11);
+        u.Zacatek = s(12);
+        u.Konec = s(13);
+        u.Vysledek = s(14);
+        u.Proces = std::stoll(s(15));
+        u.Data = Json::parse(s(16), nullptr, false);
+        if (u.Data.is_discarded()) u.Data = Json::object();
+        udalosti.push_back(std::move(u));
+    }
+    return true;
+}
+
+}  // namespace historie
