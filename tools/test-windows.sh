@@ -156,5 +156,12 @@ if [ -n "$QT_MINGW" ]; then
     fi
     ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 "${OPAKUJ[@]}" -L okno
     echo "window tests under Wine: $(( $(cas) - t )) s"
+    # trivalo.exe is the GUI program, trivalo-cli.exe its console twin for the commands:
+    # the recording's tests (Ctrl+C, exit status, output) run with the console one.
+    x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo.exe" | grep -q "Subsystem.*(Windows GUI)"
+    x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo-cli.exe" | grep -q "Subsystem.*(Windows CUI)"
+    t=$(cas)
+    ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 "${OPAKUJ[@]}" -R '^ProgramZaznam\.'
+    echo "trivalo-cli.exe's recording tests under Wine: $(( $(cas) - t )) s"
 fi
 echo "tools/test-windows.sh: $(( $(cas) - zacatek )) s in all"
