@@ -83,7 +83,9 @@ std::string TextPciDid(uint32_t kodModelu) {
 bool NactiKnihovnu(TInfoKnihovny& info, std::string& zprava) {
     platform::HKnihovna knihovna = platform::LoadLibrary(kJmenoKnihovny);
     if (knihovna == nullptr) {
-        zprava = "Knihovna zorva_ox952.dll nenalezena (LoadLibrary)";
+        // A library found but of the other width says which program to start instead.
+        zprava = platform::DuvodNenacteni();
+        if (zprava.empty()) zprava = "Knihovna zorva_ox952.dll nenalezena (LoadLibrary)";
         return false;
     }
     info.Knihovna = knihovna;

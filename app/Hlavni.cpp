@@ -1,6 +1,8 @@
 #include "app/Hlavni.h"
 
+#include <QColor>
 #include <QFrame>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -28,9 +30,9 @@ std::string TitulekOkna(const ModelKarty& model, int slot) {
 }
 
 
-QPixmap ObrazekKarty(int sirka, int vyska) {
+QPixmap ObrazekKarty(int sirka, int vyska, const QColor& pozadi) {
     QPixmap obr(sirka, vyska);
-    obr.fill(QColor(0xF0, 0xF0, 0xF0));
+    obr.fill(pozadi);
     QPainter p(&obr);
     p.setRenderHint(QPainter::Antialiasing);
     // Board with its bracket on the left and the edge connector below.
@@ -62,6 +64,23 @@ QPixmap ObrazekKarty(int sirka, int vyska) {
     p.setPen(Qt::NoPen);
     p.drawRect(QRectF(deska.left() + 2, deska.bottom() - 18, 10, 16));
     return obr;
+}
+
+QIcon IkonaProgramu() {
+    QIcon ikona;
+    // The card picture on a clear square, drawn at its own size and scaled for the rest.
+    const QPixmap karta = ObrazekKarty(116, 88, Qt::transparent);
+    for (const int strana : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap ctverec(strana, strana);
+        ctverec.fill(Qt::transparent);
+        QPainter p(&ctverec);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPixmap s = karta.scaled(strana, strana, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.drawPixmap((strana - s.width()) / 2, (strana - s.height()) / 2, s);
+        p.end();
+        ikona.addPixmap(ctverec);
+    }
+    return ikona;
 }
 
 TForm1::TForm1(QWidget* rodic) : QWidget(rodic) {

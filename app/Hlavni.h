@@ -2,6 +2,7 @@
 // configurable cards; opens the selected card's window.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include "access/RodinyKaret.h"
@@ -55,6 +56,12 @@ inline constexpr const char* kKartaNenactena = "Karta nenačtena";
 // The caption of a card window.
 std::string TitulekOkna(const ModelKarty& model, int slot);
 
-// The picture of the overview's top right corner: a card outline drawn here.
+// The picture of the overview's top right corner: a card outline drawn here, on the
+// window's grey or, for the program's icon, on nothing.
 class QPixmap;
-QPixmap ObrazekKarty(int sirka, int vyska);
+class QIcon;
+QPixmap ObrazekKarty(int sirka, int vyska, const QColor& pozadi = QColor(0xF0, 0xF0, 0xF0));
+
+// The program's icon, every window's (set on the application): that card picture on a
+// transparent square, 16 to 256 pixels.
+QIcon IkonaProgramu();

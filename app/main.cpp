@@ -80,6 +80,7 @@ int Okno(const char* program, const RozborRadky& rozbor) {
 
     QApplication app(args.argc(), args.argv());
     QApplication::setApplicationName("Trivalo");
+    QApplication::setWindowIcon(IkonaProgramu());
     NactiPrekladQt();  // without the package the standard dialogs stay English
     TitulkyBezJmenaAplikace();
     platform::NastavPumpu([] { QCoreApplication::processEvents(); });

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,6 +83,32 @@ HKnihovna NajdiVSystemu(const std::string& jmenoWindows);
 // a relative path counts from the current directory and is never searched for.
 // nullptr when it cannot be loaded; the reason goes to *chyba when given.
 HKnihovna NahrajZCesty(const std::string& cesta, std::string* chyba = nullptr);
+
+// ---- A library of the other width ----
+// A 64-bit program cannot load a 32-bit library, nor a 32-bit program a 64-bit one; the
+// system then only says the file is no valid library. The loaders read the header of a
+// file they found but could not load, so that the program can say what to do instead.
+
+// This program's width in bits.
+inline constexpr int kSirkaProgramu = static_cast<int>(sizeof(void*) * 8);
+
+// The width in bits of a library image from its first bytes: a Windows PE image by its
+// optional header's magic (PE32 32, PE32+ 64), an ELF file by its class. 0 for anything else.
+int SirkaZHlavicky(const std::vector<uint8_t>& zacatek);
+
+// The same read from a file's beginning; 0 when it cannot be read.
+int SirkaSouboru(const std::filesystem::path& soubor);
+
+// "knihovna zorva_ox952.dll je 32bitová, tento program je 64bitový: spusťte 32bitovou verzi"
+// for a library of `sirka` bits; empty when the width is this program's or unknown.
+std::string ZpravaJineSirky(const std::string& jmenoSouboru, int sirka);
+
+// After a LoadLibrary (or NahrajZCesty) of this thread that gave nullptr: that message
+// when the file found has the other width, else empty. Cleared by every LoadLibrary.
+std::string DuvodNenacteni();
+
+// For the loaders: notes the message when `soubor` has the other width; true if so.
+bool PoznamenejJinouSirku(const std::filesystem::path& soubor);
 
 // An in-process library made of a table of functions, for tests and fakes.
 class TabulkaFunkci : public Knihovna {

@@ -174,9 +174,13 @@ HKnihovna NajdiVSystemu(const std::string& jmenoWindows) {
     // The system loader, given a bare name, takes an empty or relative element of
     // LD_LIBRARY_PATH as the current directory. The search is therefore made here,
     // and the loader is only ever handed a full path.
+    bool prvni = true;
     for (const auto& kandidat : KandidatiKnihovny(soubor)) {
         if (!JeSoubor(kandidat)) continue;
         if (HKnihovna k = Otevri(kandidat, nullptr)) return k;
+        // The first file found that does not load may be of the other width.
+        if (prvni) PoznamenejJinouSirku(kandidat);
+        prvni = false;
     }
     return nullptr;
 }
@@ -186,7 +190,9 @@ HKnihovna NahrajZCesty(const std::string& cesta, std::string* chyba) {
     // made explicit so that it is never looked up elsewhere.
     std::string soubor = cesta;
     if (soubor.find('/') == std::string::npos) soubor = "./" + soubor;
-    return Otevri(soubor, chyba);
+    HKnihovna k = Otevri(soubor, chyba);
+    if (k == nullptr && PoznamenejJinouSirku(soubor) && chyba != nullptr) *chyba = soubor + ": " + DuvodNenacteni();
+    return k;
 }
 
 }  // namespace platform

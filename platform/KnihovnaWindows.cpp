@@ -39,6 +39,25 @@ HKnihovna Zaznamenej(HMODULE modul) {
     return k.get();
 }
 
+std::filesystem::path SlozkaProgramu() {
+    std::wstring cesta(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, cesta.data(), static_cast<DWORD>(cesta.size()));
+        if (n == 0) return {};
+        if (n < cesta.size()) {
+            cesta.resize(n);
+            return std::filesystem::path(cesta).parent_path();
+        }
+        cesta.resize(cesta.size() * 2);
+    }
+}
+
+std::filesystem::path SlozkaSystemu() {
+    wchar_t cesta[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(cesta, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::filesystem::path(std::wstring(cesta, n)) : std::filesystem::path();
+}
+
 }  // namespace
 
 std::string JmenoSouboruKnihovny(const std::string& jmenoWindows) { return jmenoWindows; }
@@ -50,7 +69,18 @@ HKnihovna NajdiVSystemu(const std::string& jmenoWindows) {
     const UINT rezim = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE modul = LoadLibraryExW(Utf16(jmenoWindows).c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     SetErrorMode(rezim);
-    return modul != nullptr ? Zaznamenej(modul) : nullptr;
+    if (modul != nullptr) return Zaznamenej(modul);
+    // Not loaded: the first file of that name where the search looks (the program's
+    // folder, then the system folder) may be a library of the other width.
+    for (const auto& slozka : {SlozkaProgramu(), SlozkaSystemu()}) {
+        if (slozka.empty()) continue;
+        const std::filesystem::path soubor = slozka / CestaZUtf8(jmenoWindows);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(soubor, ec)) continue;
+        PoznamenejJinouSirku(soubor);
+        break;
+    }
+    return nullptr;
 }
 
 HKnihovna NahrajZCesty(const std::string& cesta, std::string* chyba) {
@@ -65,7 +95,8 @@ HKnihovna NahrajZCesty(const std::string& cesta, std::string* chyba) {
     const DWORD kod = GetLastError();
     SetErrorMode(rezim);
     if (modul == nullptr) {
-        if (chyba != nullptr) *chyba = NativniCesta(cesta) + ": " + TextChyby(kod);
+        const bool jinaSirka = PoznamenejJinouSirku(soubor);
+        if (chyba != nullptr) *chyba = NativniCesta(cesta) + ": " + (jinaSirka ? DuvodNenacteni() : TextChyby(kod));
         return nullptr;
     }
     return Zaznamenej(modul);

@@ -9,7 +9,10 @@
 # A later run finds it there and only prints its folder (the last line of the output),
 # which tools/test-windows.sh --gui and tools/package.sh take as CMAKE_PREFIX_PATH.
 #
-#   tools/qt-mingw.sh [--check]     --check: print the folder if built, else exit 1
+#   tools/qt-mingw.sh [--width x86_64|i686] [--check]
+#       --width: the Windows width to build for (default x86_64, or TRIVALO_WIDTH)
+#       --check: print the folder if built, else exit 1
+#   TRIVALO_QT_JOBS: parallel compile jobs (default 2)
 #
 # The source comes through apt from the machine's own package sources: their `deb`
 # entries are copied as `deb-src` into a private list (no mirror is named here, and the
@@ -18,7 +21,23 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-CIL=x86_64-w64-mingw32
+SIRKA=${TRIVALO_WIDTH:-x86_64}
+KONTROLA=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --width) SIRKA=$2; shift 2 ;;
+        --width=*) SIRKA=${1#--width=}; shift ;;
+        --check) KONTROLA=1; shift ;;
+        *) echo "qt-mingw: unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+case "$SIRKA" in
+    x86_64) BALIK_GXX=g++-mingw-w64-x86-64-posix ;;
+    i686) BALIK_GXX=g++-mingw-w64-i686-posix ;;
+    *) echo "qt-mingw: width is x86_64 or i686, not $SIRKA" >&2; exit 2 ;;
+esac
+CIL=$SIRKA-w64-mingw32
+JOBY=${TRIVALO_QT_JOBS:-2}
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/trivalo
 VERZE=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
 if [ -z "$VERZE" ]; then
@@ -42,14 +61,14 @@ if [ -f "$CIL_SLOZKA/.hotovo" ]; then
     echo "$CIL_SLOZKA"
     exit 0
 fi
-if [ "${1:-}" = "--check" ]; then
+if [ -n "$KONTROLA" ]; then
     echo "qt-mingw: no Qt for MinGW-w64 in $CIL_SLOZKA (tools/qt-mingw.sh builds it)" >&2
     exit 1
 fi
 
 echo "qt-mingw: building Qt $QTVERZE for $CIL into $CIL_SLOZKA"
 echo "qt-mingw: the first build takes about 45 minutes on two cores (later runs reuse it)"
-trivalo_install_packages dpkg-dev cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev \
+trivalo_install_packages dpkg-dev cmake ninja-build "$BALIK_GXX" qt6-base-dev \
     qt6-base-dev-tools xz-utils
 
 # The source package, through a private apt state with deb-src copies of the machine's
@@ -82,7 +101,7 @@ sestav_a_instaluj() {
     local zacatek
     zacatek=$(date +%s)
     cd /
-    cmake --build "$PRACE/build" -j2
+    cmake --build "$PRACE/build" -j"$JOBY"
     cmake --install "$PRACE/build" >/dev/null
     touch "$CIL_SLOZKA/.hotovo"
     rm -rf "$PRACE"
@@ -110,7 +129,7 @@ cd "$PRACE/build"
 "$QTBASE/configure" -prefix "$CIL_SLOZKA" -xplatform win32-g++ \
     -device-option "CROSS_COMPILE=$CIL-" -qt-host-path /usr "${VOLBY[@]}" \
     -- -G Ninja -DCMAKE_C_COMPILER="$CIL-gcc-posix" -DCMAKE_CXX_COMPILER="$CIL-g++-posix" \
-    -DCMAKE_RC_COMPILER="$CIL-windres" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
+    -DCMAKE_RC_COMPILER="$CIL-windres" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=$SIRKA \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$PRACE/configure.log" 2>&1 ||
     { tail -40 "$PRACE/configure.log"; exit 1; }
 sestav_a_instaluj

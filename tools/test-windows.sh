@@ -99,6 +99,21 @@ echo "prefix ready: $(( $(cas) - t )) s"
 krok "x86_64 under Wine: the program on the simulated cards"
 "$WINE64" "$BUILD_WIN/trivalo.exe" --version
 
+krok "x86_64 under Wine: an i686 driver library beside the program, and named by --knihovna"
+# A 64-bit program cannot load the 32-bit library; it says which version to start.
+sirka=$(mktemp -d)
+cp "$BUILD_WIN/trivalo.exe" "$BUILD_WIN32/zorva_ox952.dll" "$sirka/"
+jina="knihovna zorva_ox952.dll je 32bitová, tento program je 64bitový: spusťte 32bitovou verzi"
+"$WINE64" "$sirka/trivalo.exe" list >"$sirka/vedle.txt" 2>&1 || true
+"$WINE64" "$BUILD_WIN/trivalo.exe" list --knihovna "$("$WINE64" winepath -w "$sirka/zorva_ox952.dll")" \
+    >"$sirka/knihovna.txt" 2>&1 || true
+for v in vedle knihovna; do
+    grep -qF "Stav: $jina" "$sirka/$v.txt" || { cat "$sirka/$v.txt"; echo "no width message ($v)" >&2; exit 1; }
+done
+grep -qF "zorva_ox952.dll: $jina" "$sirka/knihovna.txt" || { cat "$sirka/knihovna.txt"; exit 1; }
+rm -rf "$sirka"
+echo "the i686 library is named as 32-bit, beside the program and by --knihovna"
+
 # Under Wine a test program now and then ends at its start without a line of output (seen
 # once in a CI run: 0.01 s, nothing printed, passing on every run after): a failed test is
 # run once more, and fails only when it fails twice. The Linux stages run each test once.
@@ -141,5 +156,12 @@ if [ -n "$QT_MINGW" ]; then
     fi
     ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 "${OPAKUJ[@]}" -L okno
     echo "window tests under Wine: $(( $(cas) - t )) s"
+    # trivalo.exe is the GUI program, trivalo-cli.exe its console twin for the commands:
+    # the recording's tests (Ctrl+C, exit status, output) run with the console one.
+    x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo.exe" | grep -q "Subsystem.*(Windows GUI)"
+    x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo-cli.exe" | grep -q "Subsystem.*(Windows CUI)"
+    t=$(cas)
+    ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 "${OPAKUJ[@]}" -R '^ProgramZaznam\.'
+    echo "trivalo-cli.exe's recording tests under Wine: $(( $(cas) - t )) s"
 fi
 echo "tools/test-windows.sh: $(( $(cas) - zacatek )) s in all"

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <vector>
+
 #include "access/FunkceOx952.h"
 #include "access/U_Kx.h"
 #include "platform/ZamekKarty.h"
 #include "tests/access/FalesnaKnihovna.h"
+#include "tests/common/Prostredi.h"
 
 using falesna::Chovani;
 
@@ -58,6 +62,31 @@ TEST_F(Kx, MissingLibrary) {
     EXPECT_FALSE(NactiKnihovnu(info, z));
     EXPECT_EQ(z, "Knihovna zorva_ox952.dll nenalezena (LoadLibrary)");
     EXPECT_EQ(info.Knihovna, nullptr);
+}
+
+// A loader that found the library but of the other width: the status says which
+// program to start, in place of "nenalezena".
+TEST_F(Kx, LibraryOfTheOtherWidthIsNamedInTheStatus) {
+    testy::DocasnaSlozka slozka("kx_jina_sirka");
+    const auto soubor = slozka.Cesta() / "zorva_ox952.dll";
+    {
+        // A PE32+ or PE32 header, whichever this program is not.
+        std::vector<uint8_t> d(0x80 + 26, 0);
+        d[0] = 'M', d[1] = 'Z', d[0x3C] = 0x80, d[0x80] = 'P', d[0x81] = 'E';
+        d[0x80 + 24] = 0x0B, d[0x80 + 25] = platform::kSirkaProgramu == 64 ? 0x01 : 0x02;
+        std::ofstream f(soubor, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
+    }
+    platform::NastavZavadec([&](const std::string&) -> platform::HKnihovna {
+        platform::PoznamenejJinouSirku(soubor);
+        return nullptr;
+    });
+    TInfoKnihovny info;
+    std::string z;
+    EXPECT_FALSE(NactiKnihovnu(info, z));
+    EXPECT_EQ(z, platform::kSirkaProgramu == 64
+                     ? "knihovna zorva_ox952.dll je 32bitová, tento program je 64bitový: spusťte 32bitovou verzi"
+                     : "knihovna zorva_ox952.dll je 64bitová, tento program je 32bitový: spusťte 64bitovou verzi");
 }
 
 // Every start-up function missing, throwing or returning a code: its message, and the

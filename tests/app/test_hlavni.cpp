@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QLabel>
@@ -45,6 +47,25 @@ protected:
     static QString Panel(TForm1& okno) { return Panel0Text(okno.findChild<QStatusBar*>("StatusBar1")); }
     falesna::Stav* f = nullptr;
 };
+
+// The program's icon is the overview's card picture on a clear square, in every size
+// Windows and the desktops ask for: the corners clear, the board's green in the middle.
+TEST(Ikona, TheCardPictureOnAClearSquareInEverySize) {
+    const QIcon ikona = IkonaProgramu();
+    QList<int> strany;
+    for (const QSize& s : ikona.availableSizes()) strany.push_back(s.width());
+    EXPECT_EQ(strany, (QList<int>{16, 24, 32, 48, 64, 128, 256}));
+    for (const int strana : strany) {
+        const QImage obr = ikona.pixmap(strana, strana).toImage();
+        SCOPED_TRACE(strana);
+        ASSERT_EQ(obr.size(), QSize(strana, strana));
+        EXPECT_EQ(qAlpha(obr.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(obr.pixel(strana - 1, strana - 1)), 0);
+        const QColor stred = obr.pixelColor(strana * 3 / 4, strana / 3);
+        EXPECT_GT(stred.green(), stred.red() + 40) << stred.name().toStdString();
+        EXPECT_EQ(stred.alpha(), 255);
+    }
+}
 
 TEST_F(Prehled, GridsShowTheWalk) {
     TForm1 okno;

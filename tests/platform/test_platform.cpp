@@ -67,6 +67,106 @@ TEST(Knihovna, LoaderCanBeReplacedAndRestored) {
     EXPECT_EQ(platform::LoadLibrary("trivalo_no_such_library.dll"), nullptr);
 }
 
+// The first bytes of a library image of the given width: a PE image (DOS header, "PE\0\0",
+// COFF header, optional header magic) or an ELF file's identification.
+std::vector<uint8_t> HlavickaPE(int sirka, uint32_t odPE = 0x80) {
+    std::vector<uint8_t> d(odPE + 4 + 20 + 2 + 64, 0);
+    d[0] = 'M';
+    d[1] = 'Z';
+    for (int i = 0; i < 4; ++i) d[0x3C + i] = static_cast<uint8_t>(odPE >> (8 * i));
+    d[odPE] = 'P';
+    d[odPE + 1] = 'E';
+    const uint16_t stroj = sirka == 64 ? 0x8664 : 0x14C, magic = sirka == 64 ? 0x20B : 0x10B;
+    d[odPE + 4] = stroj & 0xFF;
+    d[odPE + 5] = stroj >> 8;
+    d[odPE + 24] = magic & 0xFF;
+    d[odPE + 25] = magic >> 8;
+    return d;
+}
+std::vector<uint8_t> HlavickaELF(int sirka) {
+    std::vector<uint8_t> d{0x7F, 'E', 'L', 'F', static_cast<uint8_t>(sirka == 64 ? 2 : 1), 1, 1};
+    d.resize(64, 0);
+    return d;
+}
+// A library file of the width this program is not, in the platform's own format.
+std::vector<uint8_t> HlavickaJineSirky() {
+    const int jina = platform::kSirkaProgramu == 64 ? 32 : 64;
+#ifdef _WIN32
+    return HlavickaPE(jina);
+#else
+    return HlavickaELF(jina);
+#endif
+}
+void Zapis(const std::filesystem::path& p, const std::vector<uint8_t>& d) {
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
+}
+
+TEST(SirkaKnihovny, ReadFromThePEOrELFHeader) {
+    auto ustrizena = HlavickaPE(64);
+    ustrizena.resize(0x80 + 20);
+    auto bezPodpisu = HlavickaPE(32);
+    bezPodpisu[0x80] = 'N';
+    auto mimoSoubor = HlavickaPE(32);
+    mimoSoubor[0x3D] = 0x70;  // PE header offset past the end
+    const struct {
+        std::vector<uint8_t> data;
+        int sirka;
+    } pripady[] = {
+        {HlavickaPE(32), 32}, {HlavickaPE(64), 64}, {HlavickaPE(32, 0x40), 32}, {HlavickaPE(64, 0xF8), 64},
+        {HlavickaELF(32), 32}, {HlavickaELF(64), 64}, {ustrizena, 0}, {bezPodpisu, 0}, {mimoSoubor, 0},
+        {{'M', 'Z'}, 0}, {{}, 0}, {std::vector<uint8_t>(200, 'x'), 0},
+    };
+    for (size_t i = 0; i < std::size(pripady); ++i) {
+        EXPECT_EQ(platform::SirkaZHlavicky(pripady[i].data), pripady[i].sirka) << "case " << i;
+    }
+}
+
+TEST(SirkaKnihovny, MessageNamesBothWidthsAndTheVersionToStart) {
+    if (platform::kSirkaProgramu == 64) {
+        EXPECT_EQ(platform::ZpravaJineSirky("zorva_ox952.dll", 32),
+                  "knihovna zorva_ox952.dll je 32bitová, tento program je 64bitový: spusťte 32bitovou verzi");
+    } else {
+        EXPECT_EQ(platform::ZpravaJineSirky("zorva_ox952.dll", 64),
+                  "knihovna zorva_ox952.dll je 64bitová, tento program je 32bitový: spusťte 64bitovou verzi");
+    }
+    EXPECT_EQ(platform::ZpravaJineSirky("zorva_ox952.dll", platform::kSirkaProgramu), "");
+    EXPECT_EQ(platform::ZpravaJineSirky("zorva_ox952.dll", 0), "");
+}
+
+// A library of the other width named explicitly: the system's loader refuses it, and
+// the reason given is its width, not the system's "not a valid image".
+TEST(SirkaKnihovny, ExplicitLibraryOfTheOtherWidthSaysSo) {
+    testy::DocasnaSlozka slozka("jina_sirka");
+    const auto soubor = slozka.Cesta() / "zorva_ox952.dll";
+    Zapis(soubor, HlavickaJineSirky());
+    std::string chyba;
+    platform::NastavZavadec([&](const std::string&) { return platform::NahrajZCesty(soubor.string(), &chyba); });
+    EXPECT_EQ(platform::LoadLibrary("zorva_ox952.dll"), nullptr);
+    platform::NastavZavadec({});
+    const std::string ocekavana = platform::ZpravaJineSirky("zorva_ox952.dll", platform::kSirkaProgramu == 64 ? 32 : 64);
+    EXPECT_EQ(platform::DuvodNenacteni(), ocekavana);
+    EXPECT_NE(chyba.find(ocekavana), std::string::npos) << chyba;
+    // The next load starts without the old reason; a file of no known kind gives none.
+    Zapis(soubor, std::vector<uint8_t>(100, 'x'));
+    platform::NastavZavadec([&](const std::string&) { return platform::NahrajZCesty(soubor.string(), &chyba); });
+    EXPECT_EQ(platform::LoadLibrary("zorva_ox952.dll"), nullptr);
+    platform::NastavZavadec({});
+    EXPECT_EQ(platform::DuvodNenacteni(), "");
+    EXPECT_EQ(chyba.find("bitov"), std::string::npos) << chyba;
+}
+
+#ifndef _WIN32
+// The system search finds a library of the other width first: it says so.
+TEST(SirkaKnihovny, SystemSearchFindingTheOtherWidthSaysSo) {
+    testy::DocasnaSlozka slozka("jina_sirka_hledani");
+    Zapis(slozka.Cesta() / "libzorva_ox952.so", HlavickaJineSirky());
+    testy::PromennaNaChvili cesta("LD_LIBRARY_PATH", slozka.Cesta().string());
+    EXPECT_EQ(platform::LoadLibrary("zorva_ox952.dll"), nullptr);
+    EXPECT_EQ(platform::DuvodNenacteni(), platform::ZpravaJineSirky("libzorva_ox952.so", 32));
+}
+#endif
+
 TEST(Knihovna, ExplicitPathThatDoesNotExistReportsWhy) {
     std::string chyba;
     EXPECT_EQ(platform::NahrajZCesty("/nonexistent/libx.so", &chyba), nullptr);
