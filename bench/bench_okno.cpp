@@ -159,7 +159,8 @@ double Zmer(const Okno& o, int sekund, int tiku) {
                 o.nazev,
                 !o.spustCitace ? ""
                 : o.meniciOd > o.meniciDo
-                    ? (o.grafRychlosti ? ", counting steadily, CNT tab shown, rate plot on" : ", counting steadily, CNT tab shown")
+                    ? (o.grafRychlosti ? ", counting steadily, CNT tab shown, rate plot on"
+                                       : ", counting steadily, CNT tab shown")
                 : o.zalozka == 0 ? ", counting started, every value changing every tick, Info tab shown"
                 : o.grafRychlosti ? ", counting started, every value changing every tick, CNT tab shown, rate plot on"
                                   : ", counting started, every value changing every tick, CNT tab shown");
