@@ -9,9 +9,11 @@
 // changing bytes), so that all 72 counter cells are repainted every 100 ms, and the
 // GDV-5830S (twelve register reads per tick). The LXR-5260S also counting with its
 // "Info" tab shown, and with its CNT tab's "Graf rychlosti" ticked (the 24 rates
-// plotted at every refresh), to compare.
+// plotted), to compare; and with the simulator's own steady counting (CNT0 1/s ..
+// CNT23 24/s, no bytes changed by the bench) on its CNT tab without and with the plot.
 //
-// Usage: bench_okno [seconds at rest] [ticks] [mfx|mfx-ain|lxr5260|lxr5260-info|lxr5260-graf|gdv|all]
+// Usage: bench_okno [seconds at rest] [ticks]
+//        [mfx|mfx-ain|lxr5260|lxr5260-info|lxr5260-graf|lxr5260-steady|lxr5260-steady-graf|gdv|all]
 //        (default 10, 200, all)
 #include <time.h>
 
@@ -156,6 +158,9 @@ double Zmer(const Okno& o, int sekund, int tiku) {
                 "process\n",
                 o.nazev,
                 !o.spustCitace ? ""
+                : o.meniciOd > o.meniciDo
+                    ? (o.grafRychlosti ? ", counting steadily, CNT tab shown, rate plot on"
+                                       : ", counting steadily, CNT tab shown")
                 : o.zalozka == 0 ? ", counting started, every value changing every tick, Info tab shown"
                 : o.grafRychlosti ? ", counting started, every value changing every tick, CNT tab shown, rate plot on"
                                   : ", counting started, every value changing every tick, CNT tab shown");
@@ -223,8 +228,9 @@ int main(int argc, char** argv) {
     const std::string ktera = argc > 3 ? argv[3] : "all";
     if (sekund < 1 || tiku < 1 ||
         (ktera != "all" && ktera != "mfx" && ktera != "mfx-ain" && ktera != "lxr5260" && ktera != "lxr5260-info" &&
-         ktera != "lxr5260-graf" && ktera != "gdv")) {
-        Selhani("usage: bench_okno [seconds at rest] [ticks] [mfx|mfx-ain|lxr5260|lxr5260-info|lxr5260-graf|gdv|all]");
+         ktera != "lxr5260-graf" && ktera != "lxr5260-steady" && ktera != "lxr5260-steady-graf" && ktera != "gdv")) {
+        Selhani("usage: bench_okno [seconds at rest] [ticks] "
+                "[mfx|mfx-ain|lxr5260|lxr5260-info|lxr5260-graf|lxr5260-steady|lxr5260-steady-graf|gdv|all]");
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -244,9 +250,13 @@ int main(int argc, char** argv) {
          LXR5260_DATA_REG(0), LXR5260_DATA_REG(3), 0},
         {"LXR-5260S with the rate plot", 532, [] { return std::make_unique<TFormLXR5260ST>(nullptr); }, true,
          LXR5260_DATA_REG(0), LXR5260_DATA_REG(3), 4, true},
+        {"LXR-5260S", 532, [] { return std::make_unique<TFormLXR5260ST>(nullptr); }, true, 1, 0, 4},
+        {"LXR-5260S with the rate plot", 532, [] { return std::make_unique<TFormLXR5260ST>(nullptr); }, true, 1, 0, 4,
+         true},
     };
     std::printf("load average at the start: %s\n", Zatez().c_str());
-    const char* klice[] = {"mfx", "mfx-ain", "lxr5260", "gdv", "lxr5260-info", "lxr5260-graf"};
+    const char* klice[] = {"mfx",          "mfx-ain",      "lxr5260",        "gdv",
+                           "lxr5260-info", "lxr5260-graf", "lxr5260-steady", "lxr5260-steady-graf"};
     double klid[std::size(okna)] = {};
     for (size_t i = 0; i < std::size(okna); ++i) {
         if (ktera == "all" || ktera == klice[i]) klid[i] = Zmer(okna[i], sekund, tiku);
@@ -255,10 +265,10 @@ int main(int argc, char** argv) {
         std::printf("\nat rest, MFX-5380KN \"Test - AIN\" with the plot against \"Info\" in this run: %.2f times\n",
                     klid[1] / klid[0]);
     }
-    for (size_t i : {size_t(2), size_t(5)}) {
+    for (size_t i : {size_t(2), size_t(5), size_t(6), size_t(7)}) {
         if (klid[4] > 0 && klid[i] > 0) {
-            std::printf("at rest, LXR-5260S counting, CNT tab shown%s, against \"Info\" in this run: %.2f times\n",
-                        i == 5 ? " with the rate plot" : "", klid[i] / klid[4]);
+            std::printf("at rest, LXR-5260S counting%s, CNT tab shown%s, against \"Info\" in this run: %.2f times\n",
+                        i >= 6 ? " steadily" : "", i == 5 || i == 7 ? " with the rate plot" : "", klid[i] / klid[4]);
         }
     }
 

@@ -96,8 +96,8 @@ void TFormLXR5260ST::ObnovCitace() {
     UkazCitace();
     const uint64_t ted = platform::Mikrosekundy();
     for (int n = 0; n < LXR5260_POCET_CITACU; ++n) {
-        UkazaneRychlosti[size_t(n)] = UkazRychlost({MrizkyCitacu[size_t(n / 8)], n % 8 + 1, 2, true}, Rychlosti[size_t(n)],
-                                            ted, hodnoty[size_t(n)], 0xFFFFFFFFu);
+        const MistoRychlosti misto{MrizkyCitacu[size_t(n / 8)], n % 8 + 1, 2, true};
+        UkazaneRychlosti[size_t(n)] = UkazRychlost(misto, Rychlosti[size_t(n)], ted, hodnoty[size_t(n)], 0xFFFFFFFFu);
     }
     GrafRychlostiCitacu->Pridej(ted, UkazaneRychlosti);
 }
