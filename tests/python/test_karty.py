@@ -112,6 +112,13 @@ def test_multifunction_digital_inputs_and_outputs():
         assert card.read_dout() == 0
 
 
+@pytest.mark.parametrize("row", [4, 5])
+def test_counter_cards_digital_inputs_walk_over_eight_lines(row):
+    with trivalo.open(row) as card:
+        din = card.read_din()
+        assert 0 < din < 1 << 8 and bin(din).count("1") == 1
+
+
 def test_counter_card_dout_with_rtdout():
     with trivalo.open(4) as card:
         assert card.write_dout(0x0F, rtdout=0x03) == 0x0F
