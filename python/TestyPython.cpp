@@ -130,16 +130,21 @@ void RegistrujTesty(py::module_& m) {
             "The digital inputs as one number, bit n = DINn (16 on a multifunction card, 8 on a counter card).")
         .def(
             "write_dout",
-            [](KartaPython& k, int value) {
-                if (value < 0 || value > 0xFF) {
-                    Vyhod(TextChybyHodnoty("value", std::to_string(value), "0 až 255"), "bad_value");
+            [](KartaPython& k, int value, std::optional<int> rtdout) {
+                for (const auto& [pole, b] : {std::pair{"value", value}, std::pair{"rtdout", rtdout.value_or(0)}}) {
+                    if (b < 0 || b > 0xFF) Vyhod(TextChybyHodnoty(pole, std::to_string(b), "0 až 255"), "bad_value");
                 }
-                return Proved(k, [&](TKarta& t) { return ZapisDigitalniVystupy(t, static_cast<uint8_t>(value)); })
-                    .Precteno;
+                const auto d = static_cast<uint8_t>(value);
+                if (rtdout) {
+                    const auto r = static_cast<uint8_t>(*rtdout);
+                    return Proved(k, [&](TKarta& t) { return ZapisDigitalniVystupySRTDOUT(t, d, r); }).Precteno;
+                }
+                return Proved(k, [&](TKarta& t) { return ZapisDigitalniVystupy(t, d); }).Precteno;
             },
-            py::arg("value"),
+            py::arg("value"), py::arg("rtdout") = py::none(),
             "Writes DOUT0-DOUT7 (bit n = DOUTn) and returns the byte read back (trivalo.Error \"failed\" when it "
-            "differs). The outputs keep the value after the card is closed.")
+            "differs); on a counter card `rtdout` writes the RTDOUT byte after it, as the tab's \"Zapsat\" "
+            "does (it cannot be read back). The outputs keep the value after the card is closed.")
         .def(
             "read_dout",
             [](KartaPython& k) { return Proved(k, [](TKarta& t) { return CtiDigitalniVystupy(t); }).Precteno; },

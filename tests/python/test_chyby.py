@@ -65,3 +65,27 @@ except trivalo.Error as e:
 """
     r = own_process(code, cards_config(card(576, removedAfterMs=1500)))
     assert json.loads(r.stdout) == ["card_failed", True], r.stderr
+
+
+UPDATE = """
+image = sys.argv[1]
+open(image, "wb").write(bytes(16 * 256))
+with trivalo.open(0) as card:
+    r = card.firmware_update(image)
+print(json.dumps([r.outcome, r.ok, r.blocks_written, r.reboot_answered, r.message]))
+"""
+
+
+@pytest.mark.parametrize("fault,expected", [
+    # The sixth block written is refused: an incomplete image, as a value with its count.
+    ({"kind": "writeStatus", "status": 1, "blocks": [517]},
+     ["write_interrupted", False, 6, False, "Chyba verifikace firmware"]),
+    ({"kind": "silent", "commands": ["0x02"]},
+     ["reboot_unanswered", False, 16, False, "Chyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při "
+      "příštím restartu karty nebo zapnutí počítače"]),
+], ids=["write-refused", "reboot-silent"])
+def test_an_update_that_fails_on_the_card_returns_its_outcome(own_process, tmp_path, fault, expected):
+    mcu = {"blockProgrammingUs": 0, "latencyUs": {"reboot": 1000}, "fault": fault}
+    r = own_process(UPDATE, cards_config(card(576, mcu=mcu)), args=[str(tmp_path / "image.bin")])
+    assert r.returncode == 0, r.stderr
+    assert json.loads(r.stdout) == expected

@@ -112,6 +112,27 @@ def test_multifunction_digital_inputs_and_outputs():
         assert card.read_dout() == 0
 
 
+@pytest.mark.parametrize("row", [4, 5])
+def test_counter_cards_digital_inputs_walk_over_eight_lines(row):
+    with trivalo.open(row) as card:
+        din = card.read_din()
+        assert 0 < din < 1 << 8 and bin(din).count("1") == 1
+
+
+def test_counter_card_dout_with_rtdout():
+    with trivalo.open(4) as card:
+        assert card.write_dout(0x0F, rtdout=0x03) == 0x0F
+        assert card.read_dout() == 0x0F
+        with pytest.raises(trivalo.Error) as e:
+            card.write_dout(0, rtdout=256)
+        assert e.value.outcome == "bad_value"
+        assert card.write_dout(0) == 0
+    with trivalo.open(0) as card:
+        with pytest.raises(trivalo.Error) as e:
+            card.write_dout(0, rtdout=1)
+        assert e.value.outcome == "unsupported"
+
+
 def test_analog_outputs_in_the_jumpers_ranges():
     with trivalo.open(1) as card:
         r = card.aout_range()
