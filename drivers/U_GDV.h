@@ -93,13 +93,6 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
 // ---------------------------------------------------------------------------------
 // What the family gives its family record (drivers/Rodiny): the recording's columns and row (each model's record is in its entry header).
 
-struct CitaceTestu;
-struct DigitalniVystupyTestu;
-struct AnalogoveVstupyTestu;
-struct AnalogoveVystupyTestu;
-struct KonfiguracniBlokRodiny;
-struct PopisZaznamu;
-
 namespace U_GDV {
 const std::vector<SloupecZaznamu>& SloupceZaznamu();
 std::vector<double> RadekZaznamu(const TStavDIO& stav);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "access/U_KxType.h"
+#include "drivers/TestRodiny.h"
 #include "drivers/ZaznamKarty.h"
 #include "drivers/ThreadIRQ.h"
 #include "drivers/U_LXR.h"
@@ -110,11 +111,6 @@ bool ZastavIRQ(TKarta& karta, std::string& zprava);
 // ---------------------------------------------------------------------------------
 // What the family gives its family record (drivers/Rodiny): the card test's records and the recording.
 
-struct CitaceTestu;
-struct DigitalniVystupyTestu;
-struct AnalogoveVstupyTestu;
-struct AnalogoveVystupyTestu;
-struct KonfiguracniBlokRodiny;
 struct PopisZaznamu;
 
 namespace U_LXR5120ST {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "access/U_KxType.h"
+#include "drivers/TestRodiny.h"
 #include "drivers/ZaznamKarty.h"
 #include "drivers/ThreadIRQ.h"
 
@@ -194,10 +195,6 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
 // What the family gives its family record (drivers/Rodiny): the card test's records, the analog inputs and outputs, the configuration block, the
 // recording.
 
-struct CitaceTestu;
-struct DigitalniVystupyTestu;
-struct AnalogoveVstupyTestu;
-struct AnalogoveVystupyTestu;
 struct KonfiguracniBlokRodiny;
 struct PopisZaznamu;
 
