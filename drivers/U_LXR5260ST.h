@@ -8,8 +8,8 @@
 
 #include "access/U_KxType.h"
 #include "drivers/TestRodiny.h"
-#include "drivers/ZaznamKarty.h"
 #include "drivers/ThreadIRQ.h"
+#include "drivers/ZaznamKarty.h"
 #include "drivers/U_LXR.h"
 
 // ---------------------------------------------------------------------------------
@@ -83,7 +83,8 @@ bool ZastavIRQ(TKarta& karta, std::string& zprava);
 }  // namespace U_LXR5260ST
 
 // ---------------------------------------------------------------------------------
-// What the family gives its family record (drivers/Rodiny): the card test's records and the recording.
+// What the family gives its family record (drivers/Rodiny): the card test's records
+// and the recording.
 
 struct PopisZaznamu;
 

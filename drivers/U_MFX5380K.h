@@ -8,8 +8,8 @@
 
 #include "access/U_KxType.h"
 #include "drivers/TestRodiny.h"
-#include "drivers/ZaznamKarty.h"
 #include "drivers/ThreadIRQ.h"
+#include "drivers/ZaznamKarty.h"
 
 // ---------------------------------------------------------------------------------
 // Registers of the card logic (byte offsets in the BAR11 window). Wider values lie in
@@ -192,8 +192,8 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
 }  // namespace U_MFX5380K
 
 // ---------------------------------------------------------------------------------
-// What the family gives its family record (drivers/Rodiny): the card test's records, the analog inputs and outputs, the configuration block, the
-// recording.
+// What the family gives its family record (drivers/Rodiny): the card test's records,
+// the analog inputs and outputs, the configuration block, the recording.
 
 struct KonfiguracniBlokRodiny;
 struct PopisZaznamu;
