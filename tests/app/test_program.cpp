@@ -17,6 +17,7 @@
 #include "platform/ZamekKarty.h"
 #include "tests/common/Prostredi.h"
 #include "memory/Texty.h"
+#include "drivers/IdentitaKarty.h"
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -650,6 +651,34 @@ TEST_F(PrikazyKaret, TwoProgramsOnOneCardLoseNothing) {
         EXPECT_EQ(j["aout"][0][0]["code"], ocekavanyKod);
     }
     std::cout << "both commands succeeded in " << obaUspela << " of 20 rounds\n";
+}
+
+// `info`: the card identified again, the Info tab's rows as "caption: value"; a failed
+// identification is said on stderr with status 1, and the rows read are printed.
+TEST_F(PrikazyKaret, InfoShowsTheInfoTabsRows) {
+    Konfigurace();
+    auto v = Trivalo("info 0");
+    ASSERT_EQ(v.navrat, 0) << chyby;
+    EXPECT_EQ(v.vystup,
+              "PCI VID: 1415\nPCI DID: 0240 / 0241\nPCI BUS: 1\nPCI SLOT: 0\nCard ID (stav DIP spínače): 0\n"
+              "Typové označení: MFX-5380KN\nVýrobní číslo: KN-1\nFirmware mikropočítače: SIM-MCU 1.00\n"
+              "Firmware FPGA: SIM-FPGA 1.00\nStav konfigurace FPGA: FPGA Boot Ok\n");
+    EXPECT_EQ(chyby, "");
+
+    v = Trivalo("info 2 --json");
+    ASSERT_EQ(v.navrat, 0) << chyby;
+    const auto j = nlohmann::json::parse(v.vystup);
+    EXPECT_EQ(j["model"], "GDV-5830S");
+    EXPECT_EQ(j["status"], "Ok");
+    ASSERT_EQ(j["rows"].size(), 7u);
+    EXPECT_EQ(j["rows"][6]["caption"], "Firmware CPLD");
+    EXPECT_EQ(j["rows"][6]["value"], "CPLD-58-1.0");
+
+    Konfigurace(R"({"fault": {"kind": "silent", "commands": [0]}})");
+    v = Trivalo("info 0");
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_EQ(chyby, std::string(kZpravaChybaPovel0) + "\n");
+    EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: FPGA Boot Error\n")) << v.vystup;
 }
 
 }  // namespace
