@@ -77,6 +77,7 @@ protected:
 TEST_F(ZapnutyPC, SecondProgramFindsTheCardsAsTheFirstLeftThem) {
     for (bool pcZapnute : {true, false}) {
         SCOPED_TRACE(pcZapnute ? "pcStaysOn" : "without the key");
+        Program(json{{"cards", json::array()}});  // lets go of the files (Windows locks open ones)
         std::filesystem::remove_all(slozka.cesta);
         Program(Konfigurace(pcZapnute));
         TKarta mfx = KartaMFX();
@@ -197,6 +198,7 @@ TEST_F(ZapnutyPC, UnusableStateFilePowersTheCardUpWithAMessage) {
     };
     for (const auto& p : pripady) {
         SCOPED_TRACE(p.duvod);
+        Program(json{{"cards", json::array()}});
         std::filesystem::remove_all(Soubor("PC-MFX"));
         if (p.obsah.empty()) std::filesystem::create_directory(Soubor("PC-MFX"));
         else std::ofstream(Soubor("PC-MFX")) << p.obsah;
@@ -204,7 +206,7 @@ TEST_F(ZapnutyPC, UnusableStateFilePowersTheCardUpWithAMessage) {
         Program(k);
         mfx = KartaMFX();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(Soubor("PC-MFX").string()), std::string::npos) << err;
+        EXPECT_NE(err.find("PC-MFX.powered: "), std::string::npos) << err;
         EXPECT_NE(err.find(p.duvod), std::string::npos) << err;
         EXPECT_NE(err.find("the card powers up"), std::string::npos) << err;
         EXPECT_EQ(U_MFX5380K::CtiDOUT(mfx), 0x00);
