@@ -10,7 +10,9 @@
 
 #include "sim/Hodiny.h"
 #include "sim/KodyChyb.h"
+#include "sim/Mikropocitac.h"
 #include "sim/ModelKarty.h"
+#include "sim/ModelyMostu.h"
 #include "sim/SouborStavu.h"
 #include "sim/ZapnutyPC.h"
 #include "platform/Soubory.h"
@@ -110,6 +112,9 @@ void KartaSim::Hlas(const std::string& zprava) const {
 std::string KartaSim::ObsahStavu() const {
     nlohmann::json logika = nlohmann::json::object();
     if (const ModelKarty* l = Logika()) l->UlozStav(logika);
+    // The FPGA runs what it loaded until it is rebooted or the PC powers up.
+    if (const Mikropocitac* mcu = MikropocitacKarty(*modely_[static_cast<int>(Okno::BAR05)]))
+        logika["fpga"] = {{"running", mcu->FpgaBezi()}, {"version", mcu->FirmwareFpga()}};
     return stav::Obsah(konfigurace_.model, nabehNs_, logika);
 }
 
@@ -130,7 +135,19 @@ bool KartaSim::PrevezmiStav(const std::string& obsah) {
         VytvorModely();
     }
     try {
+        Mikropocitac* mcu = MikropocitacKarty(*modely_[static_cast<int>(Okno::BAR05)]);
+        bool fpgaBezi = false;
+        std::string verze;
+        if (mcu != nullptr) {
+            const nlohmann::json& f = logika.at("fpga");
+            fpgaBezi = stav::Logicka(f, "running");
+            const nlohmann::json& v = f.at("version");
+            if (!v.is_string() || v.get<std::string>().size() != 16)
+                throw ChybaStavuKarty("\"version\": expected a text of 16 characters");
+            verze = v.get<std::string>();
+        }
         if (ModelKarty* l = Logika()) l->ObnovStav(logika, ted);
+        if (mcu != nullptr) mcu->PokracujFpga(fpgaBezi, verze);
         return true;
     } catch (const std::exception& e) {
         Hlas(std::string("not a state of this card: ") + e.what() + "; the card powers up");

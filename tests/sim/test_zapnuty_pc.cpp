@@ -10,10 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "drivers/U_MFX5380K.h"
 #include "platform/Cas.h"
 #include "sim/KartaSim.h"
+#include "sim/Mikropocitac.h"
+#include "sim/ModelyMostu.h"
 #include "sim/ModelMFX.h"
 #include "sim/ZapnutyPC.h"
 #include "SimApi.h"
@@ -155,6 +158,32 @@ TEST_F(ZapnutyPC, PowerUpAppliesZone5AndResetsTheOutputs) {
     ASSERT_EQ(api.EEPROM_RD(1, 22, &slovo), 0u);
     EXPECT_EQ(slovo, 0x0003);
     EXPECT_TRUE(std::filesystem::exists(Soubor("PC-GDV")));  // the new power-up is recorded at once
+}
+
+// The FPGA goes on running what it loaded while the PC stays on, even when the image
+// behind it changes (here the fresh card's image of the configuration, erased in the
+// second program), and loads the image anew at the power-up.
+TEST_F(ZapnutyPC, FpgaRunsWhatItLoadedUntilThePowerUp) {
+    json k = {{"pcStaysOn", true},
+              {"stateDir", slozka.cesta.string()},
+              {"cards", {{{"model", 576}, {"serialNumber", "PC-FPGA"}, {"firmwareFpga", "FPGA 4.20"}}}}};
+    auto fpga = [] {
+        return sim::Karta(0)->SModelem(sim::Okno::BAR05, [](sim::ModelOkna& m) {
+            const sim::Mikropocitac* mcu = sim::MikropocitacUartu(m);
+            return std::pair{mcu->FpgaBezi(), mcu->FirmwareFpga()};
+        });
+    };
+    Program(k);
+    EXPECT_EQ(fpga(), std::pair(true, std::string("FPGA 4.20       ")));
+    k["cards"][0]["fpgaBooted"] = false;
+    Program(k);
+    EXPECT_EQ(fpga(), std::pair(true, std::string("FPGA 4.20       ")));
+    sim::ZapniPC(sim::CtiKonfiguraci(k.dump()));
+    Program(k);
+    EXPECT_EQ(fpga(), std::pair(false, std::string(16, ' ')));
+    k["cards"][0]["fpgaBooted"] = true;
+    Program(k);
+    EXPECT_EQ(fpga(), std::pair(false, std::string(16, ' ')));  // down until rebooted or powered up
 }
 
 // A state file that cannot be used: the card powers up, the reason (naming the file)
