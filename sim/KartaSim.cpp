@@ -88,7 +88,7 @@ KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
         }
     }
     VytvorModely();
-    if (ulozeny && PrevezmiStav(*ulozeny)) ulozeno_ = *ulozeny;
+    if (ulozeny && PrevezmiStav(*ulozeny, true)) ulozeno_ = *ulozeny;
     if (zapnuta_) UlozZmenu(nullptr);  // a card that has just powered up says so at once
     if (konfigurace_.vyjmutaPoMs) vyjmutiNs_ = AktualniHodiny().Ns() + uint64_t{*konfigurace_.vyjmutaPoMs} * 1'000'000;
 }
@@ -118,14 +118,15 @@ std::string KartaSim::ObsahStavu() const {
     return stav::Obsah(konfigurace_.model, nabehNs_, logika);
 }
 
-bool KartaSim::PrevezmiStav(const std::string& obsah) {
+bool KartaSim::PrevezmiStav(const std::string& obsah, bool priZapnuti) {
     const uint64_t ted = AktualniHodiny().Ns();
+    const char* nasledek = priZapnuti ? "; the card powers up" : "; the card keeps what it holds";
     uint64_t nabeh = 0;
     nlohmann::json logika;
     try {
         logika = stav::Logika(obsah, konfigurace_.model, ted, nabeh);
     } catch (const std::exception& e) {
-        Hlas(std::string("not a state of this card: ") + e.what() + "; the card powers up");
+        Hlas(std::string("not a state of this card: ") + e.what() + nasledek);
         return false;
     }
     const uint64_t puvodni = nabehNs_;
@@ -150,7 +151,8 @@ bool KartaSim::PrevezmiStav(const std::string& obsah) {
         if (mcu != nullptr) mcu->PokracujFpga(fpgaBezi, verze);
         return true;
     } catch (const std::exception& e) {
-        Hlas(std::string("not a state of this card: ") + e.what() + "; the card powers up");
+        Hlas(std::string("not a state of this card: ") + e.what() +
+             (priZapnuti || nabehNs_ != puvodni ? "; the card powers up" : nasledek));
     }
     if (nabehNs_ != puvodni) {
         nabehNs_ = ted;
@@ -164,7 +166,7 @@ void KartaSim::UlozZmenu(const std::function<void()>& znovu) {
     if (obsah == ulozeno_) return;
     const std::string chyba = zapnuta_->Aktualizuj([&](const std::optional<std::string>& novejsi) {
         // Another program has saved the card since: its state first, then this write on top.
-        if (novejsi && znovu && PrevezmiStav(*novejsi)) {
+        if (novejsi && znovu && PrevezmiStav(*novejsi, false)) {
             znovu();
             obsah = ObsahStavu();
         }
@@ -199,7 +201,7 @@ uint32_t KartaSim::Otevri(uint32_t rezim) {
     // A PC that stays on: the card as the program that used it last left it.
     if (zapnuta_ && zapnuta_->Zmenen()) {
         try {
-            if (const std::optional<std::string> obsah = zapnuta_->Nacti(); obsah && PrevezmiStav(*obsah))
+            if (const std::optional<std::string> obsah = zapnuta_->Nacti(); obsah && PrevezmiStav(*obsah, false))
                 ulozeno_ = *obsah;
         } catch (const std::exception& e) {
             std::cerr << "zorva_ox952 (simulator): " << e.what() << std::endl;

@@ -283,6 +283,18 @@ TEST_F(ZapnutyPC, TwoProgramsAtOnceKeepEachOthersWritesAndAWholeFile) {
     const uint64_t rc = relace(c);
     EXPECT_EQ(c.Cti(sim::Okno::BAR11, rc, DOUT), 0x42);
     EXPECT_EQ(c.Cti(sim::Okno::BAR11, rc, AOUT0_LSB), 0x33);
+    // A file another program spoilt meanwhile: the open card keeps what it holds and
+    // its next change makes the file sound again.
+    ASSERT_EQ(c.Zavri(), 0u);
+    std::ofstream(Soubor("PC-MFX")) << "{";
+    testing::internal::CaptureStderr();
+    const uint64_t rc2 = relace(c);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("PC-MFX.powered: not a state of this card: not JSON"), std::string::npos) << err;
+    EXPECT_NE(err.find("the card keeps what it holds"), std::string::npos) << err;
+    EXPECT_EQ(c.Cti(sim::Okno::BAR11, rc2, DOUT), 0x42);
+    c.Zapis(sim::Okno::BAR11, rc2, DOUT, 0x43);
+    EXPECT_EQ(ulozeno()["dout"], 0x43);
 
     // Both at once, many writes each: the file is always one of them whole.
     std::thread ta([&] {
