@@ -127,6 +127,32 @@ TEST_F(ZapnutyPC, SecondProgramFindsTheCardsAsTheFirstLeftThem) {
     }
 }
 
+// The LXR-5260's counters, which have no registers of their own per counter: one left
+// running counts on between programs, one stopped keeps its value.
+TEST_F(ZapnutyPC, LXR5260CountersRunOnBetweenPrograms) {
+    const json k = {{"pcStaysOn", true},
+                    {"stateDir", slozka.cesta.string()},
+                    {"cards", {{{"model", 532}, {"counters", {{{"rate", 100}}, {{"rate", 100}}}}}}}};
+    auto hodnota = [&](void* b, uint8_t citac) {
+        api.BAR_Write8(b, 0x220, citac);
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < 4; ++i) v |= uint32_t{api.BAR_Read8(b, 0x200 + 4 * i)} << (8 * i);
+        return v;
+    };
+    Program(k);
+    void* b = Otevri(0);
+    api.BAR_Write8(b, 0x200, 0x03);  // counters 0 and 1 run
+    vc.cas.Posun(1000 * MS);
+    api.BAR_Write8(b, 0x200, 0x01);  // counter 1 stops at about 100
+    const uint32_t zastaven = hodnota(b, 1);
+    EXPECT_NEAR(zastaven, 100.0, 1.0);
+    vc.cas.Posun(2000 * MS);
+    Program(k);
+    b = Otevri(0);
+    EXPECT_NEAR(hodnota(b, 0), 300.0, 1.0);
+    EXPECT_EQ(hodnota(b, 1), zastaven);
+}
+
 // Zone5 written while the PC stays on takes effect only at the explicit power-up,
 // which also brings the outputs back to the power-up state; the memories stay.
 TEST_F(ZapnutyPC, PowerUpAppliesZone5AndResetsTheOutputs) {
