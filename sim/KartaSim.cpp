@@ -94,7 +94,8 @@ KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
 }
 
 void KartaSim::VytvorModely() {
-    // The logic goes first: the UART's microcontroller is wired to it.
+    // The old models go before the new ones are made: the microcontroller they replace
+    // calls into the logic it was wired to.
     for (auto& m : modely_) m.reset();
     modely_[static_cast<int>(Okno::BAR05)] = VytvorModelBAR05(*this);
     modely_[static_cast<int>(Okno::BAR11)] = VytvorModelBAR11(*this);
