@@ -10,7 +10,9 @@
 
 #include "sim/Hodiny.h"
 #include "sim/KodyChyb.h"
+#include "sim/Mikropocitac.h"
 #include "sim/ModelKarty.h"
+#include "sim/ModelyMostu.h"
 #include "sim/SouborStavu.h"
 #include "sim/ZapnutyPC.h"
 #include "platform/Soubory.h"
@@ -86,13 +88,14 @@ KartaSim::KartaSim(int32_t index, const KonfiguraceKarty& konfigurace)
         }
     }
     VytvorModely();
-    if (ulozeny && PrevezmiStav(*ulozeny)) ulozeno_ = *ulozeny;
+    if (ulozeny && PrevezmiStav(*ulozeny, true)) ulozeno_ = *ulozeny;
     if (zapnuta_) UlozZmenu(nullptr);  // a card that has just powered up says so at once
     if (konfigurace_.vyjmutaPoMs) vyjmutiNs_ = AktualniHodiny().Ns() + uint64_t{*konfigurace_.vyjmutaPoMs} * 1'000'000;
 }
 
 void KartaSim::VytvorModely() {
-    // The logic goes first: the UART's microcontroller is wired to it.
+    // The old models go before the new ones are made: the microcontroller they replace
+    // calls into the logic it was wired to.
     for (auto& m : modely_) m.reset();
     modely_[static_cast<int>(Okno::BAR05)] = VytvorModelBAR05(*this);
     modely_[static_cast<int>(Okno::BAR11)] = VytvorModelBAR11(*this);
@@ -110,17 +113,21 @@ void KartaSim::Hlas(const std::string& zprava) const {
 std::string KartaSim::ObsahStavu() const {
     nlohmann::json logika = nlohmann::json::object();
     if (const ModelKarty* l = Logika()) l->UlozStav(logika);
+    // The FPGA runs what it loaded until it is rebooted or the PC powers up.
+    if (const Mikropocitac* mcu = MikropocitacKarty(*modely_[static_cast<int>(Okno::BAR05)]))
+        logika["fpga"] = {{"running", mcu->FpgaBezi()}, {"version", mcu->FirmwareFpga()}};
     return stav::Obsah(konfigurace_.model, nabehNs_, logika);
 }
 
-bool KartaSim::PrevezmiStav(const std::string& obsah) {
+bool KartaSim::PrevezmiStav(const std::string& obsah, bool priZapnuti) {
     const uint64_t ted = AktualniHodiny().Ns();
+    const char* nasledek = priZapnuti ? "; the card powers up" : "; the card keeps what it holds";
     uint64_t nabeh = 0;
     nlohmann::json logika;
     try {
         logika = stav::Logika(obsah, konfigurace_.model, ted, nabeh);
     } catch (const std::exception& e) {
-        Hlas(std::string("not a state of this card: ") + e.what() + "; the card powers up");
+        Hlas(std::string("not a state of this card: ") + e.what() + nasledek);
         return false;
     }
     const uint64_t puvodni = nabehNs_;
@@ -130,10 +137,23 @@ bool KartaSim::PrevezmiStav(const std::string& obsah) {
         VytvorModely();
     }
     try {
+        Mikropocitac* mcu = MikropocitacKarty(*modely_[static_cast<int>(Okno::BAR05)]);
+        bool fpgaBezi = false;
+        std::string verze;
+        if (mcu != nullptr) {
+            const nlohmann::json& f = logika.at("fpga");
+            fpgaBezi = stav::Logicka(f, "running");
+            const nlohmann::json& v = f.at("version");
+            if (!v.is_string() || v.get<std::string>().size() != 16)
+                throw ChybaStavuKarty("\"version\": expected a text of 16 characters");
+            verze = v.get<std::string>();
+        }
         if (ModelKarty* l = Logika()) l->ObnovStav(logika, ted);
+        if (mcu != nullptr) mcu->PokracujFpga(fpgaBezi, verze);
         return true;
     } catch (const std::exception& e) {
-        Hlas(std::string("not a state of this card: ") + e.what() + "; the card powers up");
+        Hlas(std::string("not a state of this card: ") + e.what() +
+             (priZapnuti || nabehNs_ != puvodni ? "; the card powers up" : nasledek));
     }
     if (nabehNs_ != puvodni) {
         nabehNs_ = ted;
@@ -147,7 +167,7 @@ void KartaSim::UlozZmenu(const std::function<void()>& znovu) {
     if (obsah == ulozeno_) return;
     const std::string chyba = zapnuta_->Aktualizuj([&](const std::optional<std::string>& novejsi) {
         // Another program has saved the card since: its state first, then this write on top.
-        if (novejsi && znovu && PrevezmiStav(*novejsi)) {
+        if (novejsi && znovu && PrevezmiStav(*novejsi, false)) {
             znovu();
             obsah = ObsahStavu();
         }
@@ -182,7 +202,7 @@ uint32_t KartaSim::Otevri(uint32_t rezim) {
     // A PC that stays on: the card as the program that used it last left it.
     if (zapnuta_ && zapnuta_->Zmenen()) {
         try {
-            if (const std::optional<std::string> obsah = zapnuta_->Nacti(); obsah && PrevezmiStav(*obsah))
+            if (const std::optional<std::string> obsah = zapnuta_->Nacti(); obsah && PrevezmiStav(*obsah, false))
                 ulozeno_ = *obsah;
         } catch (const std::exception& e) {
             std::cerr << "zorva_ox952 (simulator): " << e.what() << std::endl;

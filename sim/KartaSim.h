@@ -99,10 +99,12 @@ private:
     // --- a PC that stays on (ZapnutyPC.h); called with the card's lock held ---
     // The state file's content for the logic as it stands.
     std::string ObsahStavu() const;
-    // Takes a state file's content into the logic (`obsah` read from the file at `kdy`);
-    // false, with the reason on stderr, for one that cannot be used: the logic is then
-    // as before.
-    bool PrevezmiStav(const std::string& obsah);
+    // Takes a state file's content into the logic and the microcontroller's FPGA; a
+    // content of another power-up makes the models anew from that one first. False, with
+    // the reason on stderr, for one that cannot be used: the card is then as before
+    // (models made anew meanwhile are made again from this moment, a power-up).
+    // `priZapnuti`: when the library loads (a state that cannot be used powers the card up).
+    bool PrevezmiStav(const std::string& obsah, bool priZapnuti);
     // Saves the logic's state when it differs from the one last saved or read. When
     // another program replaced the file since, its state is taken first and `znovu`
     // (when given) repeats this program's write on top of it.

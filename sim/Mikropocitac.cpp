@@ -401,6 +401,12 @@ std::string Mikropocitac::FirmwareFpga() const {
     return verzeFpga_;
 }
 
+void Mikropocitac::PokracujFpga(bool bezi, const std::string& verze) {
+    std::lock_guard<std::mutex> z(zamek_);
+    fpgaBezi_ = bezi;
+    verzeFpga_ = bezi ? Pole(verze) : std::string(DELKA_POLE, ' ');
+}
+
 std::string Mikropocitac::IdentitniText() const {
     std::lock_guard<std::mutex> z(zamek_);
     return SestavIdentitu();

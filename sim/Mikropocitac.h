@@ -118,6 +118,10 @@ public:
     std::array<uint8_t, 256> Blok(uint16_t cislo) const;  // 256 or an image block from 512 on
     bool FpgaBezi() const;
     std::string FirmwareFpga() const;       // 16 characters; blanks when the FPGA is down
+    // A PC that stays on between programs: the FPGA goes on running what it loaded in an
+    // earlier program (`verze` as FirmwareFpga gives it), whatever the image holds now.
+    // The card logic is not told: its outputs are the earlier program's too.
+    void PokracujFpga(bool bezi, const std::string& verze);
     std::string IdentitniText() const;      // the 96 characters of the identify reply
     bool ObrazPridelen() const;             // the FPGA image is held in memory
     uint64_t PrijateRamce() const;          // well-formed frames received

@@ -88,15 +88,12 @@ void ModelLXR::UlozStav(nlohmann::json& stav) const {
         s.UlozStav(j);
         skupiny.push_back(std::move(j));
     }
-    stav = {{"dout", dout_}, {"rtdout", rtdout_}, {"select", vyber_}, {"counterGroups", std::move(skupiny)}};
+    stav = {{"dout", dout_}, {"rtdout", rtdout_}, {"counterGroups", std::move(skupiny)}};
 }
 
 void ModelLXR::ObnovStav(const nlohmann::json& stav, uint64_t ted) {
     const auto dout = static_cast<uint8_t>(stav::Cislo(stav, "dout", 0xFF));
     const auto rtdout = static_cast<uint8_t>(stav::Cislo(stav, "rtdout", 0xFF));
-    const auto vyber = static_cast<uint8_t>(stav::Cislo(stav, "select", 0xFF));
-    if (vyber >= vstupy_.citace.size() && vyber != LXR5260_SELECT_INPUTS && vyber != 0)
-        throw ChybaStavuKarty("\"select\": no such counter");
     const nlohmann::json& skupiny = stav::Pole(stav, "counterGroups", skupiny_.size());
     // Every group checked on a copy first, so that a bad one takes nothing.
     std::vector<ModelCitacu> nove = skupiny_;
@@ -104,7 +101,6 @@ void ModelLXR::ObnovStav(const nlohmann::json& stav, uint64_t ted) {
     skupiny_ = std::move(nove);
     dout_ = dout;
     rtdout_ = rtdout;
-    vyber_ = vyber;
 }
 
 uint8_t ModelLXR::DIN(uint64_t ted) const {

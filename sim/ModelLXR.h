@@ -69,7 +69,9 @@ public:
     // The RTDOUT outputs as the last write of 0x3A0 left them.
     uint8_t RTDOUT() const { return rtdout_; }
 
-    // A PC that stays on keeps DOUT, RTDOUT, the LXR-5260's read selector and the counters.
+    // A PC that stays on keeps DOUT, RTDOUT and the counters. Not the LXR-5260's read
+    // selector: a program sets it before each read, and keeping it would save the card's
+    // state at every one of the 24 counters' reads.
     void UlozStav(nlohmann::json& stav) const override;
     void ObnovStav(const nlohmann::json& stav, uint64_t ted) override;
 

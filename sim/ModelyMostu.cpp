@@ -39,6 +39,11 @@ const Mikropocitac* MikropocitacUartu(ModelOkna& bar05) {
     return uart != nullptr ? uart->Mcu() : nullptr;
 }
 
+Mikropocitac* MikropocitacKarty(ModelOkna& bar05) {
+    auto* uart = dynamic_cast<ModelUartKarty*>(&bar05);
+    return uart != nullptr ? uart->Mcu() : nullptr;
+}
+
 void PropojModely(ModelOkna& bar05, ModelOkna& bar11) {
     auto* uart = dynamic_cast<ModelUartKarty*>(&bar05);
     auto* logika = dynamic_cast<ModelKarty*>(&bar11);

@@ -28,5 +28,7 @@ private:
 // reached it (nullptr when the window is not a card UART or the card has none). Call it
 // under the card's lock: KartaSim::SModelem(Okno::BAR05, ...).
 const Mikropocitac* MikropocitacUartu(ModelOkna& bar05);
+// The same for the card itself, which carries its FPGA's state over (a PC that stays on).
+Mikropocitac* MikropocitacKarty(ModelOkna& bar05);
 
 }  // namespace sim

@@ -10,10 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "drivers/U_MFX5380K.h"
 #include "platform/Cas.h"
 #include "sim/KartaSim.h"
+#include "sim/Mikropocitac.h"
+#include "sim/ModelyMostu.h"
 #include "sim/ModelMFX.h"
 #include "sim/ZapnutyPC.h"
 #include "SimApi.h"
@@ -77,6 +80,7 @@ protected:
 TEST_F(ZapnutyPC, SecondProgramFindsTheCardsAsTheFirstLeftThem) {
     for (bool pcZapnute : {true, false}) {
         SCOPED_TRACE(pcZapnute ? "pcStaysOn" : "without the key");
+        Program(json{{"cards", json::array()}});  // lets go of the files (Windows locks open ones)
         std::filesystem::remove_all(slozka.cesta);
         Program(Konfigurace(pcZapnute));
         TKarta mfx = KartaMFX();
@@ -123,6 +127,32 @@ TEST_F(ZapnutyPC, SecondProgramFindsTheCardsAsTheFirstLeftThem) {
     }
 }
 
+// The LXR-5260's counters, which have no registers of their own per counter: one left
+// running counts on between programs, one stopped keeps its value.
+TEST_F(ZapnutyPC, LXR5260CountersRunOnBetweenPrograms) {
+    const json k = {{"pcStaysOn", true},
+                    {"stateDir", slozka.cesta.string()},
+                    {"cards", {{{"model", 532}, {"counters", {{{"rate", 100}}, {{"rate", 100}}}}}}}};
+    auto hodnota = [&](void* b, uint8_t citac) {
+        api.BAR_Write8(b, 0x220, citac);
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < 4; ++i) v |= uint32_t{api.BAR_Read8(b, 0x200 + 4 * i)} << (8 * i);
+        return v;
+    };
+    Program(k);
+    void* b = Otevri(0);
+    api.BAR_Write8(b, 0x200, 0x03);  // counters 0 and 1 run
+    vc.cas.Posun(1000 * MS);
+    api.BAR_Write8(b, 0x200, 0x01);  // counter 1 stops at about 100
+    const uint32_t zastaven = hodnota(b, 1);
+    EXPECT_NEAR(zastaven, 100.0, 1.0);
+    vc.cas.Posun(2000 * MS);
+    Program(k);
+    b = Otevri(0);
+    EXPECT_NEAR(hodnota(b, 0), 300.0, 1.0);
+    EXPECT_EQ(hodnota(b, 1), zastaven);
+}
+
 // Zone5 written while the PC stays on takes effect only at the explicit power-up,
 // which also brings the outputs back to the power-up state; the memories stay.
 TEST_F(ZapnutyPC, PowerUpAppliesZone5AndResetsTheOutputs) {
@@ -154,6 +184,32 @@ TEST_F(ZapnutyPC, PowerUpAppliesZone5AndResetsTheOutputs) {
     ASSERT_EQ(api.EEPROM_RD(1, 22, &slovo), 0u);
     EXPECT_EQ(slovo, 0x0003);
     EXPECT_TRUE(std::filesystem::exists(Soubor("PC-GDV")));  // the new power-up is recorded at once
+}
+
+// The FPGA goes on running what it loaded while the PC stays on, even when the image
+// behind it changes (here the fresh card's image of the configuration, erased in the
+// second program), and loads the image anew at the power-up.
+TEST_F(ZapnutyPC, FpgaRunsWhatItLoadedUntilThePowerUp) {
+    json k = {{"pcStaysOn", true},
+              {"stateDir", slozka.cesta.string()},
+              {"cards", {{{"model", 576}, {"serialNumber", "PC-FPGA"}, {"firmwareFpga", "FPGA 4.20"}}}}};
+    auto fpga = [] {
+        return sim::Karta(0)->SModelem(sim::Okno::BAR05, [](sim::ModelOkna& m) {
+            const sim::Mikropocitac* mcu = sim::MikropocitacUartu(m);
+            return std::pair{mcu->FpgaBezi(), mcu->FirmwareFpga()};
+        });
+    };
+    Program(k);
+    EXPECT_EQ(fpga(), std::pair(true, std::string("FPGA 4.20       ")));
+    k["cards"][0]["fpgaBooted"] = false;
+    Program(k);
+    EXPECT_EQ(fpga(), std::pair(true, std::string("FPGA 4.20       ")));
+    sim::ZapniPC(sim::CtiKonfiguraci(k.dump()));
+    Program(k);
+    EXPECT_EQ(fpga(), std::pair(false, std::string(16, ' ')));
+    k["cards"][0]["fpgaBooted"] = true;
+    Program(k);
+    EXPECT_EQ(fpga(), std::pair(false, std::string(16, ' ')));  // down until rebooted or powered up
 }
 
 // A state file that cannot be used: the card powers up, the reason (naming the file)
@@ -197,6 +253,7 @@ TEST_F(ZapnutyPC, UnusableStateFilePowersTheCardUpWithAMessage) {
     };
     for (const auto& p : pripady) {
         SCOPED_TRACE(p.duvod);
+        Program(json{{"cards", json::array()}});
         std::filesystem::remove_all(Soubor("PC-MFX"));
         if (p.obsah.empty()) std::filesystem::create_directory(Soubor("PC-MFX"));
         else std::ofstream(Soubor("PC-MFX")) << p.obsah;
@@ -204,7 +261,7 @@ TEST_F(ZapnutyPC, UnusableStateFilePowersTheCardUpWithAMessage) {
         Program(k);
         mfx = KartaMFX();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(Soubor("PC-MFX").string()), std::string::npos) << err;
+        EXPECT_NE(err.find("PC-MFX.powered: "), std::string::npos) << err;
         EXPECT_NE(err.find(p.duvod), std::string::npos) << err;
         EXPECT_NE(err.find("the card powers up"), std::string::npos) << err;
         EXPECT_EQ(U_MFX5380K::CtiDOUT(mfx), 0x00);
@@ -252,6 +309,18 @@ TEST_F(ZapnutyPC, TwoProgramsAtOnceKeepEachOthersWritesAndAWholeFile) {
     const uint64_t rc = relace(c);
     EXPECT_EQ(c.Cti(sim::Okno::BAR11, rc, DOUT), 0x42);
     EXPECT_EQ(c.Cti(sim::Okno::BAR11, rc, AOUT0_LSB), 0x33);
+    // A file another program spoilt meanwhile: the open card keeps what it holds and
+    // its next change makes the file sound again.
+    ASSERT_EQ(c.Zavri(), 0u);
+    std::ofstream(Soubor("PC-MFX")) << "{";
+    testing::internal::CaptureStderr();
+    const uint64_t rc2 = relace(c);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("PC-MFX.powered: not a state of this card: not JSON"), std::string::npos) << err;
+    EXPECT_NE(err.find("the card keeps what it holds"), std::string::npos) << err;
+    EXPECT_EQ(c.Cti(sim::Okno::BAR11, rc2, DOUT), 0x42);
+    c.Zapis(sim::Okno::BAR11, rc2, DOUT, 0x43);
+    EXPECT_EQ(ulozeno()["dout"], 0x43);
 
     // Both at once, many writes each: the file is always one of them whole.
     std::thread ta([&] {

@@ -115,6 +115,18 @@ TEST_F(Zapojeni, ExampleLoopbackConfigurationsWireEveryOutputOrLackDout3) {
     }
 }
 
+TEST_F(Zapojeni, ExampleWithAPcThatStaysOnShowsOneProgramsDoutToTheNext) {
+    // The same cable on a PC that stays on (its state in this test process's own
+    // runtime folder): the second program reads at DIN what the first one left at DOUT.
+    const std::string soubor = std::string(TRIVALO_SIM_PRIKLADY) + "/smycka-zapnuty-pc.json";
+    NahrajSoubor(soubor, 1);
+    U_MFX5380K::ZapisDOUT(k, 0x55);
+    NahrajSoubor(soubor, 1);
+    const auto blok = U_MFX5380K::CtiBlokAIN(k);
+    ASSERT_TRUE(blok.has_value());
+    EXPECT_EQ((*blok)[16], 0x55);
+}
+
 TEST_F(Zapojeni, AnalogInputCabledToAnOutputReadsItsVoltageInItsRange) {
     // AOUT0 in the +-5 V range to AIN2, AOUT1 in the 0-10 V range to AIN5.
     Nahraj(R"({"model": 578, "aoutRanges": [1, 2],
