@@ -297,6 +297,7 @@ void TFormMFX5380KNR::Button11Click() {
     ProbihaOperace operace(*this);
     ZadaniRestartu zadani;
     zadani.PredRebootem = [this] {
+        PozastavObnovu();
         ZastavTestIRQ();
         CitaceDoKlidu();
     };

@@ -1,0 +1,106 @@
+// How long a card window stops answering during "Restart": the MFX-5380KN window on the
+// in-process simulator (offscreen Qt, the program's own message pump installed), a 10 ms
+// probe timer in the window's event loop, and "Restart" pressed; the longest gap between
+// two probe ticks while the restart runs is the longest freeze. Once with a microcontroller
+// that answers the FPGA reboot, once with one that does not (the unanswered reboot with its
+// retries and the waits after it).
+//
+// Usage: bench_restart [runs]   (default 3)
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "access/U_Kx.h"
+#include "bench/Mereni.h"
+#include "platform/Knihovna.h"
+#include "platform/Pumpa.h"
+#include "sim/Simulator.h"
+#include "windows/MFX5380KNR_Okno.h"
+
+namespace {
+
+using mereni::Hodiny;
+using mereni::Ms;
+
+[[noreturn]] void Selhani(const std::string& co) { mereni::Selhani("bench_restart", co); }
+
+struct Vysledek {
+    double restartMs = 0;
+    double nejdelsiMs = 0;
+};
+
+Vysledek Zmer(const std::string& mcu) {
+    const std::string chyba =
+        sim::NahrajText(R"({"cards": [{"model": 576)" + (mcu.empty() ? std::string() : ", \"mcu\": " + mcu) + "}]}");
+    if (!chyba.empty()) Selhani(chyba);
+    TKarta karta;
+    std::string zprava;
+    if (!NactiUdajeKarty(0, &sim::KnihovnaVProcesu(), karta, zprava)) Selhani(zprava);
+    auto okno = std::make_unique<TFormMFX5380KNR>(nullptr);
+    okno->Karta = karta;
+    okno->show();
+    if (okno->Karta.Otevrena == 0) Selhani("the window did not open the card");
+    auto* restart = okno->findChild<QPushButton*>("Button11");
+    if (restart == nullptr) Selhani("no Button11");
+
+    Vysledek v;
+    bool meri = false;
+    Hodiny::time_point posledni;
+    QTimer sonda;
+    sonda.setTimerType(Qt::PreciseTimer);
+    sonda.setInterval(10);
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        const auto ted = Hodiny::now();
+        if (meri) v.nejdelsiMs = std::max(v.nejdelsiMs, Ms(ted - posledni));
+        posledni = ted;
+    });
+    sonda.start();
+    QTimer::singleShot(100, okno.get(), [&] {
+        meri = true;
+        posledni = Hodiny::now();
+        const auto t0 = posledni;
+        restart->click();
+        const auto t1 = Hodiny::now();
+        v.nejdelsiMs = std::max(v.nejdelsiMs, Ms(t1 - posledni));
+        v.restartMs = Ms(t1 - t0);
+        meri = false;
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    okno->close();
+    okno.reset();
+    sim::Obnov();
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int behu = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::NastavPumpu([] { QCoreApplication::processEvents(); });
+    mereni::Zatizeni("before");
+    const struct {
+        const char* nazev;
+        std::string mcu;
+    } pripady[] = {
+        {"answered reboot", ""},
+        {"unanswered reboot", R"({"fault": {"kind": "silent", "commands": ["0x02"]}})"},
+    };
+    for (const auto& p : pripady) {
+        for (int i = 0; i < behu; ++i) {
+            const Vysledek v = Zmer(p.mcu);
+            std::printf("%s, run %d: Restart %.0f ms, longest freeze %.0f ms\n", p.nazev, i + 1, v.restartMs,
+                        v.nejdelsiMs);
+        }
+    }
+    mereni::Zatizeni("after");
+    return 0;
+}
