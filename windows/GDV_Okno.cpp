@@ -84,6 +84,10 @@ RadkyPortu VytvorRadky(QWidget* tab, const CislaRadku& c, const NazvyRadku& nazv
         in->setGeometry(5, 1, 33, 17);
         auto* out = new QRadioButton("OUT", panel);
         out->setObjectName(Jmeno("RadioButton", c.in[p] + 1));
+        // At the layout's places and sizes, "IN" and "OUT" whole: with the font standing
+        // in for "MS Sans Serif" the style's gap between the circle and the caption
+        // (6 px) leaves the captions too little room; a 2 px gap leaves them enough.
+        for (QRadioButton* volba : {in, out}) volba->setStyleSheet("QRadioButton { spacing: 2px; }");
         out->setGeometry(44, 1, 41, 17);
         // An explicit group keeps the pair exclusive also while one of them is hidden.
         auto* skupina = new QButtonGroup(panel);
