@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include "drivers/VzorkovaniKarty.h"
 #include "memory/Texty.h"
 #include "memory/Zone5.h"
 #include "windows/Mrizka.h"
@@ -188,6 +189,9 @@ TFormGDV::TFormGDV(QWidget* vlastnik, const ModelOknaGDV& model)
     }
 
     PridejZalozkuIRQ();
+    // "Záznam": the directions and the 48 lines every refresh reads, as `trivalo log`
+    // records them.
+    PovolZaznam(U_GDV::SloupceZaznamu());
 
     NezapsanePocatecni = new NezapsaneHodnoty(this);
     NezapsanySmer = new NezapsaneHodnoty(this);
@@ -267,6 +271,8 @@ void TFormGDV::KrokyPoOtevreni() {
     U_GDV::CteniPriOtevreni(modelDIO_, Karta, StavDIO);
     VypisZalozka_DIO(1 + 2);
 }
+
+std::vector<double> TFormGDV::RadekZaznamu() const { return U_GDV::RadekZaznamu(StavDIO); }
 
 void TFormGDV::ObnovZalozky() {
     U_GDV::Vzorkovani(modelDIO_, Karta, StavDIO);
