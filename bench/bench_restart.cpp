@@ -3,16 +3,21 @@
 // probe timer in the window's event loop, and "Restart" pressed; the longest gap between
 // two probe ticks while the restart runs is the longest freeze. Once with a microcontroller
 // that answers the FPGA reboot, once with one that does not (the unanswered reboot with its
-// retries and the waits after it).
+// retries and the waits after it); then a firmware update of a 4-block image whose reboot
+// gets no answer (the write, the unanswered reboot, 2 s and 1 s).
 //
 // Usage: bench_restart [runs]   (default 3)
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -20,6 +25,7 @@
 #include "bench/Mereni.h"
 #include "platform/Knihovna.h"
 #include "platform/Pumpa.h"
+#include "sim/ObrazFpga.h"
 #include "sim/Simulator.h"
 #include "windows/MFX5380KNR_Okno.h"
 
@@ -35,9 +41,10 @@ struct Vysledek {
     double nejdelsiMs = 0;
 };
 
-Vysledek Zmer(const std::string& mcu) {
-    const std::string chyba =
-        sim::NahrajText(R"({"cards": [{"model": 576)" + (mcu.empty() ? std::string() : ", \"mcu\": " + mcu) + "}]}");
+// `firmware`: the path of an image to write with "Zapsat" instead of pressing "Restart".
+Vysledek Zmer(const std::string& mcu, const std::string& firmware = {}) {
+    const std::string chyba = sim::NahrajText(R"({"cards": [{"model": 576, "uartClock": 921600000)" +
+                                              (mcu.empty() ? std::string() : ", \"mcu\": " + mcu) + "}]}");
     if (!chyba.empty()) Selhani(chyba);
     TKarta karta;
     std::string zprava;
@@ -46,8 +53,12 @@ Vysledek Zmer(const std::string& mcu) {
     okno->Karta = karta;
     okno->show();
     if (okno->Karta.Otevrena == 0) Selhani("the window did not open the card");
-    auto* restart = okno->findChild<QPushButton*>("Button11");
-    if (restart == nullptr) Selhani("no Button11");
+    auto* restart = okno->findChild<QPushButton*>(firmware.empty() ? "Button11" : "Button3");
+    if (restart == nullptr) Selhani("no Button11 / Button3");
+    if (!firmware.empty()) {
+        okno->findChild<QLineEdit*>("Edit1")->setText(QString::fromStdString(firmware));
+        okno->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
+    }
 
     Vysledek v;
     bool meri = false;
@@ -101,6 +112,18 @@ int main(int argc, char** argv) {
                         v.nejdelsiMs);
         }
     }
+    const std::filesystem::path obraz = std::filesystem::temp_directory_path() / "bench_restart.rbf";
+    {
+        const auto data = sim::SestavObrazFpga("FPGA 3.00", 1000);
+        std::ofstream(obraz, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+    for (int i = 0; i < behu; ++i) {
+        const Vysledek v = Zmer(pripady[1].mcu, obraz.string());
+        std::printf("firmware update, unanswered reboot, run %d: update %.0f ms, longest freeze %.0f ms\n", i + 1,
+                    v.restartMs, v.nejdelsiMs);
+    }
+    std::filesystem::remove(obraz);
     mereni::Zatizeni("after");
     return 0;
 }
