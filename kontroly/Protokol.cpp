@@ -96,25 +96,39 @@ std::string ProtokolJsonText(const ProtokolKarty& p) {
     return ProtokolJson(p).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+namespace {
+
+// The FPGA state as the card window's Info shows it; the report's JSON keeps the card's
+// own character.
+std::string TextStavuFpga(const std::string& stav) {
+    if (stav == "1") return "FPGA Boot Ok";
+    if (stav == "0") return "FPGA Boot Error";
+    return stav;
+}
+
+}  // namespace
+
 std::string ProtokolHtml(const ProtokolKarty& p) {
     const std::string typ = p.TypoveOznaceni.empty() ? p.Model : p.TypoveOznaceni;
     std::string h;
     h += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n";
     h += "<title>" + Html("Protokol testu karty " + typ + " " + p.VyrobniCislo) + "</title>\n";
     h += "<style>\n"
+         // One A4 page for every family's checks and the signature line; the lengths in
+         // points, which print alike in a browser and in Qt's own layout.
          "@page { size: A4; margin: 15mm; }\n"
-         "body { font-family: sans-serif; font-size: 10pt; color: #000; margin: 0; }\n"
-         "h1 { font-size: 15pt; margin: 0 0 3mm 0; }\n"
-         "h2 { font-size: 11pt; margin: 5mm 0 2mm 0; }\n"
+         "body { font-family: sans-serif; font-size: 9pt; color: #000; margin: 0; }\n"
+         "h1 { font-size: 13pt; margin: 0 0 4pt 0; }\n"
+         "h2 { font-size: 10pt; margin: 8pt 0 3pt 0; }\n"
          "table { border-collapse: collapse; width: 100%; }\n"
-         "th, td { border: 0.3mm solid #888; padding: 1mm 2mm; text-align: left; vertical-align: top; }\n"
+         "th, td { border: 0.3mm solid #888; padding: 1pt 4pt; text-align: left; vertical-align: top; }\n"
          "th { background: #eee; }\n"
          "table.udaje th { width: 35%; }\n"
          "tr { page-break-inside: avoid; }\n"
          "td.ok { color: #060; font-weight: bold; }\n"
          "td.chyba { color: #b00; font-weight: bold; }\n"
-         ".souhrn { font-size: 12pt; font-weight: bold; margin: 4mm 0; padding: 2mm; border: 0.5mm solid #000; box-sizing: border-box; }\n"
-         ".podpis { margin-top: 12mm; }\n"
+         ".souhrn { font-size: 11pt; font-weight: bold; margin: 6pt 0; padding: 4pt; border: 0.5mm solid #000; box-sizing: border-box; }\n"
+         ".podpis { margin-top: 24pt; }\n"
          "</style>\n</head>\n<body>\n";
     h += "<h1>" + Html("Protokol testu karty " + typ) + "</h1>\n";
     h += "<div class=\"souhrn\">" + Html(SouhrnTestu(p)) + "</div>\n";
@@ -127,7 +141,7 @@ std::string ProtokolHtml(const ProtokolKarty& p) {
         {"Index ovladače", std::to_string(p.Index) + (p.Radek >= 0 ? " (řádek přehledu " + std::to_string(p.Radek) + ")" : "")},
         {"Firmware mikropočítače", p.FirmwareMCU},
         {"Firmware FPGA", p.FirmwareFPGA},
-        {"Stav konfigurace FPGA", p.StavFPGA},
+        {"Stav konfigurace FPGA", TextStavuFpga(p.StavFPGA)},
         {"Card ID", std::to_string(p.CardID)},
         {"Logika (typ / verze)", Hex2(p.LogikaTyp) + " / " + Hex2(p.LogikaVerze)},
     };

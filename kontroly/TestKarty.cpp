@@ -194,9 +194,19 @@ void KontrolaIRQ(TKarta& karta, const PopisRodiny& t, Vysledky& v) {
 
 // ---- counters
 
+// Each counter's value after its name: "CNT0 12, CNT1 0".
 std::string Cisla(const std::vector<uint32_t>& h) {
     std::string t;
-    for (size_t i = 0; i < h.size(); ++i) t += (i ? " " : "") + std::to_string(h[i]);
+    for (size_t i = 0; i < h.size(); ++i) t += (i ? ", CNT" : "CNT") + std::to_string(i) + " " + std::to_string(h[i]);
+    return t;
+}
+
+// Each counter's value before and after: "CNT0 12 → 40, CNT1 0 → 28".
+std::string Cisla(const std::vector<uint32_t>& pred, const std::vector<uint32_t>& po) {
+    std::string t;
+    for (size_t i = 0; i < pred.size() && i < po.size(); ++i) {
+        t += (i ? ", CNT" : "CNT") + std::to_string(i) + " " + std::to_string(pred[i]) + " → " + std::to_string(po[i]);
+    }
     return t;
 }
 
@@ -220,7 +230,7 @@ void KontrolaCitacu(const TKarta& karta, const CitaceTestu& c, Vysledky& v) {
     Cekej(kDobaBehuCitacuMs);
     const std::vector<uint32_t> b = c.Cti(karta);
     const std::string stojici = Citace(n, [&](size_t i) { return a[i] == b[i]; });
-    std::string hodnota = Cisla(a) + " → " + Cisla(b);
+    std::string hodnota = Cisla(a, b);
     if (n > 3) {
         size_t pohnulo = 0;
         for (size_t i = 0; i < n; ++i) pohnulo += a[i] != b[i];
@@ -236,7 +246,7 @@ void KontrolaCitacu(const TKarta& karta, const CitaceTestu& c, Vysledky& v) {
     Cekej(kDobaStaniCitacuMs);
     const std::vector<uint32_t> e = c.Cti(karta);
     const std::string beziciPoStopu = Citace(n, [&](size_t i) { return d[i] != e[i]; });
-    Pridej(v, "counters.hold", "Čítače stojí", n <= 3 ? Cisla(d) + " → " + Cisla(e) : (beziciPoStopu.empty() ? "beze změny" : "změna"),
+    Pridej(v, "counters.hold", "Čítače stojí", n <= 3 ? Cisla(d, e) : (beziciPoStopu.empty() ? "beze změny" : "změna"),
            "beze změny za " + TextDesetinny(kDobaStaniCitacuMs / 1000.0, 1) + " s po zastavení", beziciPoStopu.empty(),
            "po zastavení se změnily: " + beziciPoStopu);
 

@@ -6,10 +6,23 @@
 
 #include "link/Uart950Registry.h"
 #include "platform/Cas.h"
+#include "platform/Pumpa.h"
 
 using namespace uart950;
 
 namespace {
+
+// VRP_ZpravyBehemCekani: how many live, and when the window last processed its messages.
+int zpravyBehemCekani = 0;  // user-interface thread only
+uint32_t zpravyZpracovanyMs = 0;
+
+void ZpracujZpravyBehemCekani() {
+    if (zpravyBehemCekani == 0) return;
+    const uint32_t ted = platform::GetTickCount();
+    if (ted - zpravyZpracovanyMs < platform::kKrokCekaniMs) return;
+    zpravyZpracovanyMs = ted;
+    platform::ZpracujZpravy();
+}
 
 // Writes one indexed control register: index into SCR while LCR = 8N1, then the value
 // into ICR with LCR's bit 7 set (the 950 routes ICR writes through that bank), then
@@ -52,6 +65,7 @@ bool PockejNaTicho(const OknoRegistru& baze, uint32_t timeoutMs) {
         VRP_FlushRx(baze, &prazdno);
         if (!prazdno) return false;
         platform::Sleep(VRP_TICHO_MS);
+        ZpracujZpravyBehemCekani();
         if ((Cti(baze, UART_LSR) & UART_LSR_DR) == 0) return true;
         if (platform::GetTickCount() - start > timeoutMs) return false;
     }
@@ -256,8 +270,14 @@ void VRP_ReceiveBytes(const OknoRegistru& baze, uint32_t timeoutMs, uint16_t oce
         // Unsigned 32-bit difference: right also when the tick counter wrapped meanwhile.
         const uint32_t uplynulo = platform::GetTickCount() - start;
         if (uplynulo > timeoutMs) break;
+        if (zadnaData) ZpracujZpravyBehemCekani();
     }
 }
+
+VRP_ZpravyBehemCekani::VRP_ZpravyBehemCekani() {
+    if (zpravyBehemCekani++ == 0) zpravyZpracovanyMs = platform::GetTickCount();
+}
+VRP_ZpravyBehemCekani::~VRP_ZpravyBehemCekani() { --zpravyBehemCekani; }
 
 bool VRP_Exchange(const OknoRegistru& baze, uint32_t timeoutMs, const uint8_t* pozadavek, uint16_t delkaPozadavku,
                   uint16_t delkaOdpovedi, uint8_t* odpoved, uint16_t& prijato) {

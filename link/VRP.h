@@ -114,6 +114,17 @@ bool VRP_Povel_0(const OknoRegistru& baze, std::string& text, SouctyOdpovediMCU*
 // FPGA reboot: true when the 6-character reply came.
 bool VRP_Povel_2(const OknoRegistru& baze);
 
+// While one lives (on the user-interface thread), the waits for a reply let the window
+// process its messages every platform::kKrokCekaniMs: for the FPGA reboot, whose
+// unanswered reply costs its attempts' time-outs, about 1.5 s.
+class VRP_ZpravyBehemCekani {
+public:
+    VRP_ZpravyBehemCekani();
+    ~VRP_ZpravyBehemCekani();
+    VRP_ZpravyBehemCekani(const VRP_ZpravyBehemCekani&) = delete;
+    VRP_ZpravyBehemCekani& operator=(const VRP_ZpravyBehemCekani&) = delete;
+};
+
 // Reads block `blok` into `data`. An attempt whose reply has an invalid pair where the
 // data lies, or whose checksum does not add up (see above), is a failed attempt. False
 // when no attempt was taken; `data` may then hold bytes of a refused reply. `soucty`

@@ -176,6 +176,8 @@ bool ZapisFirmware(TKarta& karta, const platform::Hlaseni& hlaseni, const std::s
 bool RebootFPGA(TKarta& karta, const platform::Hlaseni& hlaseni, std::string& zprava) {
     VRP_Init(karta.BAR05);
     platform::Ukaz(hlaseni, kProbihaRebootFPGA);
+    // The reply may take the attempts' time-outs: the window keeps answering meanwhile.
+    const VRP_ZpravyBehemCekani zpravy;
     if (!VRP_Povel_2(karta.BAR05)) {
         zprava = "Chyba reboot FPGA";
         return false;

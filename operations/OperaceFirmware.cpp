@@ -163,8 +163,9 @@ AktualizaceFirmware Aktualizuj(TKarta& karta, const ZadaniAktualizace& zadani, c
     if (zadani.PredRebootem) zadani.PredRebootem();
     v.RebootProveden = RebootFPGA(karta, hlaseni, v.ZpravaRebootu);
     // An unanswered reboot may still be running: the FPGA gets the time a reboot takes.
-    if (!v.RebootProveden) platform::Sleep(2000);
-    platform::Sleep(1000);
+    // The window keeps answering meanwhile (under its operation's guard).
+    if (!v.RebootProveden) platform::CekejAZpracujZpravy(2000);
+    platform::CekejAZpracujZpravy(1000);
     if (v.RebootProveden) v.ZpravaRebootu.clear();
 
     std::string zprava;
@@ -221,7 +222,7 @@ RestartKarty Restartuj(TKarta& karta, const ZadaniRestartu& zadani, const platfo
         v.Stav = VysledekRestartu::RebootSelhal;
         return v;
     }
-    platform::Sleep(1000);
+    platform::CekejAZpracujZpravy(1000);
     if (Navrat(zadani.Navrat, karta, v.Zprava) != NavratKarty::Hotovo) {
         v.Stav = VysledekRestartu::NavratSelhal;
         return v;

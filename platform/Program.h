@@ -27,7 +27,9 @@ public:
 private:
     std::vector<std::string> argumenty_;
     PresneCasovani casovani_;
-    unsigned puvodniStrankaKonzole_ = 0;  // Windows: the console's output code page before
+#ifdef _WIN32
+    unsigned puvodniStrankaKonzole_ = 0;  // the console's output code page before
+#endif
 };
 
 // Whether the program's stderr is a terminal (a console window), where a progress line

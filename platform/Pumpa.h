@@ -23,6 +23,11 @@ void NastavPumpu(PumpaZprav pumpa);
 // Runs the installed hook once. Call only from the user-interface thread.
 void ZpracujZpravy();
 
+// Waits `ms` (on GetTickCount's clock, by Sleep) and lets the window process its messages
+// at least every kKrokCekaniMs meanwhile, so that a wait of a second does not freeze it.
+inline constexpr uint32_t kKrokCekaniMs = 20;
+void CekejAZpracujZpravy(uint32_t ms);
+
 // Receives each text an operation puts into status bar panel 0, in order: the window's
 // status bar, a headless command's progress line, or nothing (an empty function).
 using Panel0 = std::function<void(const std::string&)>;

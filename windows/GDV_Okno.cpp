@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include "drivers/VzorkovaniKarty.h"
 #include "memory/Texty.h"
 #include "memory/Zone5.h"
 #include "operations/OperaceTestu.h"
@@ -86,6 +87,10 @@ RadkyPortu VytvorRadky(QWidget* tab, const CislaRadku& c, const NazvyRadku& nazv
         in->setGeometry(5, 1, 33, 17);
         auto* out = new QRadioButton("OUT", panel);
         out->setObjectName(Jmeno("RadioButton", c.in[p] + 1));
+        // At the layout's places and sizes, "IN" and "OUT" whole: with the font standing
+        // in for "MS Sans Serif" the style's gap between the circle and the caption
+        // (6 px) leaves the captions too little room; a 2 px gap leaves them enough.
+        for (QRadioButton* volba : {in, out}) volba->setStyleSheet("QRadioButton { spacing: 2px; }");
         out->setGeometry(44, 1, 41, 17);
         // An explicit group keeps the pair exclusive also while one of them is hidden.
         auto* skupina = new QButtonGroup(panel);
@@ -186,6 +191,9 @@ TFormGDV::TFormGDV(QWidget* vlastnik, const ModelOknaGDV& model)
     }
 
     PridejZalozkuIRQ();
+    // "Záznam": the directions and the 48 lines every refresh reads, as `trivalo log`
+    // records them.
+    PovolZaznam(U_GDV::SloupceZaznamu());
 
     NezapsanePocatecni = new NezapsaneHodnoty(this);
     NezapsanySmer = new NezapsaneHodnoty(this);
@@ -265,6 +273,8 @@ void TFormGDV::KrokyPoOtevreni() {
     OtevriPorty(Karta, StavDIO);
     VypisZalozka_DIO(1 + 2);
 }
+
+std::vector<double> TFormGDV::RadekZaznamu() const { return U_GDV::RadekZaznamu(StavDIO); }
 
 void TFormGDV::ObnovZalozky() {
     VzorkujPorty(Karta, StavDIO);

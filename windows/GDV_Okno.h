@@ -64,6 +64,7 @@ protected:
 
     void KrokyPoOtevreni() override;
     void ObnovZalozky() override;
+    std::vector<double> RadekZaznamu() const override;
 
 private:
     // Whether port p counts as an output with direction byte `smer`.

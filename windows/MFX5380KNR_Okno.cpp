@@ -326,6 +326,7 @@ void TFormMFX5380KNR::Button11Click() {
     ProbihaOperace operace(*this);
     ZadaniRestartu zadani;
     zadani.PredRebootem = [this] {
+        PozastavObnovu();
         ZastavTestIRQ();
         CitaceDoKlidu();
     };

@@ -325,10 +325,20 @@ bool OknoKarty::ZacniOperaci(const std::function<void()>& prikaz) {
     return true;
 }
 
+void OknoKarty::PozastavObnovu() {
+    if (!Timer1->isActive()) return;
+    Timer1->stop();
+    obnovaPozastavena_ = true;
+}
+
 void OknoKarty::SkonciOperaci() {
     for (QWidget* w : vypnuto_) w->setEnabled(true);
     vypnuto_.clear();
     operaceBezi_ = false;
+    if (obnovaPozastavena_) {
+        obnovaPozastavena_ = false;
+        if (!zavreno_ && Karta.Otevrena != 0) Timer1->start();
+    }
     skoncilaMs_ = platform::GetTickCount();
     skoncila_ = true;
     static_cast<StavovyRadek*>(StatusBar1)->NastavUpozorneni({});

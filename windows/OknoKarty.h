@@ -121,6 +121,9 @@ protected:
     // PrvkyOperaci are disabled and the window refuses to close.
     bool ZacniOperaci(const std::function<void()>& prikaz);
     void SkonciOperaci();
+    // The refresh rests from here to the operation's end (no card access while the FPGA
+    // reboots and the window answers meanwhile); it runs again when the operation ends.
+    void PozastavObnovu();
     bool OperaceBezi() const { return operaceBezi_; }
     class ProbihaOperace {
     public:
@@ -209,6 +212,7 @@ private:
     bool zobrazeno_ = false;
     bool zavreno_ = false;
     bool operaceBezi_ = false;
+    bool obnovaPozastavena_ = false;
     bool skoncila_ = false;     // an operation has ended, at skoncilaMs_ (GetTickCount)
     uint32_t skoncilaMs_ = 0;
     bool obnovaBezi_ = false;  // a refresh is running (it may be waiting on the card)

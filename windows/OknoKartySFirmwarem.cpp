@@ -167,6 +167,7 @@ void OknoKartySFirmwarem::Programuj() {
     };
     zadani.KonecFaze = [&](FazeFirmware, const AktualizaceFirmware&) { zobrazeni.Dokonceno(); };
     zadani.PredRebootem = [this] {
+        PozastavObnovu();
         ZastavTestIRQ();
         CitaceDoKlidu();
         Panel0(kProbihaRebootFPGA);

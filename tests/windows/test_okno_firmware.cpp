@@ -608,6 +608,39 @@ TEST_F(OknoFirmwareJinySoucet, ConfigurationIsReadAndTheHistorySaysSoOnce) {
     okno->close();
 }
 
+// During "Restart"'s second after the reboot the window keeps answering: the message
+// pump runs every kKrokCekaniMs, a close and a second command are refused, and the
+// refresh rests (no card access) until the restart has ended.
+TEST_F(OknoFirmware, TheSecondAfterTheRebootKeepsTheWindowAnswering) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    auto* casovac = Najdi<QTimer>(*okno, "Timer1");
+    ASSERT_TRUE(casovac->isActive());
+    int pruchodu = 0;
+    bool obnova = false, zavreno = false;
+    vPumpe = [&](const QString& t) {
+        if (t != "Reboot FPGA proveden" && t != kNelzeZavrit && t != kProbihaOperace) return;
+        if (++pruchodu == 3) {
+            okno->close();
+            okno->Button11Click();
+        }
+        obnova = obnova || casovac->isActive();
+        zavreno = zavreno || !okno->isVisible();
+    };
+    Najdi<QPushButton>(*okno, "Button11")->click();
+    vPumpe = nullptr;
+    EXPECT_GE(pruchodu, static_cast<int>(1000 / platform::kKrokCekaniMs));
+    EXPECT_FALSE(obnova);
+    EXPECT_FALSE(zavreno);
+    std::vector<std::string> historie;
+    for (const auto& z : okno->findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) historie.push_back(z.Text);
+    for (const char* odmitnuti : {kNelzeZavrit, kProbihaOperace}) {
+        EXPECT_NE(std::find(historie.begin(), historie.end(), odmitnuti), historie.end()) << odmitnuti;
+    }
+    EXPECT_EQ(Panel(*okno), kKartaRestartovana);
+    EXPECT_TRUE(casovac->isActive());  // refreshing again
+    okno->close();
+}
+
 TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
     auto okno = OtevriSledovane<TFormMFX5380KNR>();
     // Power-up state DOUT3 and DOUT6 written; the test outputs then driven otherwise.
@@ -746,7 +779,15 @@ TEST_F(OknoFirmwareBezRebootu, AWriteWhoseRebootGetsNoAnswerSaysWhenTheNewImageL
 
 TEST_F(OknoFirmwareBezRebootu, RestartWithoutAReplyStopsWithTheTestStopped) {
     auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    // While the reboot's reply does not come (its attempts' time-outs), the window
+    // keeps answering.
+    int pruchodu = 0;
+    vPumpe = [&](const QString& t) {
+        if (t == kProbihaRebootFPGA) ++pruchodu;
+    };
     Najdi<QPushButton>(*okno, "Button11")->click();
+    vPumpe = nullptr;
+    EXPECT_GE(pruchodu, static_cast<int>(1000 / platform::kKrokCekaniMs));
     // The window says that its tests are stopped and how they start again.
     EXPECT_EQ(Panel(*okno), "Chyba reboot FPGA – testy okna jsou zastaveny, znovu je spustí Restart nebo nové "
                             "otevření okna");

@@ -84,6 +84,28 @@ constexpr int kPolePocatecni[6] = {2, 57, 65, 73, 81, 89};
 constexpr int kPoleTest[6] = {98, 106, 114, 122, 130, 138};
 constexpr int kBityTest[6] = {27, 28, 29, 30, 31, 32};
 
+// With the font the program sets for its windows ("MS Sans Serif", 11 px, or what stands
+// in for it), every direction row's "IN" and "OUT" shows whole inside its white panel,
+// at the layout's places, in both windows.
+TEST_F(OknoGDV, DirectionCaptionsFitWithTheProgramsFont) {
+    const QFont puvodni = QApplication::font();
+    NastavPismoAplikace();
+    std::vector<std::unique_ptr<OknoKarty>> okna;
+    okna.push_back(std::make_unique<TFormGDV5830S>(nullptr));
+    okna.push_back(std::make_unique<TFormGDV5930S>(nullptr));
+    for (auto& okno : okna) {
+        const auto volby = okno->findChildren<QRadioButton*>();
+        ASSERT_EQ(volby.size(), 24);  // IN and OUT of six ports on two tabs
+        for (QRadioButton* r : volby) {
+            SCOPED_TRACE(okno->metaObject()->className() + (" " + r->objectName().toStdString()));
+            EXPECT_EQ(r->x(), r->text() == "IN" ? 5 : 44);
+            EXPECT_LE(r->sizeHint().width(), r->width());
+            EXPECT_LE(r->geometry().right(), r->parentWidget()->width() - 1);
+        }
+    }
+    QApplication::setFont(puvodni);
+}
+
 TEST_F(OknoGDV, ControlsOfTheTabsAtCreation) {
     TFormGDV5830S okno(nullptr);
     EXPECT_EQ(okno.size(), QSize(609, 390));

@@ -17,6 +17,8 @@
 
 #include "tests/common/Prostredi.h"
 #include "tests/windows/OknoNaSimulatoru.h"
+#include "drivers/VzorkovaniKarty.h"
+#include "windows/GDV_Okno.h"
 #include "windows/LXR5260ST_Okno.h"
 #include "windows/MFX5380KNR_Okno.h"
 #include "windows/Mrizka.h"
@@ -209,6 +211,37 @@ TEST_F(ZaznamLXR5260, CountersOnlyWhileTheyRun) {
     auto* m = Najdi<QTableWidget>(*okno, "StringGrid3");
     EXPECT_EQ(r[3][Sloupec(r, "CNT23")], Bunka(m, 8, 1).toStdString());
     EXPECT_EQ(r[3][Sloupec(r, "CNT23_input")], Bunka(m, 8, 2).toStdString());
+    okno->close();
+}
+
+class ZaznamGDV : public OknoNaSimulatoru {
+protected:
+    std::string Konfigurace() const override { return R"({"cards": [{"model": 770, "bus": 2, "slot": 4}]})"; }
+    testy::DocasnaSlozka slozka{"trivalo-zaznam-okna"};
+};
+
+// The digital I/O windows record too: the directions and the 48 lines, as the test tab
+// shows them after each refresh, in the columns `trivalo log` writes.
+TEST_F(ZaznamGDV, TheDirectionsAndLinesOfEveryRefresh) {
+    auto okno = Otevri<TFormGDV5830S>();
+    auto* tlacitko = Najdi<QPushButton>(*okno, "ButtonZaznam");
+    EXPECT_EQ(tlacitko->text(), "Záznam");
+    const fs::path soubor = slozka.Cesta() / "gdv.csv";
+    ASSERT_TRUE(okno->ZacniZaznam(QString::fromStdString(soubor.string()), FormatZaznamu::Csv));
+    Tikni(*okno, 2);
+    okno->UkonciZaznam();
+    const auto r = Radky(Precti(soubor));
+    ASSERT_EQ(r.size(), 3u);
+    std::vector<std::string> sloupce;
+    for (const auto& s : U_GDV::SloupceZaznamu()) sloupce.push_back(s.Nazev);
+    EXPECT_EQ(std::vector<std::string>(r[0].begin() + 2, r[0].end()), sloupce);
+    for (int p = 0; p < 6; ++p) {
+        auto* bity = Najdi<QTableWidget>(*okno, ("StringGrid" + std::to_string(27 + p)).c_str());
+        for (int k = 0; k < 8; ++k) {
+            const std::string jmeno = "DIO" + std::to_string(8 * p + k);
+            EXPECT_EQ(r[2][Sloupec(r, jmeno)], Bunka(bity, k, 1).toStdString()) << jmeno;
+        }
+    }
     okno->close();
 }
 
