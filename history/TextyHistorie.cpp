@@ -94,7 +94,7 @@ std::string SouhrnUdalosti(const Udalost& u) {
         const std::string ok = Retezec(d, "passed"), ko = Retezec(d, "failed");
         if (!ok.empty()) t = ok + "/" + std::to_string(std::stoll(ok) + (ko.empty() ? 0 : std::stoll(ko))) + " v pořádku";
     } else if (u.Druh == kVidena) {
-        t = Retezec(d, "firmwareFpga") + ", PCI BUS " + std::to_string(u.Bus) + ", PCI SLOT " +
+        t = (Retezec(d, "firmwareFpga").empty() ? "" : Retezec(d, "firmwareFpga") + ", ") + "PCI BUS " + std::to_string(u.Bus) + ", PCI SLOT " +
             std::to_string(u.Slot) + ", Card ID " + std::to_string(u.CardID) + ", naposledy " + TextCasu(u.Konec);
     }
     const std::string zprava = Retezec(d, "message");
@@ -147,7 +147,7 @@ std::vector<KartaVHistorii> KartyVHistorii(const std::vector<Udalost>& udalosti)
 }
 
 std::string RadekKarty(const KartaVHistorii& k) {
-    std::string t = k.Karta + "  " + k.Model + "  firmware: " + (k.Firmware.empty() ? "?" : k.Firmware);
+    std::string t = k.Karta + "  " + k.Model + "  firmware: " + (k.Firmware.empty() ? "–" : k.Firmware);
     if (!k.FirmwareKdy.empty()) t += " (" + TextCasu(k.FirmwareKdy) + ")";
     t += "  test: " + (k.Test.empty() ? std::string("žádný")
                                      : NazevVysledku(k.Test) + " " + k.TestSouhrn + " (" + TextCasu(k.TestKdy) + ")");

@@ -118,6 +118,7 @@ TEST_P(ProgramHistorie, TheHistoryCommandShowsWhatWasDoneToEachCard) {
         if (klic.rfind(dio, 0) == 0) {
             ++dioKaret;
             EXPECT_NE(klic.find("/id-9"), std::string::npos) << klic;
+            EXPECT_TRUE(k["firmware"].is_null()) << k.dump();  // no microcontroller, no firmware texts
         }
     }
     EXPECT_EQ(dioKaret, 1u);
