@@ -291,6 +291,34 @@ TEST_P(ProgramHistorieSouboru, AReadOnlyFileStopsNothing) {
 INSTANTIATE_TEST_SUITE_P(Soubor, ProgramHistorieSouboru, ::testing::Values("sqlite"),
                          [](const auto& info) { return std::string(info.param); });
 
+// Switched off by the environment or the option: the operation as without the feature,
+// no file made and nothing said; `history` says that it is off.
+TEST_P(ProgramHistorieSouboru, OffLeavesNoTrace) {
+    Karty();
+    const struct {
+        const char* nazev;
+        const char* promenna;
+        const char* volba;
+    } pripady[] = {{"TRIVALO_HISTORY=off", "off", ""}, {"--no-history", nullptr, " --no-history"}};
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        const fs::path data = slozka / (std::string("data-") + (p.promenna ? "env" : "option"));
+        auto env = Env();
+        env["XDG_DATA_HOME"] = data.string();
+        env["TRIVALO_HISTORY"] = p.promenna ? std::optional<std::string>(p.promenna) : std::nullopt;
+        const testy::Beh v =
+            testy::Spust({TRIVALO_PROGRAM, testy::Slova(std::string("config set 1 --dout 0x21") + p.volba), env, slozka});
+        EXPECT_EQ(v.navrat, 0) << v.chyby;
+        EXPECT_EQ(v.vystup, "Konfigurační paměť zapsána\n");
+        EXPECT_EQ(v.chyby.find("Historie"), std::string::npos) << v.chyby;
+        EXPECT_FALSE(fs::exists(data)) << data;
+        const testy::Beh h = testy::Spust({TRIVALO_PROGRAM, testy::Slova(std::string("history") + p.volba), env, slozka});
+        EXPECT_EQ(h.navrat, 1);
+        EXPECT_EQ(h.chyby, "Historie karet: historie karet je vypnuta (TRIVALO_HISTORY=off nebo --no-history)\n");
+        EXPECT_FALSE(fs::exists(data)) << data;
+    }
+}
+
 class ProgramHistorieServeru : public ProgramHistorie {};
 
 // Events made while the server is stopped wait in the station's file and arrive once
