@@ -128,6 +128,7 @@ std::string SlovaPrikazu(const PopisPrikazu& p) {
 const std::vector<PopisPrikazu>& TabulkaPrikazu() {
     static const std::vector<PopisPrikazu> tabulka = {
         {{"list"}, {}, true, {}, "přehled karet jako text, s --json jako JSON", PrikazList},
+        {{"info"}, {"INDEX"}, true, {}, "identifikace a Info karty na řádku INDEX přehledu", PrikazInfo},
         {{"firmware", "backup"}, {"INDEX", "FILE"}, false, {}, "uloží obraz FPGA karty do souboru FILE",
          PrikazZalohaFirmware},
         {{"firmware", "write"},

@@ -25,6 +25,7 @@
 #include "memory/KonfiguraceMCU.h"
 #include "memory/Texty.h"
 #include "operations/OperaceFirmware.h"
+#include "operations/OperaceIdentifikace.h"
 #include "operations/OperaceKonfigurace.h"
 #include "platform/Cas.h"
 #include "platform/Program.h"
@@ -142,6 +143,29 @@ int PrikazList(bool json, std::ostream& out) {
 
 int PrikazList(const VolbyPrikazu& volby, std::ostream& out, std::ostream& /*err*/) {
     return PrikazList(volby.json, out);
+}
+
+int PrikazInfo(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err) {
+    int index = 0;
+    if (!CtiIndex(volby.argumenty[0], index, err)) return kChybaRadky;
+    return SOtevrenouKartou(index, {}, err, [&](TKarta& karta) {
+        const ZjisteniKarty z = ZjistiKartu(karta);
+        for (const std::string& t : z.Zpravy) err << t << '\n';
+        const std::vector<RadekInfo> radky = RadkyInfo(karta, *RodinaKarty(karta.KodModelu));
+        if (volby.json) {
+            nlohmann::ordered_json j;
+            j["index"] = index;
+            j["model"] = karta.Model;
+            nlohmann::ordered_json r = nlohmann::ordered_json::array();
+            for (const RadekInfo& radek : radky) r.push_back({{"caption", radek.Popisek}, {"value", Orizni(radek.Hodnota)}});
+            j["rows"] = std::move(r);
+            j["status"] = z.Zprava;
+            out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        } else {
+            for (const RadekInfo& radek : radky) out << radek.Popisek << ": " << Orizni(radek.Hodnota) << '\n';
+        }
+        return z.Stav == VysledekZjisteni::Zjistena ? kUspech : kSelhani;
+    });
 }
 
 namespace {

@@ -18,6 +18,11 @@ int PrikazList(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
 // The card commands. INDEX is the card's row in the overview, found by the same walk
 // as `list`; the card is opened for the command and closed at its end whatever happens.
 
+// `info INDEX [--json]`: the card identified again and its Info read, the Info tab's rows
+// as "caption: value" (the identity texts without their padding); a step's failure on
+// stderr and status 1, the rows printed all the same.
+int PrikazInfo(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
+
 // `firmware backup INDEX FILE`: the FPGA image into FILE (which must not exist yet).
 int PrikazZalohaFirmware(const VolbyPrikazu& volby, std::ostream& out, std::ostream& err);
 // `firmware write INDEX FILE [--backup DIR] [--restore-on-failure]`: the window's update

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "access/U_KxType.h"
-#include "drivers/ZaznamKarty.h"
 #include "drivers/ThreadIRQ.h"
+#include "drivers/ZaznamKarty.h"
 
 // ---------------------------------------------------------------------------------
 // Registers (byte offsets in the BAR11 window).
@@ -91,14 +91,8 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
 }  // namespace U_GDV
 
 // ---------------------------------------------------------------------------------
-// What the family gives its family record (drivers/Rodiny): the recording's columns and row (each model's record is in its entry header).
-
-struct CitaceTestu;
-struct DigitalniVystupyTestu;
-struct AnalogoveVstupyTestu;
-struct AnalogoveVystupyTestu;
-struct KonfiguracniBlokRodiny;
-struct PopisZaznamu;
+// What the family gives its family record (drivers/Rodiny): the recording's columns and
+// row (each model's record is in its entry header).
 
 namespace U_GDV {
 const std::vector<SloupecZaznamu>& SloupceZaznamu();

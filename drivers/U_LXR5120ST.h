@@ -7,8 +7,9 @@
 #include <string>
 
 #include "access/U_KxType.h"
-#include "drivers/ZaznamKarty.h"
+#include "drivers/TestRodiny.h"
 #include "drivers/ThreadIRQ.h"
+#include "drivers/ZaznamKarty.h"
 #include "drivers/U_LXR.h"
 
 // ---------------------------------------------------------------------------------
@@ -108,13 +109,9 @@ bool ZastavIRQ(TKarta& karta, std::string& zprava);
 }  // namespace U_LXR5120ST
 
 // ---------------------------------------------------------------------------------
-// What the family gives its family record (drivers/Rodiny): the card test's records and the recording.
+// What the family gives its family record (drivers/Rodiny): the card test's records
+// and the recording.
 
-struct CitaceTestu;
-struct DigitalniVystupyTestu;
-struct AnalogoveVstupyTestu;
-struct AnalogoveVystupyTestu;
-struct KonfiguracniBlokRodiny;
 struct PopisZaznamu;
 
 namespace U_LXR5120ST {

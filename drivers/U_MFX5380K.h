@@ -7,8 +7,9 @@
 #include <string>
 
 #include "access/U_KxType.h"
-#include "drivers/ZaznamKarty.h"
+#include "drivers/TestRodiny.h"
 #include "drivers/ThreadIRQ.h"
+#include "drivers/ZaznamKarty.h"
 
 // ---------------------------------------------------------------------------------
 // Registers of the card logic (byte offsets in the BAR11 window). Wider values lie in
@@ -191,13 +192,9 @@ bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava)
 }  // namespace U_MFX5380K
 
 // ---------------------------------------------------------------------------------
-// What the family gives its family record (drivers/Rodiny): the card test's records, the analog inputs and outputs, the configuration block, the
-// recording.
+// What the family gives its family record (drivers/Rodiny): the card test's records,
+// the analog inputs and outputs, the configuration block, the recording.
 
-struct CitaceTestu;
-struct DigitalniVystupyTestu;
-struct AnalogoveVstupyTestu;
-struct AnalogoveVystupyTestu;
 struct KonfiguracniBlokRodiny;
 struct PopisZaznamu;
 

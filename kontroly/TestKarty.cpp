@@ -248,7 +248,7 @@ void KontrolaCitacu(const TKarta& karta, const CitaceTestu& c, Vysledky& v) {
            std::string("0 (") + c.ZpusobNulovani + ")", nenulove.empty(), "nenulové: " + nenulove);
 }
 
-// ---- multifunction card
+// ---- analog inputs and outputs, configuration block
 
 void KontrolaAIN(const TKarta& karta, const AnalogoveVstupyTestu& a, Vysledky& v) {
     // After an acquisition that did not end, a late block may still come: the gains

@@ -92,7 +92,7 @@ bool ZalohujFirmware(TKarta& karta, const platform::Hlaseni& hlaseni, const std:
         return selhani(soubor);
     }
     VRP_Init(karta.BAR05);
-    const std::string faze = "Probíhá ukládání záložní kopie firmware " + platform::NativniCesta(cesta);
+    const std::string faze = kFazeZalohyFirmware + platform::NativniCesta(cesta);
     std::array<uint8_t, VRP_VELIKOST_BLOKU> blok{};
     for (uint32_t i = 0; i < FPGA_POCET_BLOKU; ++i) {
         platform::UkazPocet(hlaseni, {faze, i, FPGA_POCET_BLOKU});
@@ -131,7 +131,7 @@ bool ZapisFirmware(TKarta& karta, const platform::Hlaseni& hlaseni, const std::s
     const auto pocet = static_cast<uint32_t>((velikost + FPGA_VELIKOST_BLOKU - 1) / FPGA_VELIKOST_BLOKU);
     std::array<uint8_t, VRP_VELIKOST_BLOKU> blok;
     for (uint32_t i = 0; i < pocet; ++i) {
-        platform::UkazPocet(hlaseni, {"Probíhá zápis firmware", i, pocet});
+        platform::UkazPocet(hlaseni, {kFazeZapisuFirmware, i, pocet});
         Nadechni();
         if (karta.Otevrena == 0) {
             zprava = kChybaZapisu;

@@ -21,3 +21,8 @@ inline constexpr const char* kProbihaRebootFPGA = "Probíhá reboot FPGA ...";
 inline constexpr const char* kProbihaRestartKarty = "Probíhá restart karty ...";
 inline constexpr const char* kKartaNaprogramovana = "Karta naprogramována";
 inline constexpr const char* kKartaRestartovana = "Karty restartována";
+// The running counts of the image's blocks: each phase's text, before its count
+// (platform::PocetBloku: "Probíhá zápis firmware (1536)", "(1535)", ...). The backup's
+// phase names the backup's file after it.
+inline constexpr const char* kFazeZapisuFirmware = "Probíhá zápis firmware";
+inline constexpr const char* kFazeZalohyFirmware = "Probíhá ukládání záložní kopie firmware ";

@@ -30,6 +30,7 @@
 #include "windows/SpolecneZalozky.h"
 #include "windows/StavovyRadek.h"
 #include "windows/Tlacitko.h"
+#include "drivers/Identifikace.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(Prehled, EnterOpensTheSelectedCardOtherKeysDoNothing) {
     QTest::keyClick(g1, Qt::Key_A);
     EXPECT_EQ(Panel(okno), "Ok");
     QTest::keyClick(g1, Qt::Key_Return);
-    EXPECT_EQ(Panel(okno), "Nepodporovaná karta");
+    EXPECT_EQ(Panel(okno), kZpravaNepodporovana);
 
     NastavPanel0(okno.findChild<QStatusBar*>("StatusBar1"), "x");
     g1->setCurrentCell(4, 1);  // an empty row
@@ -91,7 +92,7 @@ TEST_F(Prehled, EnterOpensTheSelectedCardOtherKeysDoNothing) {
 
     g1->setCurrentCell(2, 3);
     okno.Button3Click();
-    EXPECT_EQ(Panel(okno), "Nepodporovaná karta");
+    EXPECT_EQ(Panel(okno), kZpravaNepodporovana);
 }
 
 // "Vybrat" on a multifunction card opens its window modally with the slot's record and
@@ -187,7 +188,7 @@ TEST_F(Prehled, LettersDoNotMoveTheSelection) {
     QTest::keyClicks(g1, "GDV");
     EXPECT_EQ(g1->currentRow(), 3);
     QTest::keyClick(g1, Qt::Key_Return);
-    EXPECT_EQ(Panel(okno), "Nepodporovaná karta");
+    EXPECT_EQ(Panel(okno), kZpravaNepodporovana);
 
     QTest::keyClick(g1, Qt::Key_Up);
     EXPECT_EQ(g1->currentRow(), 2);
@@ -244,7 +245,7 @@ TEST_F(Prehled, TabLeavesTheCardListForTheButtons) {
     EXPECT_EQ(g1->currentRow(), 2);  // the list kept its row
     // Alt+V is "Vybrat": the 529 card has no window.
     QTest::keyClick(&okno, Qt::Key_V, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel(okno) == "Nepodporovaná karta"; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Panel(okno) == kZpravaNepodporovana; }));
 }
 
 // The overview's controls are named for a screen reader; its buttons keep their texts

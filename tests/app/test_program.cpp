@@ -16,6 +16,8 @@
 #include "platform/Soubory.h"
 #include "platform/ZamekKarty.h"
 #include "tests/common/Prostredi.h"
+#include "memory/Texty.h"
+#include "drivers/IdentitaKarty.h"
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -329,14 +331,14 @@ TEST_F(PrikazyKaret, FirmwareWriteBackupAndRestore) {
     const std::string rozbity = Obraz("--broken 'FPGA 9'", "rozbity.rbf");
     v = Trivalo("firmware write 0 " + rozbity);
     EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
-    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
+    EXPECT_FALSE(Obsahuje(v.vystup, kKartaNaprogramovana)) << v.vystup;
     EXPECT_TRUE(Obsahuje(v.vystup, "Firmware FPGA: boot error\nStav konfigurace FPGA: 0\n")) << v.vystup;
     EXPECT_TRUE(Obsahuje(chyby, "FPGA z nového obrazu nenaběhlo (Stav konfigurace FPGA: FPGA Boot Error) – záložní "
                                 "kopie nebyla pořízena; zapište platný firmware\n"))
         << chyby;
     v = Trivalo("firmware write 0 " + rozbity + " --backup zalohy");
     EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
-    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
+    EXPECT_FALSE(Obsahuje(v.vystup, kKartaNaprogramovana)) << v.vystup;
     ASSERT_EQ(Zalohy().size(), 2u);
     const fs::path zalohaBehu = Zalohy()[0] == zaloha ? Zalohy()[1] : Zalohy()[0];
     const std::string jmeno = N("zalohy/" + zalohaBehu.filename().string());
@@ -359,9 +361,9 @@ TEST_F(PrikazyKaret, SilentMicrocontrollerDuringTheBackup) {
     auto v = Trivalo("firmware write 0 " + novy + " --backup zalohy");
     EXPECT_EQ(v.navrat, 1);
     EXPECT_EQ(v.vystup, "");
-    EXPECT_TRUE(Obsahuje(chyby, "Probíhá ukládání záložní kopie firmware " + N("zalohy/Zaloha_MFX-5380KN_"))) << chyby;
+    EXPECT_TRUE(Obsahuje(chyby, kFazeZalohyFirmware + N("zalohy/Zaloha_MFX-5380KN_"))) << chyby;
     EXPECT_TRUE(Obsahuje(chyby, "(1536)\nChyba čtení firmware\nKarta je beze změny.\n")) << chyby;
-    EXPECT_FALSE(Obsahuje(chyby, "Probíhá zápis firmware")) << chyby;
+    EXPECT_FALSE(Obsahuje(chyby, kFazeZapisuFirmware)) << chyby;
     EXPECT_TRUE(Zalohy().empty());
     EXPECT_FALSE(fs::exists(slozka / "stav" / "KN-1.mcu"));
 
@@ -523,7 +525,7 @@ TEST_F(PrikazyKaret, UnansweredRebootIsAFailure) {
     const std::string rozbity = Obraz("--broken 'FPGA 9'", "rozbity.rbf");
     auto v = Trivalo("firmware write 0 " + rozbity);
     EXPECT_EQ(v.navrat, 1) << v.vystup << chyby;
-    EXPECT_FALSE(Obsahuje(v.vystup, "Karta naprogramována")) << v.vystup;
+    EXPECT_FALSE(Obsahuje(v.vystup, kKartaNaprogramovana)) << v.vystup;
     EXPECT_TRUE(Obsahuje(chyby, "\nChyba reboot FPGA – nový firmware je zapsán a FPGA ho načte až při příštím "
                                 "restartu karty nebo zapnutí počítače\nOvěřte kartu příkazem: trivalo reboot 0\n"))
         << chyby;
@@ -649,6 +651,34 @@ TEST_F(PrikazyKaret, TwoProgramsOnOneCardLoseNothing) {
         EXPECT_EQ(j["aout"][0][0]["code"], ocekavanyKod);
     }
     std::cout << "both commands succeeded in " << obaUspela << " of 20 rounds\n";
+}
+
+// `info`: the card identified again, the Info tab's rows as "caption: value"; a failed
+// identification is said on stderr with status 1, and the rows read are printed.
+TEST_F(PrikazyKaret, InfoShowsTheInfoTabsRows) {
+    Konfigurace();
+    auto v = Trivalo("info 0");
+    ASSERT_EQ(v.navrat, 0) << chyby;
+    EXPECT_EQ(v.vystup,
+              "PCI VID: 1415\nPCI DID: 0240 / 0241\nPCI BUS: 1\nPCI SLOT: 0\nCard ID (stav DIP spínače): 0\n"
+              "Typové označení: MFX-5380KN\nVýrobní číslo: KN-1\nFirmware mikropočítače: SIM-MCU 1.00\n"
+              "Firmware FPGA: SIM-FPGA 1.00\nStav konfigurace FPGA: FPGA Boot Ok\n");
+    EXPECT_EQ(chyby, "");
+
+    v = Trivalo("info 2 --json");
+    ASSERT_EQ(v.navrat, 0) << chyby;
+    const auto j = nlohmann::json::parse(v.vystup);
+    EXPECT_EQ(j["model"], "GDV-5830S");
+    EXPECT_EQ(j["status"], "Ok");
+    ASSERT_EQ(j["rows"].size(), 7u);
+    EXPECT_EQ(j["rows"][6]["caption"], "Firmware CPLD");
+    EXPECT_EQ(j["rows"][6]["value"], "CPLD-58-1.0");
+
+    Konfigurace(R"({"fault": {"kind": "silent", "commands": [0]}})");
+    v = Trivalo("info 0");
+    EXPECT_EQ(v.navrat, 1);
+    EXPECT_EQ(chyby, std::string(kZpravaChybaPovel0) + "\n");
+    EXPECT_TRUE(Obsahuje(v.vystup, "Stav konfigurace FPGA: FPGA Boot Error\n")) << v.vystup;
 }
 
 }  // namespace

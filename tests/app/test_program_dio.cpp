@@ -10,6 +10,7 @@
 
 #include "tests/app/ProgramNaSimulatoru.h"
 #include "tests/common/Prostredi.h"
+#include "memory/Texty.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(ProgramDIO, FailuresAndBadArguments) {
         {"zone5 set 0 --dir 0x40", 2, "--dir: směr je bajt 0x00 až 0x3F (bit p = port p výstupem), ne '0x40'"},
         {"zone5 set 0 --out 6=1", 2, "--out: P=0xNN s portem 0 až 5 a hodnotou 0x00 až 0xFF, ne '6=1'"},
         {"zone5 set 0 --pullup yes", 2, "--pullup: on nebo off, ne 'yes'"},
-        {"zone5 set 3 --dir 0x01", 1, "Chyba zápisu EEPROM"},
+        {"zone5 set 3 --dir 0x01", 1, kChybaZapisuEEPROM},
         {"zone5 show 1 --dir 1", 2, nullptr},
     };
     for (const auto& p : pripady) {

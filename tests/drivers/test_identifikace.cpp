@@ -11,6 +11,7 @@
 #include "drivers/U_LXR5120ST.h"
 #include "drivers/U_MFX5380K.h"
 #include "tests/link/FalesnyUart.h"
+#include "drivers/IdentitaKarty.h"
 
 namespace {
 
@@ -196,8 +197,8 @@ TEST_F(Identifikace, RefusedCardsAreLeftUntouched) {
         const char* zprava;
     };
     const Pripad pripady[] = {
-        {512, 1, "Nepodporovaná karta"}, {771, 1, "Nepodporovaná karta"}, {0, 0, "Nepodporovaná karta"},
-        {528, 0, "Karta není otevřena"}, {576, 0, "Karta není otevřena"}, {770, 0, "Karta není otevřena"},
+        {512, 1, kZpravaNepodporovana}, {771, 1, kZpravaNepodporovana}, {0, 0, kZpravaNepodporovana},
+        {528, 0, kZpravaKartaNeotevrena}, {576, 0, kZpravaKartaNeotevrena}, {770, 0, kZpravaKartaNeotevrena},
     };
     karta.TypoveOznaceni = "puvodni";
     karta.CardID = 3;
@@ -214,9 +215,9 @@ TEST_F(Identifikace, RefusedCardsAreLeftUntouched) {
     // The family units refuse a closed card on their own too (the windows call them directly).
     karta.Otevrena = 0;
     EXPECT_FALSE(U_MFX5380K::IdentifikaceKarty(karta, zprava));
-    EXPECT_EQ(zprava, "Karta není otevřena");
+    EXPECT_EQ(zprava, kZpravaKartaNeotevrena);
     EXPECT_FALSE(U_LXR5120ST::InfoKarty(karta, zprava));
-    EXPECT_EQ(zprava, "Karta není otevřena");
+    EXPECT_EQ(zprava, kZpravaKartaNeotevrena);
 
     EXPECT_EQ(karta.TypoveOznaceni, "puvodni");
     EXPECT_EQ(karta.CardID, 3);

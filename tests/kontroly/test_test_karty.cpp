@@ -17,6 +17,7 @@
 #include "sim/Simulator.h"
 #include "tests/common/Prostredi.h"
 #include "tests/sim/KartaNaSimulatoru.h"
+#include "memory/Texty.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(TestKartySim, FaultsFailTheirCheckWithTheReason) {
     } pripady[] = {
         {R"({"model": 576, "mcu": {"fault": {"kind": "silent"}}})", "identity.serial",
          "Chyba volání funkce VRP_Povel_0 – mikrokontrolér karty neodpovídá"},
-        {R"({"model": 576, "mcu": {"fault": {"kind": "silent"}}})", "config.read", "Chyba čtení EEPROM"},
+        {R"({"model": 576, "mcu": {"fault": {"kind": "silent"}}})", "config.read", kChybaCteniEEPROM},
         {R"({"model": 576, "typeDesignation": "GDV-5830S"})", "identity.type", "nepatří k modelu MFX-5380KN"},
         {R"({"model": 528, "fpgaBooted": false})", "identity.fpgaState", "boot error"},
         {R"({"model": 528, "fpgaBooted": false})", "identity.firmwareFpga", "FPGA nenaběhlo"},
@@ -136,8 +137,8 @@ TEST_F(TestKartySim, FaultsFailTheirCheckWithTheReason) {
         {R"({"model": 578, "stuckBits": [{"offset": "0x4C", "mask": "0xFF", "value": 0}]})", "aout1.readback",
          "0x5555 přečteno jako 0x0055"},
         {R"({"model": 576, "mcu": {"fault": {"kind": "silent", "commands": ["0x0A"]}}})", "config.read",
-         "Chyba čtení EEPROM"},
-        {R"({"model": 770, "eeprom": {"failRead": [12]}})", "zone5.read", "Chyba čtení EEPROM"},
+         kChybaCteniEEPROM},
+        {R"({"model": 770, "eeprom": {"failRead": [12]}})", "zone5.read", kChybaCteniEEPROM},
         {R"({"model": 772, "eeprom": {"image": ["0x9601", 0, "0x8920", "0xC0", 0]}})", "zone5.read", "bity 6-7"},
         {R"({"model": 770, "eeprom": {"image": ["0x9601", 0, "0x8920", "0x8100"]}})", "zone5.read", "chybná data"},
     };

@@ -31,6 +31,7 @@
 #include "sim/Simulator.h"
 #include "tests/common/Prostredi.h"
 #include "tests/sim/KartaNaSimulatoru.h"
+#include "memory/Texty.h"
 
 namespace fs = std::filesystem;
 
@@ -123,7 +124,7 @@ TEST_F(Operace, BackupStoresTheWholeImageCountingDownFrom1536) {
     }
     ASSERT_EQ(texty.size(), 1536u);
     for (size_t i = 0; i < texty.size(); ++i) {
-        ASSERT_EQ(texty[i], "Probíhá ukládání záložní kopie firmware " + cesta + " (" + std::to_string(1536 - i) + ")");
+        ASSERT_EQ(texty[i], kFazeZalohyFirmware + cesta + " (" + std::to_string(1536 - i) + ")");
     }
     EXPECT_EQ(pumpa, 1536);
     EXPECT_FALSE(fs::exists(cesta + ".neuplna"));
@@ -206,7 +207,7 @@ TEST_F(Operace, SilentMicrocontroller) {
     zprava.clear();
     EXPECT_FALSE(RebootFPGA(karta, Zaznam(), zprava));
     EXPECT_EQ(zprava, "Chyba reboot FPGA");
-    EXPECT_EQ(texty, std::vector<std::string>{"Probíhá reboot FPGA ..."});
+    EXPECT_EQ(texty, std::vector<std::string>{kProbihaRebootFPGA});
 }
 
 // Block 1000 goes unanswered: the backup stops there and leaves neither the file nor its
@@ -218,7 +219,7 @@ TEST_F(Operace, BackupFailingMidwayLeavesNoFile) {
     EXPECT_FALSE(ZalohujFirmware(karta, Zaznam(), cesta, zprava));
     EXPECT_EQ(zprava, "Chyba čtení firmware");
     EXPECT_EQ(Pozadavky(), 1000u - 512u + 3u);
-    EXPECT_EQ(texty.back(), "Probíhá ukládání záložní kopie firmware " + cesta + " (" + std::to_string(2048 - 1000) + ")");
+    EXPECT_EQ(texty.back(), kFazeZalohyFirmware + cesta + " (" + std::to_string(2048 - 1000) + ")");
     EXPECT_TRUE(fs::is_empty(slozka));
 }
 
@@ -353,9 +354,9 @@ TEST_F(Operace, ConfigurationBlockMessages) {
         const char* zpravaZapisu;
     } pripady[] = {
         {"{}", true, "Ok", true, "Ok"},
-        {R"({"fault": {"kind": "silent"}})", false, "Chyba čtení EEPROM", false, "Chyba zápisu EEPROM"},
+        {R"({"fault": {"kind": "silent"}})", false, kChybaCteniEEPROM, false, kChybaZapisuEEPROM},
         {R"({"fault": {"kind": "writeStatus", "status": 1}})", true, "Ok", false, "Chyba verifikace EEPROM"},
-        {R"({"fault": {"kind": "short", "commands": [10]}})", false, "Chyba čtení EEPROM", true, "Ok"},
+        {R"({"fault": {"kind": "short", "commands": [10]}})", false, kChybaCteniEEPROM, true, "Ok"},
     };
     for (const auto& p : pripady) {
         SCOPED_TRACE(p.mcu);

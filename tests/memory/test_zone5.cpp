@@ -15,6 +15,7 @@
 #include "memory/Zone5.h"
 #include "platform/Knihovna.h"
 #include "sim/Simulator.h"
+#include "memory/Texty.h"
 
 namespace {
 
@@ -104,9 +105,9 @@ const std::string kNenalezena = "Chyba EEPROM (nenalezena Zone5)";
 const std::string kNeplatna = "Chyba EEPROM (neplatná hlavička)";
 const std::string kNeuplna = "Chyba EEPROM (neúplná Zone5)";
 const std::string kChybna = "Chyba EEPROM (chybná data)";
-const std::string kCteni = "Chyba čtení EEPROM";
-const std::string kZapisu = "Chyba zápisu EEPROM";
-const std::string kPrubehCteni = "Probíhá čtení konfigurační paměti ...";
+const std::string kCteni = kChybaCteniEEPROM;
+const std::string kZapisu = kChybaZapisuEEPROM;
+const std::string kPrubehCteni = kProbihaCteniKonfigurace;
 const std::string kZapsana = "Konfigurační paměť zapsána  (nové nastavení se projeví po restartu PC)";
 
 struct Vysledek {

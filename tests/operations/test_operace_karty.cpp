@@ -23,6 +23,7 @@
 #include "sim/Simulator.h"
 #include "tests/common/Prostredi.h"
 #include "tests/sim/KartaNaSimulatoru.h"
+#include "memory/Texty.h"
 
 namespace fs = std::filesystem;
 
@@ -97,7 +98,7 @@ TEST_F(OperaceKarty, EachVerdictOfAnUpdateIsItsOwnOutcome) {
         const char* zprava;  // "" : names the backup
         int zapsano;  // blocks sent; -1: every block of the file
     } pripady[] = {
-        {"programmed", "{}", false, false, VysledekAktualizace::Naprogramovana, "Karta naprogramována", -1},
+        {"programmed", "{}", false, false, VysledekAktualizace::Naprogramovana, kKartaNaprogramovana, -1},
         {"did not come up", "{}", true, false, VysledekAktualizace::FpgaNenabehlo, nullptr, -1},
         {"did not come up, backup", "{}", true, true, VysledekAktualizace::FpgaNenabehlo, "", -1},
         {"reboot unanswered", R"({"fault": {"kind": "silent", "commands": [2]}})", false, false,
@@ -179,9 +180,9 @@ TEST_F(OperaceKarty, AnUpdateRunsItsStepsAndHooksInOrder) {
         };
         const uint32_t zacatek = platform::GetTickCount();
         const AktualizaceFirmware v = AktualizujFirmware(karta, zadani, Zaznam());
-        std::vector<std::string> ocekavane = {"Probíhá ukládání záložní kopie firmware  ...", "<zaloha",
-                                              ">zaloha " + v.Zaloha, "Probíhá zápis firmware ...", "<zapis",
-                                              ">zapis", "reboot", "Probíhá reboot FPGA ..."};
+        std::vector<std::string> ocekavane = {kProbihaUkladaniZalohy, "<zaloha",
+                                              ">zaloha " + v.Zaloha, kProbihaZapisFirmware, "<zapis",
+                                              ">zapis", "reboot", kProbihaRebootFPGA};
         if (odpovida) ocekavane.push_back("Reboot FPGA proveden");
         ocekavane.push_back("navrat");
         EXPECT_EQ(udalosti, ocekavane);
@@ -209,12 +210,12 @@ TEST_F(OperaceKarty, BlockCountsGoAsNumbersBesideTheTexts) {
     ASSERT_EQ(AktualizujFirmware(karta, zadani, Zaznam()).Stav, VysledekAktualizace::Naprogramovana);
     ASSERT_EQ(pocty.size(), 1536u + 3u);
     for (uint32_t i = 0; i < 1536; ++i) {
-        ASSERT_EQ(pocty[i].Faze, "Probíhá ukládání záložní kopie firmware " + zaloha);
+        ASSERT_EQ(pocty[i].Faze, kFazeZalohyFirmware + zaloha);
         ASSERT_EQ(pocty[i].Hotovo, i);
         ASSERT_EQ(pocty[i].Celkem, 1536u);
     }
     for (uint32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(pocty[1536 + i].Faze, "Probíhá zápis firmware");
+        EXPECT_EQ(pocty[1536 + i].Faze, kFazeZapisuFirmware);
         EXPECT_EQ(pocty[1536 + i].Hotovo, i);
         EXPECT_EQ(pocty[1536 + i].Celkem, 3u);
     }
@@ -236,8 +237,8 @@ TEST_F(OperaceKarty, RestartOutcomes) {
         VysledekRestartu stav;
         const char* zprava;
     } pripady[] = {
-        {"{}", false, VysledekRestartu::Restartovana, "Karty restartována"},
-        {"{}", true, VysledekRestartu::FpgaNenabehlo, "Karty restartována"},
+        {"{}", false, VysledekRestartu::Restartovana, kKartaRestartovana},
+        {"{}", true, VysledekRestartu::FpgaNenabehlo, kKartaRestartovana},
         {R"({"fault": {"kind": "silent", "commands": [2]}})", false, VysledekRestartu::RebootSelhal,
          "Chyba reboot FPGA"},
         {R"({"fault": {"kind": "silent", "commands": [0]}})", false, VysledekRestartu::NavratSelhal, nullptr},
@@ -264,7 +265,7 @@ TEST_F(OperaceKarty, RestartOutcomes) {
             EXPECT_FALSE(v.Zprava.empty());
         }
         ASSERT_FALSE(udalosti.empty());
-        EXPECT_EQ(udalosti.front(), "Probíhá restart karty ...");
+        EXPECT_EQ(udalosti.front(), kProbihaRestartKarty);
     }
 }
 
@@ -283,7 +284,7 @@ TEST_F(OperaceKarty, ConfigurationWriteKeepsWhatItIsNotGiven) {
     druha.SAOUT = true;
     const KonfiguraceKarty z = ZapisKonfiguraciKarty(karta, druha, Zaznam());
     EXPECT_EQ(z.Stav, VysledekKonfigurace::Zapsana);
-    EXPECT_EQ(z.Zprava, "Konfigurační paměť zapsána");
+    EXPECT_EQ(z.Zprava, kKonfiguraceZapsana);
     const KonfiguraceKarty c = CtiKonfiguraciKarty(karta, Zaznam());
     EXPECT_EQ(c.Stav, VysledekKonfigurace::Nactena);
     EXPECT_EQ(c.Hodnoty.DOUT, 0xA5);

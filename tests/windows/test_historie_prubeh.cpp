@@ -7,6 +7,8 @@
 
 #include "windows/HistoriePanelu.h"
 #include "windows/PrubehBloku.h"
+#include "memory/Texty.h"
+#include "windows/OknoKarty.h"
 
 namespace {
 
@@ -18,17 +20,17 @@ platform::DatumCas Cas(int h, int m, int s) { return {2009, 3, 5, h, m, s}; }
 TEST(HistoriePanelu, ACountIsOneEntryFromItsFirstToItsLastValue) {
     const std::string zaloha = "Probíhá ukládání záložní kopie firmware /tmp/a (b)";
     HistoriePanelu h;
-    h.Pridej(Cas(14, 7, 9), "Probíhá zápis firmware ...");
-    h.PridejPocet(Cas(14, 7, 9), {"Probíhá zápis firmware", 0, 5});
-    h.PridejPocet(Cas(14, 7, 10), {"Probíhá zápis firmware", 1, 5});
-    h.PridejPocet(Cas(14, 7, 11), {"Probíhá zápis firmware", 4, 5});
+    h.Pridej(Cas(14, 7, 9), kProbihaZapisFirmware);
+    h.PridejPocet(Cas(14, 7, 9), {kFazeZapisuFirmware, 0, 5});
+    h.PridejPocet(Cas(14, 7, 10), {kFazeZapisuFirmware, 1, 5});
+    h.PridejPocet(Cas(14, 7, 11), {kFazeZapisuFirmware, 4, 5});
     h.Pridej(Cas(14, 7, 12), "Chyba verifikace firmware");
     h.PridejPocet(Cas(14, 7, 13), {zaloha, 0, 1536});
     h.PridejPocet(Cas(14, 7, 14), {zaloha, 1, 1536});
-    h.PridejPocet(Cas(14, 7, 15), {"Probíhá zápis firmware", 0, 2});
+    h.PridejPocet(Cas(14, 7, 15), {kFazeZapisuFirmware, 0, 2});
     h.Pridej(Cas(14, 7, 16), "Ok");
     h.Pridej(Cas(14, 7, 17), "Ok");
-    h.Pridej(Cas(14, 7, 18), "Data zapsána");
+    h.Pridej(Cas(14, 7, 18), kDataZapsana);
     h.Pridej(Cas(14, 7, 19), "Ok");
     EXPECT_EQ(h.Text(),
               "14:07:09  Probíhá zápis firmware ...\n"

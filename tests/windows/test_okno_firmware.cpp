@@ -44,6 +44,9 @@
 #include "windows/MFX5380KP_Okno.h"
 #include "windows/Mrizka.h"
 #include "windows/StavovyRadek.h"
+#include "cisla/Vstupy.h"
+#include "memory/Texty.h"
+#include "windows/OknoKarty.h"
 
 namespace fs = std::filesystem;
 
@@ -172,7 +175,7 @@ TEST_F(OknoFirmware, UpdateWithBackupBesideTheFileShowsTheNewFirmware) {
 
     Programuj(*okno, fw, true);
 
-    EXPECT_EQ(Panel(*okno), "Karta naprogramována");
+    EXPECT_EQ(Panel(*okno), kKartaNaprogramovana);
     EXPECT_EQ(Info(*okno, 8), "FPGA 2.00");
     EXPECT_EQ(Info(*okno, 9), "FPGA Boot Ok");
     EXPECT_EQ(Info(*okno, 5), "MFX-5380KN");
@@ -186,7 +189,7 @@ TEST_F(OknoFirmware, UpdateWithBackupBesideTheFileShowsTheNewFirmware) {
     EXPECT_EQ(sim::BootujFpga(stary).verze, "SIM-FPGA 1.00   ");
     EXPECT_FALSE(fs::exists(fs::path(cwd) / "Zaloha_MFX-5380KN_935_1479.rbf"));
     // Panel 0 said where the backup went, then counted the write down.
-    EXPECT_TRUE(Videno(QString::fromStdString("Probíhá ukládání záložní kopie firmware " + zaloha.string() +
+    EXPECT_TRUE(Videno(QString::fromStdString(kFazeZalohyFirmware + zaloha.string() +
                                               " (1536)")));
     EXPECT_TRUE(Videno("Probíhá zápis firmware (1)"));
     // The card runs the file's image (its FPGA was rebooted); the test machinery was
@@ -226,7 +229,7 @@ TEST_F(OknoFirmware, ProgressBarFollowsTheBackupThenTheWriteWithTheTimeLeft) {
     };
     Programuj(*okno, fw, true);
     vPumpe = nullptr;
-    ASSERT_EQ(Panel(*okno), "Karta naprogramována");
+    ASSERT_EQ(Panel(*okno), kKartaNaprogramovana);
     EXPECT_TRUE(ukazatel->isHidden());
     EXPECT_TRUE(popis->isHidden());
     ASSERT_FALSE(zaznam.empty());
@@ -254,7 +257,7 @@ TEST_F(OknoFirmware, ProgressBarFollowsTheBackupThenTheWriteWithTheTimeLeft) {
         EXPECT_TRUE(zbyva);
     }
     // The long backup text: cut in the middle, its count kept, whole in the tooltip.
-    EXPECT_TRUE(celyText.startsWith("Probíhá ukládání záložní kopie firmware " + QString::fromStdString(slozka.string())));
+    EXPECT_TRUE(celyText.startsWith(kFazeZalohyFirmware + QString::fromStdString(slozka.string())));
     EXPECT_EQ(tip, celyText);
     EXPECT_NE(zkraceny, celyText);
     EXPECT_TRUE(zkraceny.contains(QChar(0x2026))) << zkraceny.toStdString();
@@ -325,7 +328,7 @@ TEST_F(OknoFirmware, NothingInterleavesWithAWriteAndTheWindowStaysOpen) {
     EXPECT_EQ(odmitnuti, (std::vector<QString>{kNelzeZavrit, kNelzeZavrit, kProbihaOperace, kProbihaOperace,
                                                kProbihaOperace}));
     EXPECT_EQ(zapnuto, std::vector<bool>(5, false));
-    EXPECT_EQ(Panel(*okno), "Karta naprogramována");
+    EXPECT_EQ(Panel(*okno), kKartaNaprogramovana);
     EXPECT_EQ(Info(*okno, 8), "FPGA 3.00");
     EXPECT_TRUE(okno->isVisible());
     for (const char* b : {"Button2", "Button3", "Button4", "Button5", "Button11"}) {
@@ -351,13 +354,13 @@ TEST_F(OknoFirmware, ATabChangeDuringTheWriteLeavesItsTextsAlone) {
     Programuj(*okno, fw, false);
     vPumpe = nullptr;
     ASSERT_TRUE(zmeneno);
-    EXPECT_EQ(Panel(*okno), "Karta naprogramována");
+    EXPECT_EQ(Panel(*okno), kKartaNaprogramovana);
     std::vector<std::string> texty;
     for (const auto& z : okno->findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) texty.push_back(z.Text);
     const std::vector<std::string> konec(texty.end() - 5, texty.end());
-    EXPECT_EQ(konec, (std::vector<std::string>{"Probíhá zápis firmware ...", "Probíhá zápis firmware (8 … 1)",
-                                               "Probíhá reboot FPGA ...", "Reboot FPGA proveden",
-                                               "Karta naprogramována"}))
+    EXPECT_EQ(konec, (std::vector<std::string>{kProbihaZapisFirmware, "Probíhá zápis firmware (8 … 1)",
+                                               kProbihaRebootFPGA, "Reboot FPGA proveden",
+                                               kKartaNaprogramovana}))
         << ::testing::PrintToString(texty);
     okno->close();
 }
@@ -379,7 +382,7 @@ TEST_F(OknoFirmware, TheRefusalStaysInViewAndTheHistoryKeepsWhatPanel0Lost) {
     };
     Programuj(*okno, fw, false);
     vPumpe = nullptr;
-    ASSERT_EQ(Panel(*okno), "Karta naprogramována");
+    ASSERT_EQ(Panel(*okno), kKartaNaprogramovana);
     ASSERT_EQ(videno.size(), 8u);
     for (size_t k = 0; k < videno.size(); ++k) {
         SCOPED_TRACE(videno[k].first.toStdString());
@@ -394,10 +397,10 @@ TEST_F(OknoFirmware, TheRefusalStaysInViewAndTheHistoryKeepsWhatPanel0Lost) {
     std::vector<std::string> texty;
     for (const auto& z : okno->findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) texty.push_back(z.Text);
     const std::vector<std::string> konec(texty.end() - 8, texty.end());
-    EXPECT_EQ(konec, (std::vector<std::string>{"Probíhá zápis firmware ...", "Probíhá zápis firmware (8 … 6)",
+    EXPECT_EQ(konec, (std::vector<std::string>{kProbihaZapisFirmware, "Probíhá zápis firmware (8 … 6)",
                                                kNelzeZavrit, "Probíhá zápis firmware (5 … 1)",
-                                               "Probíhá reboot FPGA ...", "Reboot FPGA proveden",
-                                               "Karta naprogramována", "Ok"}))
+                                               kProbihaRebootFPGA, "Reboot FPGA proveden",
+                                               kKartaNaprogramovana, "Ok"}))
         << ::testing::PrintToString(texty);
 
     // The "Historie" button opens the history in a window of its own, not modal; its
@@ -445,7 +448,7 @@ TEST_F(OknoFirmware, ACardCommandDuringARefreshRunsAfterIt) {
     EXPECT_EQ(ramceVObnove, 0u);
     EXPECT_EQ(panelVObnove, "Ok");
     QCoreApplication::processEvents();
-    EXPECT_EQ(Panel(*okno), "Konfigurační paměť načtena");
+    EXPECT_EQ(Panel(*okno), kKonfiguraceNactena);
     EXPECT_EQ(Ramce(), 1u);
     okno->close();
 }
@@ -467,7 +470,7 @@ TEST_F(OknoFirmwareTicho, SilentMicrocontrollerDuringTheBackupLeavesNoBackupAndW
     EXPECT_GE(cas.Ns() - pred, 1'500'000'000u);  // three 500 ms attempts
     EXPECT_TRUE(Zalohy().empty());
     EXPECT_EQ(okno->PosledniZaloha(), "");
-    EXPECT_FALSE(Videno("Probíhá zápis firmware ..."));
+    EXPECT_FALSE(Videno(kProbihaZapisFirmware));
     // Later commands would be carried out again, yet the image is the old one.
     EXPECT_EQ(sim::BootujFpga(ObrazNaKarte()).verze, "SIM-FPGA 1.00   ");
     EXPECT_EQ(okno->Karta.VlaknoIRQ, vlakno);
@@ -506,7 +509,7 @@ TEST_F(OknoFirmwareStav, FailureOnTheLastBlockSaysTheImageIsIncompleteAndDoesNot
               "Chyba verifikace firmware – karta má neúplný obraz FPGA a po vypnutí nenaběhne; zapište zpět zálohu " +
                   zaloha);
     EXPECT_EQ(CtiSoubor(zaloha).size(), 393216u);
-    EXPECT_FALSE(Videno("Probíhá reboot FPGA ..."));
+    EXPECT_FALSE(Videno(kProbihaRebootFPGA));
     EXPECT_EQ(okno->Karta.VlaknoIRQ, vlakno);
     EXPECT_EQ(Info(*okno, 8), "");
     // Four blocks of the new image went in; the fifth is the old image's.
@@ -533,7 +536,7 @@ TEST_F(OknoFirmware, ConfigurationReadWriteAndDefaultsKeepTheRestOfTheBlock) {
     // Only DOUT3: 0x08 at 144, every other byte as it was.
     box(3)->setChecked(true);
     Najdi<QPushButton>(*okno, "Button5")->click();
-    EXPECT_EQ(Panel(*okno), "Konfigurační paměť zapsána");
+    EXPECT_EQ(Panel(*okno), kKonfiguraceZapsana);
     auto ocekavano = puvodni;
     ocekavano[144] = 0x08;
     EXPECT_EQ(Blok(256), ocekavano);
@@ -544,7 +547,7 @@ TEST_F(OknoFirmware, ConfigurationReadWriteAndDefaultsKeepTheRestOfTheBlock) {
     for (int n = 0; n < 8; ++n) EXPECT_FALSE(box(n)->isChecked());
     EXPECT_EQ(Blok(256)[144], 0xA5);  // the defaults touch only the editor
     Najdi<QPushButton>(*okno, "Button4")->click();
-    EXPECT_EQ(Panel(*okno), "Konfigurační paměť načtena");
+    EXPECT_EQ(Panel(*okno), kKonfiguraceNactena);
     for (int n = 0; n < 8; ++n) EXPECT_EQ(box(n)->isChecked(), n == 0 || n == 2 || n == 5 || n == 7) << n;
     // Defaults written: DOUT byte 0.
     Najdi<QPushButton>(*okno, "Button6")->click();
@@ -568,16 +571,16 @@ TEST_F(OknoFirmwareJinySoucet, ConfigurationIsReadAndTheHistorySaysSoOnce) {
     box(0)->setChecked(true);
     box(7)->setChecked(true);
     Najdi<QPushButton>(*okno, "Button5")->click();  // reads the block first, then writes it
-    EXPECT_EQ(Panel(*okno), "Konfigurační paměť zapsána");
+    EXPECT_EQ(Panel(*okno), kKonfiguraceZapsana);
     EXPECT_EQ(Blok(256)[144], 0x81);
     Najdi<QPushButton>(*okno, "Button6")->click();
     Najdi<QPushButton>(*okno, "Button4")->click();
-    EXPECT_EQ(Panel(*okno), "Konfigurační paměť načtena");
+    EXPECT_EQ(Panel(*okno), kKonfiguraceNactena);
     for (int n = 0; n < 8; ++n) EXPECT_EQ(box(n)->isChecked(), n == 0 || n == 7) << n;
     std::vector<std::string> texty;
     for (const auto& z : okno->findChild<StavovyRadek*>("StatusBar1")->Historie().Zaznamy()) texty.push_back(z.Text);
     EXPECT_EQ(std::count(texty.begin(), texty.end(), VRP_OZNAMENI_SOUCTU), 1);
-    const auto zapis = std::find(texty.begin(), texty.end(), "Probíhá zápis konfigurační paměti ...");
+    const auto zapis = std::find(texty.begin(), texty.end(), kProbihaZapisKonfigurace);
     ASSERT_NE(zapis, texty.end());
     ASSERT_NE(zapis, texty.begin());
     EXPECT_EQ(*(zapis - 1), VRP_OZNAMENI_SOUCTU);
@@ -590,7 +593,7 @@ TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
     Najdi<QCheckBox>(*okno, "CheckBox5")->setChecked(true);
     Najdi<QCheckBox>(*okno, "CheckBox8")->setChecked(true);
     Najdi<QPushButton>(*okno, "Button5")->click();
-    ASSERT_EQ(Panel(*okno), "Konfigurační paměť zapsána");
+    ASSERT_EQ(Panel(*okno), kKonfiguraceZapsana);
     Najdi<QCheckBox>(*okno, "CheckBox10")->setChecked(true);
     Najdi<QCheckBox>(*okno, "CheckBox13")->setChecked(false);
     okno->Timer1Timer();
@@ -599,7 +602,7 @@ TEST_F(OknoFirmware, RestartRebootsIdentifiesAndStartsTheTestAgain) {
     Najdi<QPushButton>(*okno, "Button12")->click();  // interrupt test counting
     const uint64_t pred = cas.Ns();
     Najdi<QPushButton>(*okno, "Button11")->click();
-    EXPECT_EQ(Panel(*okno), "Karty restartována");
+    EXPECT_EQ(Panel(*okno), kKartaRestartovana);
     EXPECT_GE(cas.Ns() - pred, 1'000'000'000u);  // the second after the reboot
     EXPECT_EQ(Info(*okno, 8), "SIM-FPGA 1.00");
     EXPECT_EQ(Najdi<QPushButton>(*okno, "Button10")->text(), "Start");
@@ -782,7 +785,7 @@ TEST_F(OknoKP, TypedOutputVoltagesAreCheckedAndReachTheCardAtTheNextRefresh) {
         e4->setText(p.v0);
         e5->setText(p.v1);
         Najdi<QPushButton>(*okno, "Button7")->click();
-        EXPECT_EQ(Panel(*okno), p.prijato ? "Data zapsána" : "Chyba zadaných hodnot");
+        EXPECT_EQ(Panel(*okno), p.prijato ? kDataZapsana : kChybaZadanychHodnot);
         EXPECT_EQ(okno->StavMF.ZapsatAOUT, p.prijato ? 1 : 0);
         Tikni(*okno);
         const auto po = U_MFX5380K::CtiAOUT(okno->Karta);
@@ -811,7 +814,7 @@ TEST_F(OknoKP, PowerUpVoltagesAreCheckedBeforeTheCardAndStoredLowByteFirst) {
         NastavBunku(g3, s.sloupec, s.radek, s.text);
         const uint64_t ramce = Ramce();
         zapsat->click();
-        EXPECT_EQ(Panel(*okno), "Chyba zadaných hodnot");
+        EXPECT_EQ(Panel(*okno), kChybaZadanychHodnot);
         EXPECT_EQ(Ramce(), ramce);
     }
     // 2.5 and 2,5 in 0÷5V, −5 and 5 in ±5V, 10 in 0÷10V.
@@ -824,7 +827,7 @@ TEST_F(OknoKP, PowerUpVoltagesAreCheckedBeforeTheCardAndStoredLowByteFirst) {
     NastavBunku(g3, 3, 2, "0");
     Najdi<QCheckBox>(*okno, "CheckBox9")->setChecked(true);
     zapsat->click();
-    EXPECT_EQ(Panel(*okno), "Konfigurační paměť zapsána");
+    EXPECT_EQ(Panel(*okno), kKonfiguraceZapsana);
     auto ocekavano = puvodni;
     const std::pair<size_t, uint8_t> pole[] = {{128, 0x00}, {129, 0x80}, {130, 0x00}, {131, 0x00}, {132, 0xFF},
                                                {133, 0xFF}, {136, 0x00}, {137, 0x80}, {138, 0xFF}, {139, 0xFF},
@@ -865,7 +868,7 @@ TEST_F(OknoKPRozsah3, ARangeCodeOfThreeTakesAnyNumberAndWritesZero) {
     Najdi<QLineEdit>(*okno, "Edit4")->setText("-123,5");
     Najdi<QLineEdit>(*okno, "Edit5")->setText("5");
     Najdi<QPushButton>(*okno, "Button7")->click();
-    EXPECT_EQ(Panel(*okno), "Data zapsána");
+    EXPECT_EQ(Panel(*okno), kDataZapsana);
     Tikni(*okno);
     EXPECT_EQ(U_MFX5380K::CtiAOUT(okno->Karta), (std::array<uint16_t, 2>{0, 0xFFFF}));
     okno->close();
@@ -876,7 +879,7 @@ TEST_F(OknoKP, FirmwareUpdateShowsTheOutputsAgain) {
     Najdi<QLineEdit>(*okno, "Edit4")->setText("1,5");
     const std::string fw = Soubor("kp.rbf", sim::SestavObrazFpga("FPGA 4.00", 500));
     Programuj(*okno, fw, false);
-    EXPECT_EQ(Panel(*okno), "Karta naprogramována");
+    EXPECT_EQ(Panel(*okno), kKartaNaprogramovana);
     EXPECT_EQ(Info(*okno, 8), "FPGA 4.00");
     EXPECT_EQ(Info(*okno, 5), "MFX-5380KP");
     EXPECT_EQ(Najdi<QLineEdit>(*okno, "Edit4")->text(), "0,000");
@@ -905,7 +908,7 @@ TYPED_TEST(OknoFirmwareLXR, BackupNameTakesNineCharactersAndCountingStops) {
     ASSERT_EQ(start->text(), "Stop");
     const std::string fw = this->Soubor("lxr.rbf", sim::SestavObrazFpga("FPGA 3.00", 500));
     this->Programuj(*okno, fw, true);
-    EXPECT_EQ(this->Panel(*okno), "Karta naprogramována");
+    EXPECT_EQ(this->Panel(*okno), kKartaNaprogramovana);
     EXPECT_EQ(this->Info(*okno, 8), "FPGA 3.00");
     const std::string jmeno = std::is_same_v<TypeParam, TFormLXR5120ST> ? "Zaloha_LXR-5120S_935_1479.rbf"
                                                                          : "Zaloha_LXR-5260T_935_1479.rbf";

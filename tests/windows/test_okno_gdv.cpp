@@ -18,6 +18,8 @@
 #include "windows/GDV_Okno.h"
 #include "windows/Mrizka.h"
 #include "windows/NezapsaneHodnoty.h"
+#include "memory/Texty.h"
+#include "windows/OknoKarty.h"
 
 namespace {
 
@@ -197,7 +199,7 @@ TEST_F(OknoGDV, DirectionsAndQueuedOutputs) {
     Pole(*okno, kPoleTest[3] + 0)->setChecked(true);
     const size_t zapisuPred = PocetZapisu(0x004);
     Klik(*okno, "Button7");
-    EXPECT_EQ(Panel(*okno), "Data zapsána");
+    EXPECT_EQ(Panel(*okno), kDataZapsana);
     EXPECT_EQ(PocetZapisu(0x004), zapisuPred);
     EXPECT_TRUE(okno->StavDIO.ZapsatDOUT);
     Tikni(*okno);
@@ -223,7 +225,7 @@ TEST_F(OknoGDV, ConfigurationTabIsIndependentOfTheTestTab) {
     Radio(*okno, 12)->setChecked(true);  // test tab, port 5 OUT
     Klik(*okno, "Button2");
     Klik(*okno, "Button4");
-    EXPECT_EQ(Panel(*okno), "Konfigurační paměť načtena");
+    EXPECT_EQ(Panel(*okno), kKonfiguraceNactena);
     EXPECT_TRUE(Radio(*okno, 14)->isChecked());
     EXPECT_TRUE(Radio(*okno, 15)->isChecked());
     EXPECT_TRUE(Radio(*okno, 18)->isChecked());
@@ -267,7 +269,7 @@ TEST_F(OknoGDV, Zone5ReadAndWriteLetNoOtherHandlerIn) {
         const char* uprostred;
         const char* vysledek;
     } pripady[] = {
-        {"Button4", "Button5", "Konfigurační paměť načtena"},
+        {"Button4", "Button5", kKonfiguraceNactena},
         {"Button5", "Button4", "Konfigurační paměť zapsána  (nové nastavení se projeví po restartu PC)"},
     };
     for (const auto& p : pripady) {
@@ -379,7 +381,7 @@ TEST_F(OknoGDV, DifferencesOfTheGDV5930S) {
 TEST_F(OknoGDV, GDV5930SZone5WithoutDirection) {
     auto okno = OtevriKartu<TFormGDV5930S>(3);
     Klik(*okno, "Button4");
-    EXPECT_EQ(Panel(*okno), "Konfigurační paměť načtena");
+    EXPECT_EQ(Panel(*okno), kKonfiguraceNactena);
     EXPECT_EQ(okno->StavDIO.Smer, 0x00);
     EXPECT_FALSE(Radio(*okno, 14)->isChecked());
     Klik(*okno, "Button5");

@@ -18,6 +18,8 @@
 #include "windows/LXR5120ST_Okno.h"
 #include "windows/LXR5260ST_Okno.h"
 #include "windows/Mrizka.h"
+#include "cisla/Vstupy.h"
+#include "windows/OknoKarty.h"
 
 // Accesses compare by direction and offset, writes by their byte too (what a read
 // returned is the card's business).
@@ -127,7 +129,7 @@ TYPED_TEST(OknaLXR, InputsAndOutputs) {
     box(13)->setChecked(true);  // DOUT3
     box(25)->setChecked(true);  // RTDOUT7
     this->template Najdi<QPushButton>(*okno, "Button9")->click();
-    EXPECT_EQ(this->Panel(*okno), "Data zapsána");
+    EXPECT_EQ(this->Panel(*okno), kDataZapsana);
     EXPECT_EQ(this->PocetZapisu(0x004), 0u);
     const size_t od = this->Zaznam().size();
     this->Tikni(*okno, 2);
@@ -242,7 +244,7 @@ TEST_F(OknoLXR5120, CounterSettingsAreCheckedBeforeAnythingIsStored) {
         Najdi<QLineEdit>(*okno, p.edit)->setText(p.text);
         for (auto& c : okno->Stav.Citace) c.Nastaveni.Rozsah = c.Nastaveni.Prednastaveni = 77;
         Najdi<QPushButton>(*okno, "Button8")->click();
-        EXPECT_EQ(Panel(*okno), p.prijato ? "Čítače nastaveny" : "Chyba zadaných hodnot");
+        EXPECT_EQ(Panel(*okno), p.prijato ? kCitaceNastaveny : kChybaZadanychHodnot);
         for (size_t c = 0; c < 3; ++c) {
             const auto& n = okno->Stav.Citace[c].Nastaveni;
             if (!p.prijato) {
@@ -296,7 +298,7 @@ TEST_F(OknoLXR5120, StartWritesTheSettingsAndStopEnablesThemAgain) {
     Najdi<QLineEdit>(*okno, "Edit3")->setText("1000");
     EXPECT_EQ(PristupyOkna(Zaznam(), od).size(), 1u);  // changing the boxes touches nothing
     nastavit->click();
-    EXPECT_EQ(Panel(*okno), "Čítače nastaveny");
+    EXPECT_EQ(Panel(*okno), kCitaceNastaveny);
     EXPECT_TRUE(okno->Stav.Citace[2].Nastaveni.NulovaniR);
     EXPECT_EQ(okno->Stav.Citace[2].Nastaveni.PolaritaR, 1);
     od = Zaznam().size();

@@ -16,6 +16,8 @@
 #include "tests/windows/OknoNaSimulatoru.h"
 #include "windows/MFX5380KNR_Okno.h"
 #include "windows/Mrizka.h"
+#include "cisla/Vstupy.h"
+#include "windows/OknoKarty.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ TEST_F(OknoMFX, SeveralWritesBetweenTwoRefreshesWriteTheLastByteOnce) {
     tlacitko->click();
     Najdi<QCheckBox>(*okno, "CheckBox10")->setChecked(false);
     tlacitko->click();
-    EXPECT_EQ(Panel(*okno), "Data zapsána");
+    EXPECT_EQ(Panel(*okno), kDataZapsana);
     EXPECT_EQ(PocetZapisu(0x004), 0u);  // stored only; the refresh writes it
     Tikni(*okno);
     EXPECT_EQ(PocetZapisu(0x004), 1u);
@@ -134,7 +136,7 @@ TEST_F(OknoMFX, CounterSettingsAreCheckedBeforeAnythingIsStored) {
         rozsah->setText(p.rozsah);
         predvolba->setText(p.predvolba);
         nastavit->click();
-        EXPECT_EQ(Panel(*okno), p.prijato ? "Čítače nastaveny" : "Chyba zadaných hodnot");
+        EXPECT_EQ(Panel(*okno), p.prijato ? kCitaceNastaveny : kChybaZadanychHodnot);
         EXPECT_EQ(okno->StavMF.CNT[0].Rozsah, p.prijato ? p.ulozenyRozsah : 77u);
     }
     // The reset pulse list sets enable and polarity together.

@@ -34,6 +34,9 @@
 #include "windows/NezapsaneHodnoty.h"
 #include "windows/StavovyRadek.h"
 #include "windows/Tlacitko.h"
+#include "cisla/Vstupy.h"
+#include "memory/Texty.h"
+#include "windows/OknoKarty.h"
 
 namespace {
 
@@ -172,7 +175,7 @@ TEST_F(OknoObsluha, AltAndTheMnemonicPressTheButtonOfThePageShown) {
     EXPECT_EQ(Panel(*okno), "Ok");
     Najdi<QTabWidget>(*okno, "PageControl1")->setCurrentIndex(5);  // "Test - DOUT"
     QTest::keyClick(okno.get(), Qt::Key_Z, Qt::AltModifier);
-    EXPECT_TRUE(CekejNa([&] { return Panel(*okno) == "Data zapsána"; }));
+    EXPECT_TRUE(CekejNa([&] { return Panel(*okno) == kDataZapsana; }));
     okno->close();
 }
 
@@ -202,10 +205,10 @@ TEST_F(OknoObsluha, PastedValuesAreTrimmedAndRefusedOnesNamedWithTheirRange) {
         mfx->StavMF.CNT[0].Rozsah = 5;
         Najdi<QPushButton>(*mfx, "Button8")->click();
         if (p.historie == nullptr) {
-            EXPECT_EQ(Panel(*mfx), "Čítače nastaveny");
+            EXPECT_EQ(Panel(*mfx), kCitaceNastaveny);
             EXPECT_EQ(mfx->StavMF.CNT[0].Rozsah, 1234u);
         } else {
-            EXPECT_EQ(Panel(*mfx), "Chyba zadaných hodnot");
+            EXPECT_EQ(Panel(*mfx), kChybaZadanychHodnot);
             EXPECT_EQ(Historie(*mfx), p.historie);
             EXPECT_EQ(mfx->StavMF.CNT[0].Rozsah, 5u);  // nothing stored
         }
@@ -219,34 +222,34 @@ TEST_F(OknoObsluha, PastedValuesAreTrimmedAndRefusedOnesNamedWithTheirRange) {
     Najdi<QLineEdit>(*kp, "Edit4")->setText(" 2.5\t");
     Najdi<QLineEdit>(*kp, "Edit5")->setText("10 ");
     Najdi<QPushButton>(*kp, "Button7")->click();
-    EXPECT_EQ(Panel(*kp), "Data zapsána");
+    EXPECT_EQ(Panel(*kp), kDataZapsana);
     EXPECT_EQ(kp->StavMF.AOUT[0].Kod, 49152);
     EXPECT_EQ(kp->StavMF.AOUT[1].Kod, 65535);
     Najdi<QLineEdit>(*kp, "Edit5")->setText("10,5");
     Najdi<QPushButton>(*kp, "Button7")->click();
-    EXPECT_EQ(Panel(*kp), "Chyba zadaných hodnot");
+    EXPECT_EQ(Panel(*kp), kChybaZadanychHodnot);
     EXPECT_EQ(Historie(*kp), "Chyba zadaných hodnot – Hodnota AOUT1 [V]: „10,5“ (povoleno: číslo 0 až 10)");
     auto* g3 = Najdi<QTableWidget>(*kp, "StringGrid3");
     NastavBunku(g3, 1, 1, " 2,5 ");
     NastavBunku(g3, 2, 2, "-5,5");
     Najdi<QPushButton>(*kp, "Button5")->click();
-    EXPECT_EQ(Panel(*kp), "Chyba zadaných hodnot");
+    EXPECT_EQ(Panel(*kp), kChybaZadanychHodnot);
     EXPECT_EQ(Historie(*kp),
               "Chyba zadaných hodnot – AOUT1, Stav portu [V] (rozsah ±5V): „-5,5“ (povoleno: číslo -5 až 5)");
     NastavBunku(g3, 2, 2, "-5 ");
     Najdi<QPushButton>(*kp, "Button5")->click();
-    EXPECT_EQ(Panel(*kp), "Konfigurační paměť zapsána");
+    EXPECT_EQ(Panel(*kp), kKonfiguraceZapsana);
     kp->close();
 
     auto lxr = OtevriKartu<TFormLXR5120ST>(2);
     Najdi<QLineEdit>(*lxr, "Edit4")->setText(" 16777215 ");
     Najdi<QLineEdit>(*lxr, "Edit5")->setText("16777216");
     Najdi<QPushButton>(*lxr, "Button8")->click();
-    EXPECT_EQ(Panel(*lxr), "Chyba zadaných hodnot");
+    EXPECT_EQ(Panel(*lxr), kChybaZadanychHodnot);
     EXPECT_EQ(Historie(*lxr), "Chyba zadaných hodnot – Přednastavení CNT2: „16777216“ (povoleno: celé číslo 0 až 16777215)");
     Najdi<QLineEdit>(*lxr, "Edit5")->setText("16777215 ");
     Najdi<QPushButton>(*lxr, "Button8")->click();
-    EXPECT_EQ(Panel(*lxr), "Čítače nastaveny");
+    EXPECT_EQ(Panel(*lxr), kCitaceNastaveny);
     EXPECT_EQ(lxr->Stav.Citace[2].Nastaveni.Rozsah, 16777215u);
     EXPECT_EQ(lxr->Stav.Citace[2].Nastaveni.Prednastaveni, 16777215u);
     lxr->close();
@@ -265,7 +268,7 @@ TEST_F(OknoObsluha, DefaultsSayWhatHappenedAndUnwrittenValuesAreMarked) {
     EXPECT_TRUE(Oznacen(box(4)));
     EXPECT_EQ(g3->item(1, 2)->toolTip(), kNezapsano);
     Najdi<QPushButton>(*okno, "Button5")->click();
-    ASSERT_EQ(Panel(*okno), "Konfigurační paměť zapsána");
+    ASSERT_EQ(Panel(*okno), kKonfiguraceZapsana);
     EXPECT_FALSE(Oznacen(box(4)));
     EXPECT_EQ(g3->item(1, 2)->toolTip(), "");
     NastavBunku(g3, 2, 1, "2,500");  // the same value written otherwise

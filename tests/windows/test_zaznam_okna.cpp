@@ -19,6 +19,7 @@
 #include "windows/LXR5260ST_Okno.h"
 #include "windows/MFX5380KNR_Okno.h"
 #include "windows/Mrizka.h"
+#include "windows/OknoKarty.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(ZaznamMFX, EveryRefreshGivesARowOfWhatTheTabsShow) {
     // Another message stays in panel 0 for a while; the rows go on.
     Najdi<QPushButton>(*okno, "Button9")->click();  // "Zapsat"
     Tikni(*okno, 1);
-    EXPECT_EQ(Panel(*okno), "Data zapsána");
+    EXPECT_EQ(Panel(*okno), kDataZapsana);
 
     tlacitko->click();  // the second click ends it
     EXPECT_FALSE(tlacitko->isChecked());
