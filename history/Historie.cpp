@@ -242,9 +242,20 @@ bool Odesli(Stav& s, std::string& chyba) {
     return true;
 }
 
+void ZapisVZamku(Stav& s, const Udalost& u);
+
+// Whatever goes wrong in the history stays in it: the operation goes on.
 void Zapis(const Udalost& u) {
     Stav& s = S();
     const std::lock_guard<std::mutex> z(s.m);
+    try {
+        ZapisVZamku(s, u);
+    } catch (const std::exception& e) {
+        Oznam(s, std::string("Historie karet: událost nelze zapsat (") + e.what() + ") – operace pokračují");
+    }
+}
+
+void ZapisVZamku(Stav& s, const Udalost& u) {
     Priprav(s);
     if (s.nastaveni.Kam == Nastaveni::Cil::Vypnuto) return;
     std::string chyba;

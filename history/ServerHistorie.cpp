@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace historie {
@@ -141,9 +142,10 @@ bool ServerHistorie::Cti(const Dotaz& dotaz, std::vector<Udalost>& udalosti, std
         u.Karta = s(2);
         u.Model = s(3);
         u.VyrobniCislo = s(4);
-        u.Bus = static_cast<uint32_t>(std::stoul(s(5)));
-        u.Slot = static_cast<uint32_t>(std::stoul(s(6)));
-        u.CardID = std::stoi(s(7));
+        const auto cislo = [&](int c) { return std::strtoll(PQgetvalue(v.get(), r, c), nullptr, 10); };
+        u.Bus = static_cast<uint32_t>(cislo(5));
+        u.Slot = static_cast<uint32_t>(cislo(6));
+        u.CardID = static_cast<int>(cislo(7));
         u.Stanice = s(8);
         u.Uzivatel = s(9);
         u.VerzeProgramu = s(10);
@@ -151,7 +153,7 @@ bool ServerHistorie::Cti(const Dotaz& dotaz, std::vector<Udalost>& udalosti, std
         u.Zacatek = s(12);
         u.Konec = s(13);
         u.Vysledek = s(14);
-        u.Proces = std::stoll(s(15));
+        u.Proces = cislo(15);
         u.Data = Json::parse(s(16), nullptr, false);
         if (u.Data.is_discarded()) u.Data = Json::object();
         udalosti.push_back(std::move(u));
