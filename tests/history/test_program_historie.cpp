@@ -92,6 +92,7 @@ TEST_P(ProgramHistorie, TheHistoryCommandShowsWhatWasDoneToEachCard) {
     Karty();
     ASSERT_EQ(Trivalo("firmware write 0 new.rbf --backup zalohy").navrat, 0);
     ASSERT_EQ(Trivalo("config set 1 --dout 0x5A").navrat, 0);
+    ASSERT_EQ(Trivalo("zone5 set 2 --dir 0x3 --out 0=0x0F").navrat, 0);
     Trivalo("selftest 0 1 2");
 
     const json karty = Historie("--cards");
@@ -122,6 +123,14 @@ TEST_P(ProgramHistorie, TheHistoryCommandShowsWhatWasDoneToEachCard) {
         }
     }
     EXPECT_EQ(dioKaret, 1u);
+    // Its Zone5 write: what Zone5 held (the defaults) and what was written (pull-up byte 0x80: on).
+    const json zone5 = Historie("--card 2 --kind zone5-write");
+    ASSERT_EQ(zone5.size(), 1u);
+    EXPECT_EQ(zone5[0]["outcome"], "ok");
+    EXPECT_EQ(zone5[0]["card"].get<std::string>().rfind(dio, 0), 0u);
+    EXPECT_EQ(zone5[0]["serial"], "");
+    EXPECT_EQ(zone5[0]["data"]["before"], json::parse(R"({"outputs": [0, 0, 0, 0, 0, 0], "dir": 0, "pullup": 128})"));
+    EXPECT_EQ(zone5[0]["data"]["after"], json::parse(R"({"outputs": [15, 0, 0, 0, 0, 0], "dir": 3, "pullup": 128})"));
 
     const json prvni = Historie(predpona + "1");
     std::map<std::string, json> druhy;
