@@ -242,9 +242,20 @@ bool Odesli(Stav& s, std::string& chyba) {
     return true;
 }
 
+void ZapisVZamku(Stav& s, const Udalost& u);
+
+// Whatever goes wrong in the history stays in it: the operation goes on.
 void Zapis(const Udalost& u) {
     Stav& s = S();
     const std::lock_guard<std::mutex> z(s.m);
+    try {
+        ZapisVZamku(s, u);
+    } catch (const std::exception& e) {
+        Oznam(s, std::string("Historie karet: událost nelze zapsat (") + e.what() + ") – operace pokračují");
+    }
+}
+
+void ZapisVZamku(Stav& s, const Udalost& u) {
     Priprav(s);
     if (s.nastaveni.Kam == Nastaveni::Cil::Vypnuto) return;
     std::string chyba;
@@ -420,10 +431,14 @@ void Videna(const TKarta& karta) {
                       std::to_string(u.Slot) + ":" + std::to_string(u.CardID));
     u.Konec = u.Zacatek;
     u.Vysledek = kUspech;
-    u.Data["typeDesignation"] = Orizni(karta.TypoveOznaceni);
-    u.Data["firmwareMcu"] = Orizni(karta.FirmwareMCU);
-    u.Data["firmwareFpga"] = Orizni(karta.FirmwareFPGA);
-    u.Data["fpgaState"] = Orizni(karta.StavFPGA);
+    // The identity texts come from the card's microcontroller; a card without one has none.
+    const PopisRodiny* rodina = RodinaKarty(karta.KodModelu);
+    const bool mcu = rodina != nullptr && rodina->Mikropocitac;
+    const auto text = [mcu](const std::string& t) { return mcu ? Json(Orizni(t)) : Json(); };
+    u.Data["typeDesignation"] = text(karta.TypoveOznaceni);
+    u.Data["firmwareMcu"] = text(karta.FirmwareMCU);
+    u.Data["firmwareFpga"] = text(karta.FirmwareFPGA);
+    u.Data["fpgaState"] = text(karta.StavFPGA);
     u.Data["driverIndex"] = karta.Index;
     u.Data["modelCode"] = karta.KodModelu;
     Zapis(u);

@@ -16,8 +16,11 @@ bool Zapnuta() { return false; }
 void NastavOznameni(std::function<void(const std::string&)>) {}
 std::string Oznameni() { return {}; }
 void NastavVerzeKnihovny(const std::string&) {}
-void Probiha::Dokonci(const std::string&, const Json&) {}
-uint32_t Probiha::Trvani() const { return 0; }
+void Probiha::Dokonci(const std::string&, const Json&) {
+    udalost_.reset();
+    karta_ = nullptr;
+}
+uint32_t Probiha::Trvani() const { return tiky_; }
 Probiha Zacni(const TKarta&, const char*, const Json&) { return {}; }
 void Zaznamenej(const TKarta&, const char*, const std::string&, const Json&) {}
 void Videna(const TKarta&) {}

@@ -1,7 +1,9 @@
 #include "history/ServerHistorie.h"
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace historie {
@@ -35,7 +37,68 @@ constexpr const char* kSloupceServeru =
     "id, kind, card, model, serial, bus, slot, card_id, station, user_name, program_version, driver_version, "
     "started, ended, outcome, pid, data";
 
-using VysledekPg = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// libpq is loaded when a server is first asked, not linked: a program that keeps its
+// history in the local file (or none) does not load libpq and what libpq loads (LDAP,
+// GnuTLS, Kerberos).
+struct Libpq {
+    decltype(&::PQconnectdbParams) connectdbParams = nullptr;
+    decltype(&::PQstatus) status = nullptr;
+    decltype(&::PQfinish) finish = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQexecParams) execParams = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQgetvalue) getvalue = nullptr;
+    std::string chyba;  // why it could not be loaded; "" when it was
+};
+
+template <typename F>
+void Najdi(void* knihovna, const char* jmeno, F& f, std::string& chyba) {
+    f = reinterpret_cast<F>(::dlsym(knihovna, jmeno));
+    if (f == nullptr && chyba.empty()) chyba = std::string("libpq bez funkce ") + jmeno;
+}
+
+const Libpq& NactiLibpq() {
+    static const Libpq l = [] {
+        Libpq x;
+        void* k = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (k == nullptr) {
+            const char* e = ::dlerror();
+            x.chyba = std::string("libpq nelze načíst: ") + (e != nullptr ? e : "libpq.so.5");
+            return x;
+        }
+        Najdi(k, "PQconnectdbParams", x.connectdbParams, x.chyba);
+        Najdi(k, "PQstatus", x.status, x.chyba);
+        Najdi(k, "PQfinish", x.finish, x.chyba);
+        Najdi(k, "PQerrorMessage", x.errorMessage, x.chyba);
+        Najdi(k, "PQexec", x.exec, x.chyba);
+        Najdi(k, "PQexecParams", x.execParams, x.chyba);
+        Najdi(k, "PQresultStatus", x.resultStatus, x.chyba);
+        Najdi(k, "PQclear", x.clear, x.chyba);
+        Najdi(k, "PQntuples", x.ntuples, x.chyba);
+        Najdi(k, "PQgetvalue", x.getvalue, x.chyba);
+        return x;
+    }();
+    return l;
+}
+
+// A result freed at the end of its scope.
+class VysledekPg {
+public:
+    explicit VysledekPg(PGresult* r) : r_(r) {}
+    ~VysledekPg() {
+        if (r_ != nullptr) NactiLibpq().clear(r_);
+    }
+    VysledekPg(const VysledekPg&) = delete;
+    VysledekPg& operator=(const VysledekPg&) = delete;
+    PGresult* get() const { return r_; }
+
+private:
+    PGresult* r_;
+};
 
 // A server's message with its line ends trimmed, and without the password should the
 // server or libpq ever quote the URI.
@@ -57,35 +120,41 @@ std::string Ocisti(std::string text, const std::string& uri) {
     return text;
 }
 
+const Libpq& L() { return NactiLibpq(); }
+
 }  // namespace
 
 ServerHistorie::~ServerHistorie() { Odpoj(); }
 
 void ServerHistorie::Odpoj() {
-    if (spojeni_ != nullptr) PQfinish(spojeni_);
+    if (spojeni_ != nullptr) L().finish(spojeni_);
     spojeni_ = nullptr;
 }
 
 std::string ServerHistorie::Chyba() const {
-    return Ocisti(spojeni_ != nullptr ? PQerrorMessage(spojeni_) : "libpq: nedostatek paměti", uri_);
+    return Ocisti(spojeni_ != nullptr ? L().errorMessage(spojeni_) : "libpq: nedostatek paměti", uri_);
 }
 
 bool ServerHistorie::Pripoj(std::string& chyba) {
-    if (spojeni_ != nullptr && PQstatus(spojeni_) == CONNECTION_OK) return true;
+    if (!L().chyba.empty()) {
+        chyba = L().chyba;
+        return false;
+    }
+    if (spojeni_ != nullptr && L().status(spojeni_) == CONNECTION_OK) return true;
     Odpoj();
     // The URI's own connect_timeout wins over this default: libpq takes the later one.
     const char* klice[] = {"connect_timeout", "application_name", "dbname", nullptr};
     const char* hodnoty[] = {kCasNaSpojeniS, "trivalo", uri_.c_str(), nullptr};
-    spojeni_ = PQconnectdbParams(klice, hodnoty, 1);
-    if (spojeni_ == nullptr || PQstatus(spojeni_) != CONNECTION_OK) {
+    spojeni_ = L().connectdbParams(klice, hodnoty, 1);
+    if (spojeni_ == nullptr || L().status(spojeni_) != CONNECTION_OK) {
         chyba = Chyba();
         Odpoj();
         return false;
     }
     // Quiet about "already exists".
-    VysledekPg v1(PQexec(spojeni_, "SET client_min_messages = warning"), PQclear);
-    VysledekPg v(PQexec(spojeni_, kSchemaServeru), PQclear);
-    if (PQresultStatus(v.get()) != PGRES_COMMAND_OK) {
+    VysledekPg v1(L().exec(spojeni_, "SET client_min_messages = warning"));
+    VysledekPg v(L().exec(spojeni_, kSchemaServeru));
+    if (L().resultStatus(v.get()) != PGRES_COMMAND_OK) {
         chyba = Chyba();
         Odpoj();
         return false;
@@ -111,10 +180,10 @@ bool ServerHistorie::Zapis(const Udalost& u, std::string& chyba) {
                             "user_name = excluded.user_name, program_version = excluded.program_version, "
                             "driver_version = excluded.driver_version, ended = excluded.ended, "
                             "outcome = excluded.outcome, pid = excluded.pid, data = excluded.data";
-    VysledekPg v(PQexecParams(spojeni_, sql.c_str(), 17, nullptr, hodnoty, nullptr, nullptr, 0), PQclear);
-    if (PQresultStatus(v.get()) != PGRES_COMMAND_OK) {
+    VysledekPg v(L().execParams(spojeni_, sql.c_str(), 17, nullptr, hodnoty, nullptr, nullptr, 0));
+    if (L().resultStatus(v.get()) != PGRES_COMMAND_OK) {
         chyba = Chyba();
-        if (PQstatus(spojeni_) != CONNECTION_OK) Odpoj();
+        if (L().status(spojeni_) != CONNECTION_OK) Odpoj();
         return false;
     }
     return true;
@@ -126,24 +195,25 @@ bool ServerHistorie::Cti(const Dotaz& dotaz, std::vector<Udalost>& udalosti, std
     const std::string sql = std::string("SELECT ") + kSloupceServeru +
                             " FROM events WHERE ($1 = '' OR card = $1) AND ($2 = '' OR started >= $2) "
                             "AND ($3 = '' OR kind = $3) ORDER BY started DESC, id DESC";
-    VysledekPg v(PQexecParams(spojeni_, sql.c_str(), 3, nullptr, hodnoty, nullptr, nullptr, 0), PQclear);
-    if (PQresultStatus(v.get()) != PGRES_TUPLES_OK) {
+    VysledekPg v(L().execParams(spojeni_, sql.c_str(), 3, nullptr, hodnoty, nullptr, nullptr, 0));
+    if (L().resultStatus(v.get()) != PGRES_TUPLES_OK) {
         chyba = Chyba();
-        if (PQstatus(spojeni_) != CONNECTION_OK) Odpoj();
+        if (L().status(spojeni_) != CONNECTION_OK) Odpoj();
         return false;
     }
-    const int radku = PQntuples(v.get());
+    const int radku = L().ntuples(v.get());
     for (int r = 0; r < radku; ++r) {
-        const auto s = [&](int c) { return std::string(PQgetvalue(v.get(), r, c)); };
+        const auto s = [&](int c) { return std::string(L().getvalue(v.get(), r, c)); };
         Udalost u;
         u.Id = s(0);
         u.Druh = s(1);
         u.Karta = s(2);
         u.Model = s(3);
         u.VyrobniCislo = s(4);
-        u.Bus = static_cast<uint32_t>(std::stoul(s(5)));
-        u.Slot = static_cast<uint32_t>(std::stoul(s(6)));
-        u.CardID = std::stoi(s(7));
+        const auto cislo = [&](int c) { return std::strtoll(L().getvalue(v.get(), r, c), nullptr, 10); };
+        u.Bus = static_cast<uint32_t>(cislo(5));
+        u.Slot = static_cast<uint32_t>(cislo(6));
+        u.CardID = static_cast<int>(cislo(7));
         u.Stanice = s(8);
         u.Uzivatel = s(9);
         u.VerzeProgramu = s(10);
@@ -151,7 +221,7 @@ bool ServerHistorie::Cti(const Dotaz& dotaz, std::vector<Udalost>& udalosti, std
         u.Zacatek = s(12);
         u.Konec = s(13);
         u.Vysledek = s(14);
-        u.Proces = std::stoll(s(15));
+        u.Proces = cislo(15);
         u.Data = Json::parse(s(16), nullptr, false);
         if (u.Data.is_discarded()) u.Data = Json::object();
         udalosti.push_back(std::move(u));

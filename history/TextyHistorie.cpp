@@ -15,6 +15,12 @@ std::string Retezec(const Json& data, const char* klic) {
     return it->dump();
 }
 
+// A count the event recorded; 0 when it holds none.
+int64_t Pocet(const Json& data, const char* klic) {
+    const auto it = data.find(klic);
+    return it != data.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
 std::string KratkyOtisk(const std::string& sha) { return sha.size() > 16 ? sha.substr(0, 16) + "…" : sha; }
 
 std::string Hex2(const Json& j) {
@@ -91,15 +97,16 @@ std::string SouhrnUdalosti(const Udalost& u) {
         if (d.contains("before") && d["before"].is_object()) t = Stav(d["before"]);
         if (d.contains("after") && d["after"].is_object()) t += " → " + Stav(d["after"]);
     } else if (u.Druh == kTestKarty) {
-        const std::string ok = Retezec(d, "passed"), ko = Retezec(d, "failed");
-        if (!ok.empty()) t = ok + "/" + std::to_string(std::stoll(ok) + (ko.empty() ? 0 : std::stoll(ko))) + " v pořádku";
+        if (d.contains("passed"))
+            t = std::to_string(Pocet(d, "passed")) + "/" + std::to_string(Pocet(d, "passed") + Pocet(d, "failed")) +
+                " v pořádku";
     } else if (u.Druh == kVidena) {
-        t = Retezec(d, "firmwareFpga") + ", PCI BUS " + std::to_string(u.Bus) + ", PCI SLOT " +
+        t = (Retezec(d, "firmwareFpga").empty() ? "" : Retezec(d, "firmwareFpga") + ", ") + "PCI BUS " + std::to_string(u.Bus) + ", PCI SLOT " +
             std::to_string(u.Slot) + ", Card ID " + std::to_string(u.CardID) + ", naposledy " + TextCasu(u.Konec);
     }
     const std::string zprava = Retezec(d, "message");
     if (u.Vysledek != kUspech && !zprava.empty()) t += (t.empty() ? "" : "; ") + zprava;
-    if (d.contains("durationMs") && u.Druh != kVidena) {
+    if (d.contains("durationMs") && d["durationMs"].is_number() && u.Druh != kVidena) {
         char s[32];
         std::snprintf(s, sizeof s, "%.1f s", d["durationMs"].get<double>() / 1000.0);
         t += (t.empty() ? "" : ", ") + std::string(s);
@@ -136,8 +143,9 @@ std::vector<KartaVHistorii> KartyVHistorii(const std::vector<Udalost>& udalosti)
         if (u.Druh == kTestKarty && (u.Vysledek == kUspech || u.Vysledek == kSelhani) && kdy > k.TestKdy) {
             k.Test = u.Vysledek;
             k.TestKdy = kdy;
-            const std::string ok = Retezec(u.Data, "passed"), ko = Retezec(u.Data, "failed");
-            k.TestSouhrn = ok.empty() ? "" : ok + "/" + std::to_string(std::stoll(ok) + (ko.empty() ? 0 : std::stoll(ko)));
+            k.TestSouhrn = !u.Data.contains("passed") ? ""
+                                                      : std::to_string(Pocet(u.Data, "passed")) + "/" +
+                                                            std::to_string(Pocet(u.Data, "passed") + Pocet(u.Data, "failed"));
         }
         if (u.Druh == kVidena) k.Videna = std::max(k.Videna, u.Konec);
     }
@@ -147,7 +155,7 @@ std::vector<KartaVHistorii> KartyVHistorii(const std::vector<Udalost>& udalosti)
 }
 
 std::string RadekKarty(const KartaVHistorii& k) {
-    std::string t = k.Karta + "  " + k.Model + "  firmware: " + (k.Firmware.empty() ? "?" : k.Firmware);
+    std::string t = k.Karta + "  " + k.Model + "  firmware: " + (k.Firmware.empty() ? "–" : k.Firmware);
     if (!k.FirmwareKdy.empty()) t += " (" + TextCasu(k.FirmwareKdy) + ")";
     t += "  test: " + (k.Test.empty() ? std::string("žádný")
                                      : NazevVysledku(k.Test) + " " + k.TestSouhrn + " (" + TextCasu(k.TestKdy) + ")");

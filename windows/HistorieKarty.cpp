@@ -15,6 +15,7 @@
 #include "windows/Mrizka.h"
 #include "windows/OknoKarty.h"
 #include "windows/StavovyRadek.h"
+#include "windows/Tlacitko.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ QString Q(const std::string& t) { return QString::fromStdString(t); }
 
 void PridejHistoriiKarty(OknoKarty& okno) {
     QPushButton* tlacitko = VytvorTlacitko(&okno, "ButtonHistorieKarty", "Historie karty", 8, okno.height() - 50, 100);
+    NastavMnemoniku(tlacitko, 'k');
     tlacitko->setAccessibleName("Historie karty: co bylo s kartou provedeno");
     tlacitko->setToolTip("Události karty z historie karet: aktualizace firmware, zápisy, testy");
     QObject::connect(tlacitko, &QPushButton::clicked, &okno, [&okno] {

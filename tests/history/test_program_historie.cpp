@@ -92,6 +92,7 @@ TEST_P(ProgramHistorie, TheHistoryCommandShowsWhatWasDoneToEachCard) {
     Karty();
     ASSERT_EQ(Trivalo("firmware write 0 new.rbf --backup zalohy").navrat, 0);
     ASSERT_EQ(Trivalo("config set 1 --dout 0x5A").navrat, 0);
+    ASSERT_EQ(Trivalo("zone5 set 2 --dir 0x3 --out 0=0x0F").navrat, 0);
     Trivalo("selftest 0 1 2");
 
     const json karty = Historie("--cards");
@@ -118,9 +119,18 @@ TEST_P(ProgramHistorie, TheHistoryCommandShowsWhatWasDoneToEachCard) {
         if (klic.rfind(dio, 0) == 0) {
             ++dioKaret;
             EXPECT_NE(klic.find("/id-9"), std::string::npos) << klic;
+            EXPECT_TRUE(k["firmware"].is_null()) << k.dump();  // no microcontroller, no firmware texts
         }
     }
     EXPECT_EQ(dioKaret, 1u);
+    // Its Zone5 write: what Zone5 held (the defaults) and what was written (pull-up byte 0x80: on).
+    const json zone5 = Historie("--card 2 --kind zone5-write");
+    ASSERT_EQ(zone5.size(), 1u);
+    EXPECT_EQ(zone5[0]["outcome"], "ok");
+    EXPECT_EQ(zone5[0]["card"].get<std::string>().rfind(dio, 0), 0u);
+    EXPECT_EQ(zone5[0]["serial"], "");
+    EXPECT_EQ(zone5[0]["data"]["before"], json::parse(R"({"outputs": [0, 0, 0, 0, 0, 0], "dir": 0, "pullup": 128})"));
+    EXPECT_EQ(zone5[0]["data"]["after"], json::parse(R"({"outputs": [15, 0, 0, 0, 0, 0], "dir": 3, "pullup": 128})"));
 
     const json prvni = Historie(predpona + "1");
     std::map<std::string, json> druhy;
@@ -289,6 +299,34 @@ TEST_P(ProgramHistorieSouboru, AReadOnlyFileStopsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Soubor, ProgramHistorieSouboru, ::testing::Values("sqlite"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Switched off by the environment or the option: the operation as without the feature,
+// no file made and nothing said; `history` says that it is off.
+TEST_P(ProgramHistorieSouboru, OffLeavesNoTrace) {
+    Karty();
+    const struct {
+        const char* nazev;
+        const char* promenna;
+        const char* volba;
+    } pripady[] = {{"TRIVALO_HISTORY=off", "off", ""}, {"--no-history", nullptr, " --no-history"}};
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        const fs::path data = slozka / (std::string("data-") + (p.promenna ? "env" : "option"));
+        auto env = Env();
+        env["XDG_DATA_HOME"] = data.string();
+        env["TRIVALO_HISTORY"] = p.promenna ? std::optional<std::string>(p.promenna) : std::nullopt;
+        const testy::Beh v =
+            testy::Spust({TRIVALO_PROGRAM, testy::Slova(std::string("config set 1 --dout 0x21") + p.volba), env, slozka});
+        EXPECT_EQ(v.navrat, 0) << v.chyby;
+        EXPECT_EQ(v.vystup, "Konfigurační paměť zapsána\n");
+        EXPECT_EQ(v.chyby.find("Historie"), std::string::npos) << v.chyby;
+        EXPECT_FALSE(fs::exists(data)) << data;
+        const testy::Beh h = testy::Spust({TRIVALO_PROGRAM, testy::Slova(std::string("history") + p.volba), env, slozka});
+        EXPECT_EQ(h.navrat, 1);
+        EXPECT_EQ(h.chyby, "Historie karet: historie karet je vypnuta (TRIVALO_HISTORY=off nebo --no-history)\n");
+        EXPECT_FALSE(fs::exists(data)) << data;
+    }
+}
 
 class ProgramHistorieServeru : public ProgramHistorie {};
 
