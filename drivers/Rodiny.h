@@ -24,6 +24,10 @@ struct CitaceTestu;
 struct DigitalniVystupyTestu;
 struct MereniIRQ;
 struct PopisZaznamu;
+struct ZalozkaAINRodiny;
+struct ZalozkaCNTRodiny;
+struct ZalozkaDINRodiny;
+struct ZalozkaDOUTRodiny;
 
 // Characters of the type designation in a firmware backup's name: the multifunction
 // family takes 10, the counter families 9.
@@ -82,6 +86,13 @@ struct PopisRodiny {
     // What a recording (drivers/VzorkovaniKarty) reads from the family's cards: its
     // columns and the sampling of an opened card.
     const PopisZaznamu* Zaznam = nullptr;
+
+    // What the test tabs (operations/OperaceTestu) do with the family's cards
+    // (drivers/ZalozkyRodiny); nullptr where the family lacks it.
+    const ZalozkaAINRodiny* ZalozkaAIN = nullptr;
+    const ZalozkaDINRodiny* ZalozkaDIN = nullptr;
+    const ZalozkaDOUTRodiny* ZalozkaDOUT = nullptr;
+    const ZalozkaCNTRodiny* ZalozkaCNT = nullptr;
 };
 
 // The record of a family; nullptr for RodinaKaret::Zadna.

@@ -215,3 +215,16 @@ extern const PopisZaznamu kZaznam;
 const std::vector<SloupecZaznamu>& SloupceZaznamu();
 std::vector<double> RadekZaznamu(const TStavMF& stav, bool citace);
 }  // namespace U_MFX5380K
+
+// The test tabs' records (drivers/ZalozkyRodiny) the family record points at.
+struct ZalozkaAINRodiny;
+struct ZalozkaCNTRodiny;
+struct ZalozkaDINRodiny;
+struct ZalozkaDOUTRodiny;
+
+namespace U_MFX5380K {
+extern const ZalozkaAINRodiny kZalozkaAIN;
+extern const ZalozkaDINRodiny kZalozkaDIN;
+extern const ZalozkaDOUTRodiny kZalozkaDOUT;
+extern const ZalozkaCNTRodiny kZalozkaCNT;
+}  // namespace U_MFX5380K
