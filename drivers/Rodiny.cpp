@@ -15,7 +15,7 @@ constexpr PopisRodiny kRodiny[] = {
         .Rodina = RodinaKaret::MFX5380K,
         .IdentifikaceKarty = U_MFX5380K::IdentifikaceKarty,
         .InfoKarty = U_MFX5380K::InfoKarty,
-        // Started by its window with the window's input gains (U_MFX5380K::SpustIRQ).
+        // Started with the window's input gains (SpustIRQSeZesilenim).
         .SpustIRQ = nullptr,
         .ZastavIRQ = U_MFX5380K::ZastavIRQ,
         .ZmerIRQ = U_MFX5380K::ZmerIRQ,
@@ -32,6 +32,7 @@ constexpr PopisRodiny kRodiny[] = {
         .ZalozkaDIN = &U_MFX5380K::kZalozkaDIN,
         .ZalozkaDOUT = &U_MFX5380K::kZalozkaDOUT,
         .ZalozkaCNT = &U_MFX5380K::kZalozkaCNT,
+        .SpustIRQSeZesilenim = U_MFX5380K::SpustIRQSeZesilenim,
     },
     {
         .Rodina = RodinaKaret::GDV5830S,

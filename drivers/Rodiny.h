@@ -7,6 +7,7 @@
 // tabs differ; the README's "Adding a card family" lists them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -51,8 +52,7 @@ struct PopisRodiny {
     // The interrupt test: SpustIRQ sets the registers up and starts the thread with its
     // switch off, ZastavIRQ ends the thread and quiets the registers. A family whose
     // set-up needs the window's test state (the multifunction cards program their input
-    // scan with the window's gains) has no SpustIRQ here: its window calls its unit's
-    // own typed start.
+    // scan with the window's gains) has SpustIRQSeZesilenim in place of SpustIRQ.
     bool (*SpustIRQ)(TKarta& karta, std::string& zprava) = nullptr;
     bool (*ZastavIRQ)(TKarta& karta, std::string& zprava) = nullptr;
     // The interrupt test measured for `ms` ms without its thread, for the card test.
@@ -93,6 +93,10 @@ struct PopisRodiny {
     const ZalozkaDINRodiny* ZalozkaDIN = nullptr;
     const ZalozkaDOUTRodiny* ZalozkaDOUT = nullptr;
     const ZalozkaCNTRodiny* ZalozkaCNT = nullptr;
+
+    // The interrupt test's start of a family without SpustIRQ: the input scan programmed
+    // with the window's gains (AIN0-7, gain codes), then as SpustIRQ.
+    bool (*SpustIRQSeZesilenim)(TKarta& karta, const std::array<int32_t, 8>& zesileni, std::string& zprava) = nullptr;
 };
 
 // The record of a family; nullptr for RodinaKaret::Zadna.

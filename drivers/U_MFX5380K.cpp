@@ -283,6 +283,13 @@ bool SpustIRQ(TKarta& karta, const TStavMF& stav, std::string& zprava) {
         karta, kRodinaIRQ, [&](std::string& z) { return NastavAIN(karta, stav, z); }, zprava);
 }
 
+bool SpustIRQSeZesilenim(TKarta& karta, const std::array<int32_t, 8>& zesileni, std::string& zprava) {
+    TStavMF stav;
+    VychoziStav(stav);
+    for (size_t k = 0; k < zesileni.size(); ++k) stav.AIN[k].Zesileni = zesileni[k];
+    return SpustIRQ(karta, stav, zprava);
+}
+
 bool ZastavIRQ(TKarta& karta, std::string& zprava) { return ZastavIRQRodiny(karta, kRodinaIRQ, zprava); }
 
 bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) {

@@ -182,6 +182,8 @@ using ::TThreadIRQ;
 // Stops the scan and the counters, programs the scan (NastavAIN with `stav`), sets the
 // interrupt registers up and starts the thread with the switch off.
 bool SpustIRQ(TKarta& karta, const TStavMF& stav, std::string& zprava);
+// SpustIRQ with the window's defaults and these gains, for the family record.
+bool SpustIRQSeZesilenim(TKarta& karta, const std::array<int32_t, 8>& zesileni, std::string& zprava);
 // Ends the thread, then stops the scan, the counters and the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
 // The interrupt test measured for `ms` ms without its thread (ZmerIRQRodiny), the input

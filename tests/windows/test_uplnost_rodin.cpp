@@ -35,6 +35,7 @@ std::vector<std::string> ChybejiciCasti(const ModelKarty& m, const PopisRodiny* 
     // interrupt tab, the recording.
     over(r->IdentifikaceKarty != nullptr, "IdentifikaceKarty");
     over(r->InfoKarty != nullptr, "InfoKarty");
+    over(r->SpustIRQ != nullptr || r->SpustIRQSeZesilenim != nullptr, "SpustIRQ");
     over(r->ZastavIRQ != nullptr, "ZastavIRQ");
     over(r->ZmerIRQ != nullptr, "ZmerIRQ");
     over(r->Zaznam != nullptr && r->Zaznam->Sloupce != nullptr && r->Zaznam->Vzorkovani != nullptr, "Zaznam");
@@ -164,6 +165,8 @@ TEST(UplnostRodin, APieceTakenOutOfARecordIsNamed) {
         {kp, [](PopisRodiny& r) { r.ZnakuZalohy = 0; }, "ZnakuZalohy (ObrazFpga)"},
         {gdv, [](PopisRodiny& r) { r.DigitalniIO = nullptr; }, "DigitalniIO (Zone5)"},
         {gdv, [](PopisRodiny& r) { r.InfoKarty = nullptr; }, "InfoKarty"},
+        {kp, [](PopisRodiny& r) { r.SpustIRQSeZesilenim = nullptr; }, "SpustIRQ"},
+        {gdv, [](PopisRodiny& r) { r.SpustIRQ = nullptr; }, "SpustIRQ"},
         {kp, [](PopisRodiny& r) { r.ZalozkaAIN = nullptr; }, "ZalozkaAIN (AnalogoveVstupy)"},
         {kp,
          [](PopisRodiny& r) {
