@@ -14,9 +14,9 @@ namespace {
 
 // The family record's piece for the card's model; nullptr where its family lacks it.
 template <typename T>
-const T* Zalozka(const TKarta& karta, const T* PopisRodiny::*cast) {
+const T* Zalozka(const TKarta& karta, const T* PopisRodiny::*kus) {
     const PopisRodiny* r = RodinaKarty(karta.KodModelu);
-    return r == nullptr ? nullptr : r->*cast;
+    return r == nullptr ? nullptr : r->*kus;
 }
 
 const ZalozkaAINRodiny* ZalozkaAIN(const TKarta& karta) { return Zalozka(karta, &PopisRodiny::ZalozkaAIN); }
