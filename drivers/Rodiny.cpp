@@ -6,6 +6,7 @@
 #include "drivers/U_LXR5120ST.h"
 #include "drivers/U_LXR5260ST.h"
 #include "drivers/U_MFX5380K.h"
+#include "drivers/ZalozkyRodiny.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr PopisRodiny kRodiny[] = {
         .Rodina = RodinaKaret::MFX5380K,
         .IdentifikaceKarty = U_MFX5380K::IdentifikaceKarty,
         .InfoKarty = U_MFX5380K::InfoKarty,
-        // Started by its window with the window's input gains (U_MFX5380K::SpustIRQ).
+        // Started with the window's input gains (SpustIRQSeZesilenim).
         .SpustIRQ = nullptr,
         .ZastavIRQ = U_MFX5380K::ZastavIRQ,
         .ZmerIRQ = U_MFX5380K::ZmerIRQ,
@@ -27,6 +28,11 @@ constexpr PopisRodiny kRodiny[] = {
         .Citace = &U_MFX5380K::kCitaceTestu,
         .DigitalniVystupy = &U_MFX5380K::kVystupyTestu,
         .Zaznam = &U_MFX5380K::kZaznam,
+        .ZalozkaAIN = &U_MFX5380K::kZalozkaAIN,
+        .ZalozkaDIN = &U_MFX5380K::kZalozkaDIN,
+        .ZalozkaDOUT = &U_MFX5380K::kZalozkaDOUT,
+        .ZalozkaCNT = &U_MFX5380K::kZalozkaCNT,
+        .SpustIRQSeZesilenim = U_MFX5380K::SpustIRQSeZesilenim,
     },
     {
         .Rodina = RodinaKaret::GDV5830S,
@@ -63,6 +69,9 @@ constexpr PopisRodiny kRodiny[] = {
         .Citace = &U_LXR5120ST::kCitaceTestu,
         .DigitalniVystupy = &U_LXR5120ST::kVystupyTestu,
         .Zaznam = &U_LXR5120ST::kZaznam,
+        .ZalozkaDIN = &U_LXR5120ST::kZalozkaDIN,
+        .ZalozkaDOUT = &U_LXR5120ST::kZalozkaDOUT,
+        .ZalozkaCNT = &U_LXR5120ST::kZalozkaCNT,
     },
     {
         .Rodina = RodinaKaret::LXR5260ST,
@@ -77,6 +86,9 @@ constexpr PopisRodiny kRodiny[] = {
         .Citace = &U_LXR5260ST::kCitaceTestu,
         .DigitalniVystupy = &U_LXR5260ST::kVystupyTestu,
         .Zaznam = &U_LXR5260ST::kZaznam,
+        .ZalozkaDIN = &U_LXR5260ST::kZalozkaDIN,
+        .ZalozkaDOUT = &U_LXR5260ST::kZalozkaDOUT,
+        .ZalozkaCNT = &U_LXR5260ST::kZalozkaCNT,
     },
 };
 

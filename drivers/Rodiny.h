@@ -7,6 +7,7 @@
 // tabs differ; the README's "Adding a card family" lists them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -24,6 +25,10 @@ struct CitaceTestu;
 struct DigitalniVystupyTestu;
 struct MereniIRQ;
 struct PopisZaznamu;
+struct ZalozkaAINRodiny;
+struct ZalozkaCNTRodiny;
+struct ZalozkaDINRodiny;
+struct ZalozkaDOUTRodiny;
 
 // Characters of the type designation in a firmware backup's name: the multifunction
 // family takes 10, the counter families 9.
@@ -47,8 +52,7 @@ struct PopisRodiny {
     // The interrupt test: SpustIRQ sets the registers up and starts the thread with its
     // switch off, ZastavIRQ ends the thread and quiets the registers. A family whose
     // set-up needs the window's test state (the multifunction cards program their input
-    // scan with the window's gains) has no SpustIRQ here: its window calls its unit's
-    // own typed start.
+    // scan with the window's gains) has SpustIRQSeZesilenim in place of SpustIRQ.
     bool (*SpustIRQ)(TKarta& karta, std::string& zprava) = nullptr;
     bool (*ZastavIRQ)(TKarta& karta, std::string& zprava) = nullptr;
     // The interrupt test measured for `ms` ms without its thread, for the card test.
@@ -82,6 +86,17 @@ struct PopisRodiny {
     // What a recording (drivers/VzorkovaniKarty) reads from the family's cards: its
     // columns and the sampling of an opened card.
     const PopisZaznamu* Zaznam = nullptr;
+
+    // What the test tabs (operations/OperaceTestu) do with the family's cards
+    // (drivers/ZalozkyRodiny); nullptr where the family lacks it.
+    const ZalozkaAINRodiny* ZalozkaAIN = nullptr;
+    const ZalozkaDINRodiny* ZalozkaDIN = nullptr;
+    const ZalozkaDOUTRodiny* ZalozkaDOUT = nullptr;
+    const ZalozkaCNTRodiny* ZalozkaCNT = nullptr;
+
+    // The interrupt test's start of a family without SpustIRQ: the input scan programmed
+    // with the window's gains (AIN0-7, gain codes), then as SpustIRQ.
+    bool (*SpustIRQSeZesilenim)(TKarta& karta, const std::array<int32_t, 8>& zesileni, std::string& zprava) = nullptr;
 };
 
 // The record of a family; nullptr for RodinaKaret::Zadna.

@@ -6,6 +6,7 @@
 #include "drivers/IdentitaKarty.h"
 #include "drivers/TestRodiny.h"
 #include "drivers/VzorkovaniKarty.h"
+#include "drivers/ZalozkyRodiny.h"
 
 namespace U_LXR5120ST {
 
@@ -183,4 +184,44 @@ private:
 
 namespace U_LXR5120ST {
 const PopisZaznamu kZaznam{SloupceZaznamu, VytvorVzorkovani<VzorkovaniZaznamu>};
+}  // namespace U_LXR5120ST
+
+// ---------------------------------------------------------------------------------
+// The test tabs' records.
+
+namespace U_LXR5120ST {
+
+namespace {
+
+std::optional<uint32_t> CtiDINZalozky(const TKarta& karta, uint32_t) { return U_LXR::CtiDIN(karta); }
+
+void SpustCitaceZalozky(const TKarta& karta, std::span<const NastaveniCitaceZalozky> n) {
+    std::array<NastaveniCitace, LXR5120_POCET_CITACU> c{};
+    for (size_t i = 0; i < c.size() && i < n.size(); ++i) {
+        c[i] = {.Rezim = n[i].Rezim,
+                .Filtr = n[i].Filtr,
+                .PolaritaR = n[i].PolaritaResetu,
+                .NulovaniR = n[i].ResetPovolen,
+                .Rozsah = n[i].Rozsah,
+                .Prednastaveni = n[i].Prednastaveni};
+    }
+    SpustCitace(karta, c);
+}
+
+std::vector<HodnotaCitaceZalozky> CtiCitaceZalozky(const TKarta& karta) {
+    std::array<uint32_t, LXR5120_POCET_CITACU> h{};
+    std::array<uint8_t, LXR5120_POCET_CITACU> s{};
+    CtiCitace(karta, h, s);
+    std::vector<HodnotaCitaceZalozky> v;
+    for (size_t i = 0; i < h.size(); ++i) v.push_back({h[i], s[i]});
+    return v;
+}
+
+}  // namespace
+
+const ZalozkaDINRodiny kZalozkaDIN{8, CtiDINZalozky};
+const ZalozkaDOUTRodiny kZalozkaDOUT{8, U_LXR::CtiDOUT, U_LXR::ZapisDOUT, U_LXR::ZapisVystupy};
+const ZalozkaCNTRodiny kZalozkaCNT{LXR5120_POCET_CITACU, true,         0xFFFFFF,        true,
+                                   SpustCitaceZalozky,   ZastavCitace, NulujCitace,     CtiCitaceZalozky};
+
 }  // namespace U_LXR5120ST

@@ -121,3 +121,15 @@ extern const PopisZaznamu kZaznam;
 const std::vector<SloupecZaznamu>& SloupceZaznamu();
 std::vector<double> RadekZaznamu(const TStavLXR5120& stav, bool citace);
 }  // namespace U_LXR5120ST
+
+// The test tabs' records (drivers/ZalozkyRodiny) the family record points at.
+struct ZalozkaAINRodiny;
+struct ZalozkaCNTRodiny;
+struct ZalozkaDINRodiny;
+struct ZalozkaDOUTRodiny;
+
+namespace U_LXR5120ST {
+extern const ZalozkaDINRodiny kZalozkaDIN;
+extern const ZalozkaDOUTRodiny kZalozkaDOUT;
+extern const ZalozkaCNTRodiny kZalozkaCNT;
+}  // namespace U_LXR5120ST

@@ -3,6 +3,7 @@
 #include "drivers/IdentitaKarty.h"
 #include "drivers/TestRodiny.h"
 #include "drivers/VzorkovaniKarty.h"
+#include "drivers/ZalozkyRodiny.h"
 
 namespace U_LXR5260ST {
 
@@ -142,4 +143,34 @@ private:
 
 namespace U_LXR5260ST {
 const PopisZaznamu kZaznam{SloupceZaznamu, VytvorVzorkovani<VzorkovaniZaznamu>};
+}  // namespace U_LXR5260ST
+
+// ---------------------------------------------------------------------------------
+// The test tabs' records.
+
+namespace U_LXR5260ST {
+
+namespace {
+
+std::optional<uint32_t> CtiDINZalozky(const TKarta& karta, uint32_t) { return U_LXR::CtiDIN(karta); }
+
+// The counters have no settings: they are enabled as they are.
+void SpustCitaceZalozky(const TKarta& karta, std::span<const NastaveniCitaceZalozky>) { SpustCitace(karta); }
+
+std::vector<HodnotaCitaceZalozky> CtiCitaceZalozky(const TKarta& karta) {
+    std::array<uint32_t, LXR5260_POCET_CITACU> h{};
+    std::array<uint8_t, LXR5260_POCET_CITACU> s{};
+    CtiCitace(karta, h, s);
+    std::vector<HodnotaCitaceZalozky> v;
+    for (size_t i = 0; i < h.size(); ++i) v.push_back({h[i], s[i]});
+    return v;
+}
+
+}  // namespace
+
+const ZalozkaDINRodiny kZalozkaDIN{8, CtiDINZalozky};
+const ZalozkaDOUTRodiny kZalozkaDOUT{8, U_LXR::CtiDOUT, U_LXR::ZapisDOUT, U_LXR::ZapisVystupy};
+const ZalozkaCNTRodiny kZalozkaCNT{LXR5260_POCET_CITACU, false,        0xFFFFFFFF,  false,
+                                   SpustCitaceZalozky,   ZastavCitace, NulujCitace, CtiCitaceZalozky};
+
 }  // namespace U_LXR5260ST

@@ -95,3 +95,15 @@ extern const PopisZaznamu kZaznam;
 const std::vector<SloupecZaznamu>& SloupceZaznamu();
 std::vector<double> RadekZaznamu(const TStavLXR5260& stav, bool citace);
 }  // namespace U_LXR5260ST
+
+// The test tabs' records (drivers/ZalozkyRodiny) the family record points at.
+struct ZalozkaAINRodiny;
+struct ZalozkaCNTRodiny;
+struct ZalozkaDINRodiny;
+struct ZalozkaDOUTRodiny;
+
+namespace U_LXR5260ST {
+extern const ZalozkaDINRodiny kZalozkaDIN;
+extern const ZalozkaDOUTRodiny kZalozkaDOUT;
+extern const ZalozkaCNTRodiny kZalozkaCNT;
+}  // namespace U_LXR5260ST

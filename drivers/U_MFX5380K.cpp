@@ -7,6 +7,7 @@
 #include "drivers/Rodiny.h"
 #include "drivers/TestRodiny.h"
 #include "drivers/VzorkovaniKarty.h"
+#include "drivers/ZalozkyRodiny.h"
 #include "platform/Cas.h"
 #include "platform/Pumpa.h"
 
@@ -282,6 +283,13 @@ bool SpustIRQ(TKarta& karta, const TStavMF& stav, std::string& zprava) {
         karta, kRodinaIRQ, [&](std::string& z) { return NastavAIN(karta, stav, z); }, zprava);
 }
 
+bool SpustIRQSeZesilenim(TKarta& karta, const std::array<int32_t, 8>& zesileni, std::string& zprava) {
+    TStavMF stav;
+    VychoziStav(stav);
+    for (size_t k = 0; k < zesileni.size(); ++k) stav.AIN[k].Zesileni = zesileni[k];
+    return SpustIRQ(karta, stav, zprava);
+}
+
 bool ZastavIRQ(TKarta& karta, std::string& zprava) { return ZastavIRQRodiny(karta, kRodinaIRQ, zprava); }
 
 bool ZmerIRQ(TKarta& karta, uint32_t ms, MereniIRQ& mereni, std::string& zprava) {
@@ -411,4 +419,80 @@ private:
 
 namespace U_MFX5380K {
 const PopisZaznamu kZaznam{SloupceZaznamu, VytvorVzorkovani<VzorkovaniZaznamu>};
+}  // namespace U_MFX5380K
+
+// ---------------------------------------------------------------------------------
+// The test tabs' records.
+
+namespace U_MFX5380K {
+
+namespace {
+
+TStavMF StavSeZesilenim(const std::array<int32_t, 8>& zesileni) {
+    TStavMF stav;
+    VychoziStav(stav);
+    for (size_t k = 0; k < zesileni.size(); ++k) stav.AIN[k].Zesileni = zesileni[k];
+    return stav;
+}
+
+void NaprogramujZalozku(const TKarta& karta, const std::array<int32_t, 8>& zesileni) {
+    std::string z;
+    NastavAIN(karta, StavSeZesilenim(zesileni), z);
+}
+
+std::optional<BlokAINZalozky> AkviziceZalozky(const TKarta& karta, const std::array<int32_t, 8>& zesileni,
+                                              std::optional<uint32_t> limitMs) {
+    const auto blok = limitMs ? CtiBlokAIN(karta, *limitMs) : CtiBlokAIN(karta);
+    if (!blok) return std::nullopt;
+    TStavMF stav = StavSeZesilenim(zesileni);
+    UlozBlokAIN(*blok, stav);
+    BlokAINZalozky b;
+    for (size_t k = 0; k < stav.AIN.size(); ++k) {
+        b.Kody[k] = stav.AIN[k].Kod;
+        b.Volty[k] = stav.AIN[k].Hodnota;
+    }
+    b.DIN = static_cast<uint16_t>(stav.DINNizky | (stav.DINVysoky << 8));
+    return b;
+}
+
+std::string RozsahZalozky(int32_t zesileni) { return NazevRozsahuAIN(static_cast<uint8_t>(zesileni)); }
+
+// The inputs come with an acquisition of the scan programmed with every input at 1x.
+std::optional<uint32_t> CtiDINZalozky(const TKarta& karta, uint32_t limitMs) {
+    const std::array<int32_t, 8> zesileni{};
+    NaprogramujZalozku(karta, zesileni);
+    const auto b = AkviziceZalozky(karta, zesileni, limitMs);
+    if (!b) return std::nullopt;
+    return b->DIN;
+}
+
+void SpustCitaceZalozky(const TKarta& karta, std::span<const NastaveniCitaceZalozky> n) {
+    std::array<CitacMF, 2> c{};
+    for (size_t i = 0; i < c.size() && i < n.size(); ++i) {
+        c[i].Rezim = n[i].Rezim;
+        c[i].Filtr = n[i].Filtr;
+        c[i].ResetPovolen = n[i].ResetPovolen ? 1 : 0;
+        c[i].PolaritaResetu = n[i].PolaritaResetu;
+        c[i].Rozsah = n[i].Rozsah;
+        c[i].Prednastaveni = n[i].Prednastaveni;
+    }
+    SpustCitace(karta, c);
+}
+
+std::vector<HodnotaCitaceZalozky> CtiCitaceZalozky(const TKarta& karta) {
+    std::array<CitacMF, 2> c{};
+    CtiCitace(karta, c);
+    std::vector<HodnotaCitaceZalozky> v;
+    for (const auto& x : c) v.push_back({x.Hodnota, x.Stav});
+    return v;
+}
+
+}  // namespace
+
+const ZalozkaAINRodiny kZalozkaAIN{6, NaprogramujZalozku, AkviziceZalozky, RozsahZalozky};
+const ZalozkaDINRodiny kZalozkaDIN{16, CtiDINZalozky};
+const ZalozkaDOUTRodiny kZalozkaDOUT{8, CtiDOUT, ZapisDOUT, nullptr};
+const ZalozkaCNTRodiny kZalozkaCNT{2, true, 0xFFFFFFFF, true, SpustCitaceZalozky, ZastavCitace, NulujCitace,
+                                   CtiCitaceZalozky};
+
 }  // namespace U_MFX5380K

@@ -183,6 +183,8 @@ using ::TThreadIRQ;
 // Stops the scan and the counters, programs the scan (NastavAIN with `stav`), sets the
 // interrupt registers up and starts the thread with the switch off.
 bool SpustIRQ(TKarta& karta, const TStavMF& stav, std::string& zprava);
+// SpustIRQ with the window's defaults and these gains, for the family record.
+bool SpustIRQSeZesilenim(TKarta& karta, const std::array<int32_t, 8>& zesileni, std::string& zprava);
 // Ends the thread, then stops the scan, the counters and the interrupt registers.
 bool ZastavIRQ(TKarta& karta, std::string& zprava);
 // The interrupt test measured for `ms` ms without its thread (ZmerIRQRodiny), the input
@@ -211,4 +213,17 @@ extern const PopisZaznamu kZaznam;
 // this refresh read the counters (their cells stay unread otherwise).
 const std::vector<SloupecZaznamu>& SloupceZaznamu();
 std::vector<double> RadekZaznamu(const TStavMF& stav, bool citace);
+}  // namespace U_MFX5380K
+
+// The test tabs' records (drivers/ZalozkyRodiny) the family record points at.
+struct ZalozkaAINRodiny;
+struct ZalozkaCNTRodiny;
+struct ZalozkaDINRodiny;
+struct ZalozkaDOUTRodiny;
+
+namespace U_MFX5380K {
+extern const ZalozkaAINRodiny kZalozkaAIN;
+extern const ZalozkaDINRodiny kZalozkaDIN;
+extern const ZalozkaDOUTRodiny kZalozkaDOUT;
+extern const ZalozkaCNTRodiny kZalozkaCNT;
 }  // namespace U_MFX5380K

@@ -7,22 +7,22 @@
 #include "access/RodinyKaret.h"
 #include "cisla/Vstupy.h"
 #include "drivers/Rodiny.h"
-#include "drivers/U_LXR.h"
-#include "drivers/U_LXR5120ST.h"
-#include "drivers/U_LXR5260ST.h"
-#include "drivers/U_MFX5380K.h"
+#include "drivers/TestRodiny.h"
+#include "drivers/ZalozkyRodiny.h"
 
 namespace {
 
-RodinaKaret Rodina(const TKarta& karta) {
+// The family record's piece for the card's model; nullptr where its family lacks it.
+template <typename T>
+const T* Zalozka(const TKarta& karta, const T* PopisRodiny::*kus) {
     const PopisRodiny* r = RodinaKarty(karta.KodModelu);
-    return r == nullptr ? RodinaKaret::Zadna : r->Rodina;
+    return r == nullptr ? nullptr : r->*kus;
 }
 
-bool Multifunkcni(const TKarta& karta) { return Rodina(karta) == RodinaKaret::MFX5380K; }
-bool Citacova(const TKarta& karta) {
-    return Rodina(karta) == RodinaKaret::LXR5120ST || Rodina(karta) == RodinaKaret::LXR5260ST;
-}
+const ZalozkaAINRodiny* ZalozkaAIN(const TKarta& karta) { return Zalozka(karta, &PopisRodiny::ZalozkaAIN); }
+const ZalozkaDINRodiny* ZalozkaDIN(const TKarta& karta) { return Zalozka(karta, &PopisRodiny::ZalozkaDIN); }
+const ZalozkaDOUTRodiny* ZalozkaDOUT(const TKarta& karta) { return Zalozka(karta, &PopisRodiny::ZalozkaDOUT); }
+const ZalozkaCNTRodiny* ZalozkaCNT(const TKarta& karta) { return Zalozka(karta, &PopisRodiny::ZalozkaCNT); }
 
 // The model's name for the messages: "MFX-5380KN".
 std::string Model(const TKarta& karta) {
@@ -53,57 +53,38 @@ std::string TextCisla(double v) {
     return t;
 }
 
-U_MFX5380K::TStavMF StavSeZesilenim(const ZesileniAIN& zesileni) {
-    U_MFX5380K::TStavMF stav;
-    U_MFX5380K::VychoziStav(stav);
-    for (size_t k = 0; k < zesileni.size(); ++k) stav.AIN[k].Zesileni = zesileni[k];
-    return stav;
+// One acquisition with the scan programmed with `zesileni`.
+std::optional<BlokAINZalozky> Akvizice(const ZalozkaAINRodiny& a, const TKarta& karta, const ZesileniAIN& zesileni) {
+    a.Naprogramuj(karta, zesileni);
+    return a.Akvizice(karta, zesileni, kLimitAkviziceTestuMs);
 }
 
-void Naprogramuj(const TKarta& karta, const ZesileniAIN& zesileni) {
-    std::string z;
-    U_MFX5380K::NastavAIN(karta, StavSeZesilenim(zesileni), z);
-}
-
-// One acquisition of the running scan; the block stored in `stav` (its gains set).
-bool Blok(const TKarta& karta, std::optional<uint32_t> limitMs, U_MFX5380K::TStavMF& stav) {
-    const auto blok = limitMs ? U_MFX5380K::CtiBlokAIN(karta, *limitMs) : U_MFX5380K::CtiBlokAIN(karta);
-    if (!blok) return false;
-    U_MFX5380K::UlozBlokAIN(*blok, stav);
-    return true;
-}
-
-// One acquisition with the scan programmed with `zesileni`; the block stored in `stav`.
-bool Akvizice(const TKarta& karta, const ZesileniAIN& zesileni, U_MFX5380K::TStavMF& stav) {
-    Naprogramuj(karta, zesileni);
-    stav = StavSeZesilenim(zesileni);
-    return Blok(karta, kLimitAkviziceTestuMs, stav);
-}
-
-// Gain codes 0-5 or the first one refused in `v`.
+// Gain codes the family takes (0-5 on the multifunction cards) or the first one
+// refused in `v`.
 template <typename Z>
-bool PlatnaZesileni(const ZesileniAIN& zesileni, Z& v) {
+bool PlatnaZesileni(const ZalozkaAINRodiny& a, const ZesileniAIN& zesileni, Z& v) {
+    const int32_t posledni = a.PocetZesileni - 1;
     for (size_t k = 0; k < zesileni.size(); ++k) {
-        if (zesileni[k] < 0 || zesileni[k] > 5) {
+        if (zesileni[k] < 0 || zesileni[k] > posledni) {
             v.Stav = VysledekTestu::ChybaHodnot;
             v.Zprava = TextChybyHodnoty("Zesílení AIN" + std::to_string(k), std::to_string(zesileni[k]),
-                                        "kód 0 až 5 (1x až 32x)");
+                                        "kód 0 až " + std::to_string(posledni) + " (1x až " +
+                                            NazevZesileni(posledni) + ")");
             return false;
         }
     }
     return true;
 }
 
-// The record of a stored block.
-void UlozVstupy(const U_MFX5380K::TStavMF& stav, AnalogoveVstupy& v) {
+// The record of a block acquired with the gains in `v`.
+void UlozVstupy(const ZalozkaAINRodiny& a, const BlokAINZalozky& blok, AnalogoveVstupy& v) {
     for (size_t k = 0; k < 8; ++k) {
-        v.Zesileni[k] = stav.AIN[k].Zesileni;
-        v.Kody[k] = stav.AIN[k].Kod;
-        v.Volty[k] = stav.AIN[k].Hodnota;
-        v.Rozsahy[k] = U_MFX5380K::NazevRozsahuAIN(static_cast<uint8_t>(v.Zesileni[k]));
+        v.Kody[k] = blok.Kody[k];
+        v.Volty[k] = blok.Volty[k];
+        v.Rozsahy[k] = a.NazevRozsahu(v.Zesileni[k]);
         v.Texty[k] = TextDesetinny(v.Volty[k], 4);
     }
-    v.DIN = static_cast<uint16_t>(stav.DINNizky | (stav.DINVysoky << 8));
+    v.DIN = blok.DIN;
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = "Ok";
 }
@@ -129,68 +110,66 @@ std::optional<int32_t> KodZesileni(const std::string& text) {
 std::string NazevZesileni(int32_t kod) { return kod >= 0 && kod < 6 ? std::to_string(1 << kod) + "x" : "???"; }
 
 AnalogoveVstupy CtiAnalogoveVstupy(TKarta& karta, const std::optional<ZesileniAIN>& zesileni) {
-    if (!Multifunkcni(karta)) return NeniNaKarte<AnalogoveVstupy>(karta, "nemá analogové vstupy");
+    const ZalozkaAINRodiny* a = ZalozkaAIN(karta);
+    if (a == nullptr) return NeniNaKarte<AnalogoveVstupy>(karta, "nemá analogové vstupy");
     AnalogoveVstupy v;
     v.Zesileni = zesileni.value_or(ZesileniAIN{});
-    if (!PlatnaZesileni(v.Zesileni, v)) return v;
-    U_MFX5380K::TStavMF stav;
-    if (!Akvizice(karta, v.Zesileni, stav)) {
+    if (!PlatnaZesileni(*a, v.Zesileni, v)) return v;
+    const auto blok = Akvizice(*a, karta, v.Zesileni);
+    if (!blok) {
         v.Stav = VysledekTestu::KartaNeodpovida;
         v.Zprava = NeodpovidaAIN();
         return v;
     }
-    UlozVstupy(stav, v);
+    UlozVstupy(*a, *blok, v);
     return v;
 }
 
 AnalogoveVstupy NastavZesileniAIN(TKarta& karta, const ZesileniAIN& zesileni) {
-    if (!Multifunkcni(karta)) return NeniNaKarte<AnalogoveVstupy>(karta, "nemá analogové vstupy");
+    const ZalozkaAINRodiny* a = ZalozkaAIN(karta);
+    if (a == nullptr) return NeniNaKarte<AnalogoveVstupy>(karta, "nemá analogové vstupy");
     AnalogoveVstupy v;
     v.Zesileni = zesileni;
-    if (!PlatnaZesileni(zesileni, v)) return v;
-    Naprogramuj(karta, zesileni);
-    for (size_t k = 0; k < 8; ++k) v.Rozsahy[k] = U_MFX5380K::NazevRozsahuAIN(static_cast<uint8_t>(zesileni[k]));
+    if (!PlatnaZesileni(*a, zesileni, v)) return v;
+    a->Naprogramuj(karta, zesileni);
+    for (size_t k = 0; k < 8; ++k) v.Rozsahy[k] = a->NazevRozsahu(zesileni[k]);
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = "Ok";
     return v;
 }
 
 AnalogoveVstupy AkviziceAIN(TKarta& karta, const ZesileniAIN& zesileni, std::optional<uint32_t> limitMs) {
-    if (!Multifunkcni(karta)) return NeniNaKarte<AnalogoveVstupy>(karta, "nemá analogové vstupy");
+    const ZalozkaAINRodiny* a = ZalozkaAIN(karta);
+    if (a == nullptr) return NeniNaKarte<AnalogoveVstupy>(karta, "nemá analogové vstupy");
     AnalogoveVstupy v;
     v.Zesileni = zesileni;
-    if (!PlatnaZesileni(zesileni, v)) return v;
-    U_MFX5380K::TStavMF stav = StavSeZesilenim(zesileni);
-    if (!Blok(karta, limitMs, stav)) {
+    if (!PlatnaZesileni(*a, zesileni, v)) return v;
+    const auto blok = a->Akvizice(karta, zesileni, limitMs);
+    if (!blok) {
         v.Stav = VysledekTestu::KartaNeodpovida;
         if (limitMs) {
             v.Zprava = "Karta přestala odpovídat: měření vstupů neskončilo do " + std::to_string(*limitMs) + " ms";
         }
         return v;
     }
-    UlozVstupy(stav, v);
+    UlozVstupy(*a, *blok, v);
     return v;
 }
 
 // ---- digital inputs ----
 
 DigitalniVstupy CtiDigitalniVstupy(TKarta& karta) {
+    const ZalozkaDINRodiny* d = ZalozkaDIN(karta);
+    if (d == nullptr) return NeniNaKarte<DigitalniVstupy>(karta, "nemá digitální vstupy DIN (porty: trivalo ports)");
     DigitalniVstupy v;
-    if (Multifunkcni(karta)) {
-        U_MFX5380K::TStavMF stav;
-        if (!Akvizice(karta, ZesileniAIN{}, stav)) {
-            v.Stav = VysledekTestu::KartaNeodpovida;
-            v.Zprava = NeodpovidaAIN();
-            return v;
-        }
-        v.Pocet = 16;
-        v.Hodnota = static_cast<uint32_t>(stav.DINNizky | (stav.DINVysoky << 8));
-    } else if (Citacova(karta)) {
-        v.Pocet = 8;
-        v.Hodnota = U_LXR::CtiDIN(karta);
-    } else {
-        return NeniNaKarte<DigitalniVstupy>(karta, "nemá digitální vstupy DIN (porty: trivalo ports)");
+    const auto hodnota = d->Cti(karta, kLimitAkviziceTestuMs);
+    if (!hodnota) {
+        v.Stav = VysledekTestu::KartaNeodpovida;
+        v.Zprava = NeodpovidaAIN();
+        return v;
     }
+    v.Pocet = d->Pocet;
+    v.Hodnota = *hodnota;
     for (size_t n = 0; n < v.Pocet; ++n) v.Bity.push_back(static_cast<uint8_t>((v.Hodnota >> n) & 1u));
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = "Ok";
@@ -201,19 +180,22 @@ DigitalniVstupy CtiDigitalniVstupy(TKarta& karta) {
 
 namespace {
 
-uint8_t CtiDOUT(const TKarta& karta) {
-    return Multifunkcni(karta) ? U_MFX5380K::CtiDOUT(karta) : U_LXR::CtiDOUT(karta);
+constexpr const char* kNeniDOUT = "nemá digitální výstupy DOUT (porty: trivalo ports)";
+
+// The outputs written: the DOUT byte alone, or the RTDOUT byte after it.
+void Zapis(const ZalozkaDOUTRodiny& d, const TKarta& karta, uint8_t dout, std::optional<uint8_t> rtdout) {
+    if (rtdout && d.ZapisSRTDOUT != nullptr) d.ZapisSRTDOUT(karta, dout, *rtdout);
+    else d.Zapis(karta, dout);
 }
 
 }  // namespace
 
 DigitalniVystupy CtiDigitalniVystupy(TKarta& karta) {
-    if (!Multifunkcni(karta) && !Citacova(karta)) {
-        return NeniNaKarte<DigitalniVystupy>(karta, "nemá digitální výstupy DOUT (porty: trivalo ports)");
-    }
+    const ZalozkaDOUTRodiny* d = ZalozkaDOUT(karta);
+    if (d == nullptr) return NeniNaKarte<DigitalniVystupy>(karta, kNeniDOUT);
     DigitalniVystupy v;
-    v.Pocet = 8;
-    v.Precteno = CtiDOUT(karta);
+    v.Pocet = d->Pocet;
+    v.Precteno = d->Cti(karta);
     v.Zapsano = v.Precteno;
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = "Ok";
@@ -222,15 +204,14 @@ DigitalniVystupy CtiDigitalniVystupy(TKarta& karta) {
 
 namespace {
 
-DigitalniVystupy ZapisAZpet(TKarta& karta, uint8_t hodnota, std::optional<uint8_t> rtdout) {
+DigitalniVystupy ZapisAZpet(const ZalozkaDOUTRodiny& d, TKarta& karta, uint8_t hodnota,
+                            std::optional<uint8_t> rtdout) {
     DigitalniVystupy v;
-    v.Pocet = 8;
+    v.Pocet = d.Pocet;
     v.Zapsano = hodnota;
     v.RTDOUT = rtdout;
-    if (Multifunkcni(karta)) U_MFX5380K::ZapisDOUT(karta, hodnota);
-    else if (rtdout) U_LXR::ZapisVystupy(karta, hodnota, *rtdout);
-    else U_LXR::ZapisDOUT(karta, hodnota);
-    v.Precteno = CtiDOUT(karta);
+    Zapis(d, karta, hodnota, rtdout);
+    v.Precteno = d.Cti(karta);
     if (v.Precteno != hodnota) {
         v.Stav = VysledekTestu::Selhala;
         char t[96];
@@ -246,27 +227,24 @@ DigitalniVystupy ZapisAZpet(TKarta& karta, uint8_t hodnota, std::optional<uint8_
 }  // namespace
 
 DigitalniVystupy ZapisDigitalniVystupy(TKarta& karta, uint8_t hodnota) {
-    if (!Multifunkcni(karta) && !Citacova(karta)) {
-        return NeniNaKarte<DigitalniVystupy>(karta, "nemá digitální výstupy DOUT (porty: trivalo ports)");
-    }
-    return ZapisAZpet(karta, hodnota, std::nullopt);
+    const ZalozkaDOUTRodiny* d = ZalozkaDOUT(karta);
+    if (d == nullptr) return NeniNaKarte<DigitalniVystupy>(karta, kNeniDOUT);
+    return ZapisAZpet(*d, karta, hodnota, std::nullopt);
 }
 
 DigitalniVystupy ZapisDigitalniVystupySRTDOUT(TKarta& karta, uint8_t dout, uint8_t rtdout) {
-    if (!Citacova(karta)) return NeniNaKarte<DigitalniVystupy>(karta, "nemá výstupy RTDOUT");
-    return ZapisAZpet(karta, dout, rtdout);
+    const ZalozkaDOUTRodiny* d = ZalozkaDOUT(karta);
+    if (d == nullptr || d->ZapisSRTDOUT == nullptr) return NeniNaKarte<DigitalniVystupy>(karta, "nemá výstupy RTDOUT");
+    return ZapisAZpet(*d, karta, dout, rtdout);
 }
 
 DigitalniVystupy NastavDigitalniVystupy(TKarta& karta, uint8_t dout, std::optional<uint8_t> rtdout) {
-    if (!Multifunkcni(karta) && !Citacova(karta)) {
-        return NeniNaKarte<DigitalniVystupy>(karta, "nemá digitální výstupy DOUT (porty: trivalo ports)");
-    }
+    const ZalozkaDOUTRodiny* d = ZalozkaDOUT(karta);
+    if (d == nullptr) return NeniNaKarte<DigitalniVystupy>(karta, kNeniDOUT);
     DigitalniVystupy v;
-    v.Pocet = 8;
+    v.Pocet = d->Pocet;
     v.Zapsano = dout;
-    if (Multifunkcni(karta)) U_MFX5380K::ZapisDOUT(karta, dout);
-    else if (rtdout) U_LXR::ZapisVystupy(karta, dout, *rtdout);
-    else U_LXR::ZapisDOUT(karta, dout);
+    Zapis(*d, karta, dout, rtdout);
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = kTestDataZapsana;
     return v;
@@ -276,17 +254,15 @@ DigitalniVystupy NastavDigitalniVystupy(TKarta& karta, uint8_t dout, std::option
 
 namespace {
 
-bool MaAOUT(const TKarta& karta) {
-    const ModelKarty* m = NajdiModel(karta.KodModelu);
-    return Multifunkcni(karta) && m != nullptr && m->AnalogoveVystupy;
-}
+constexpr const char* kNeniAOUT = "nemá analogové výstupy";
 
-void UlozAOUT(AnalogoveVystupy& v, const std::array<uint8_t, 2>& rozsahy, const std::array<uint16_t, 2>& kody) {
+void UlozAOUT(const AnalogoveVystupyTestu& a, AnalogoveVystupy& v, const std::array<uint8_t, 2>& rozsahy,
+              const std::array<uint16_t, 2>& kody) {
     for (size_t i = 0; i < 2; ++i) {
         v.Rozsahy[i] = rozsahy[i];
-        v.NazvyRozsahu[i] = U_MFX5380K::NazevRozsahuAOUT(rozsahy[i]);
+        v.NazvyRozsahu[i] = a.NazevRozsahu(rozsahy[i]);
         v.Kody[i] = kody[i];
-        v.Volty[i] = U_MFX5380K::KodAOUTNaNapeti(rozsahy[i], kody[i]);
+        v.Volty[i] = a.KodNaNapeti(rozsahy[i], kody[i]);
     }
 }
 
@@ -302,8 +278,9 @@ bool NapetiAOUTVRozsahu(uint8_t rozsah, double v) {
 }
 
 AnalogoveVystupy ZapisKodyAOUT(TKarta& karta, const std::array<uint16_t, 2>& kody) {
-    if (!MaAOUT(karta)) return NeniNaKarte<AnalogoveVystupy>(karta, "nemá analogové výstupy");
-    U_MFX5380K::ZapisAOUT(karta, kody[0], kody[1]);
+    const AnalogoveVystupyTestu* a = AnalogoveVystupyKarty(karta.KodModelu);
+    if (a == nullptr) return NeniNaKarte<AnalogoveVystupy>(karta, kNeniAOUT);
+    a->ZapisKody(karta, kody[0], kody[1]);
     AnalogoveVystupy v;
     v.Kody = kody;
     v.Stav = VysledekTestu::Hotovo;
@@ -312,9 +289,10 @@ AnalogoveVystupy ZapisKodyAOUT(TKarta& karta, const std::array<uint16_t, 2>& kod
 }
 
 AnalogoveVystupy CtiRozsahyAnalogovychVystupu(TKarta& karta) {
-    if (!MaAOUT(karta)) return NeniNaKarte<AnalogoveVystupy>(karta, "nemá analogové výstupy");
+    const AnalogoveVystupyTestu* a = AnalogoveVystupyKarty(karta.KodModelu);
+    if (a == nullptr) return NeniNaKarte<AnalogoveVystupy>(karta, kNeniAOUT);
     AnalogoveVystupy v;
-    UlozAOUT(v, U_MFX5380K::CtiRozsahyAOUT(karta), {});
+    UlozAOUT(*a, v, a->CtiRozsahy(karta), {});
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = "Ok";
     return v;
@@ -330,38 +308,40 @@ std::string PovolenoNapetiAOUT(uint8_t rozsah) {
 }
 
 AnalogoveVystupy CtiAnalogoveVystupy(TKarta& karta) {
-    if (!MaAOUT(karta)) return NeniNaKarte<AnalogoveVystupy>(karta, "nemá analogové výstupy");
+    const AnalogoveVystupyTestu* a = AnalogoveVystupyKarty(karta.KodModelu);
+    if (a == nullptr) return NeniNaKarte<AnalogoveVystupy>(karta, kNeniAOUT);
     AnalogoveVystupy v;
     // The order of the tab's opening read: the codes, then the ranges.
-    const auto kody = U_MFX5380K::CtiAOUT(karta);
-    const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(karta);
-    UlozAOUT(v, rozsahy, kody);
+    const auto kody = a->CtiKody(karta);
+    const auto rozsahy = a->CtiRozsahy(karta);
+    UlozAOUT(*a, v, rozsahy, kody);
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = "Ok";
     return v;
 }
 
 AnalogoveVystupy NastavAnalogovyVystup(TKarta& karta, int vystup, double volty) {
-    if (!MaAOUT(karta)) return NeniNaKarte<AnalogoveVystupy>(karta, "nemá analogové výstupy");
+    const AnalogoveVystupyTestu* a = AnalogoveVystupyKarty(karta.KodModelu);
+    if (a == nullptr) return NeniNaKarte<AnalogoveVystupy>(karta, kNeniAOUT);
     AnalogoveVystupy v;
     if (vystup < 0 || vystup > 1) {
         v.Stav = VysledekTestu::ChybaHodnot;
         v.Zprava = TextChybyHodnoty("Výstup AOUT", std::to_string(vystup), "0 nebo 1");
         return v;
     }
-    auto kody = U_MFX5380K::CtiAOUT(karta);
-    const auto rozsahy = U_MFX5380K::CtiRozsahyAOUT(karta);
+    auto kody = a->CtiKody(karta);
+    const auto rozsahy = a->CtiRozsahy(karta);
     const uint8_t rozsah = rozsahy[static_cast<size_t>(vystup)];
     if (!NapetiAOUTVRozsahu(rozsah, volty)) {
-        UlozAOUT(v, rozsahy, kody);
+        UlozAOUT(*a, v, rozsahy, kody);
         v.Stav = VysledekTestu::ChybaHodnot;
         v.Zprava = TextChybyHodnoty("Hodnota AOUT" + std::to_string(vystup) + " [V]", TextCisla(volty),
                                     PovolenoNapetiAOUT(rozsah));
         return v;
     }
-    kody[static_cast<size_t>(vystup)] = static_cast<uint16_t>(U_MFX5380K::NapetiNaKodAOUT(rozsah, volty));
-    U_MFX5380K::ZapisAOUT(karta, kody[0], kody[1]);
-    UlozAOUT(v, rozsahy, kody);
+    kody[static_cast<size_t>(vystup)] = static_cast<uint16_t>(a->NapetiNaKod(rozsah, volty));
+    a->ZapisKody(karta, kody[0], kody[1]);
+    UlozAOUT(*a, v, rozsahy, kody);
     v.Stav = VysledekTestu::Hotovo;
     v.Zprava = kTestDataZapsana;
     return v;
@@ -370,19 +350,16 @@ AnalogoveVystupy NastavAnalogovyVystup(TKarta& karta, int vystup, double volty) 
 // ---- counters ----
 
 PopisCitacu PopisCitacuKarty(const TKarta& karta) {
-    switch (Rodina(karta)) {
-        case RodinaKaret::MFX5380K: return {.Pocet = 2, .Nastaveni = true, .Max = 0xFFFFFFFF, .StavovyBajt = true};
-        case RodinaKaret::LXR5120ST:
-            return {.Pocet = LXR5120_POCET_CITACU, .Nastaveni = true, .Max = 0xFFFFFF, .StavovyBajt = true};
-        case RodinaKaret::LXR5260ST:
-            return {.Pocet = LXR5260_POCET_CITACU, .Nastaveni = false, .Max = 0xFFFFFFFF, .StavovyBajt = false};
-        default: return {};
-    }
+    const ZalozkaCNTRodiny* c = ZalozkaCNT(karta);
+    if (c == nullptr) return {};
+    return {.Pocet = c->Pocet, .Nastaveni = c->Nastaveni, .Max = c->Max, .StavovyBajt = c->StavovyBajt};
 }
 
 namespace {
 
 std::string Cislo(uint32_t n) { return std::to_string(n); }
+
+constexpr const char* kNeniCNT = "nemá čítače";
 
 // The settings of every counter, the defaults where none were given; the first
 // refusal in `v` otherwise.
@@ -440,7 +417,7 @@ CitaceKarty Hotovo(Z&& z) {
 }  // namespace
 
 CitaceKarty OverNastaveniCitacu(const TKarta& karta, const std::vector<NastaveniCitaceTestu>& nastaveni) {
-    if (PopisCitacuKarty(karta).Pocet == 0) return NeniNaKarte<CitaceKarty>(karta, "nemá čítače");
+    if (PopisCitacuKarty(karta).Pocet == 0) return NeniNaKarte<CitaceKarty>(karta, kNeniCNT);
     CitaceKarty v;
     std::vector<NastaveniCitaceTestu> vsechna;
     if (!Nastaveni(karta, nastaveni, vsechna, v)) return v;
@@ -448,101 +425,54 @@ CitaceKarty OverNastaveniCitacu(const TKarta& karta, const std::vector<Nastaveni
 }
 
 CitaceKarty SpustCitaceKarty(TKarta& karta, const std::vector<NastaveniCitaceTestu>& nastaveni) {
-    if (PopisCitacuKarty(karta).Pocet == 0) return NeniNaKarte<CitaceKarty>(karta, "nemá čítače");
+    const ZalozkaCNTRodiny* c = ZalozkaCNT(karta);
+    if (c == nullptr) return NeniNaKarte<CitaceKarty>(karta, kNeniCNT);
     CitaceKarty v;
     std::vector<NastaveniCitaceTestu> n;
     if (!Nastaveni(karta, nastaveni, n, v)) return v;
-    switch (Rodina(karta)) {
-        case RodinaKaret::MFX5380K: {
-            std::array<U_MFX5380K::CitacMF, 2> c{};
-            for (size_t i = 0; i < c.size(); ++i) {
-                c[i].Rezim = n[i].Rezim;
-                c[i].Filtr = n[i].Filtr;
-                c[i].ResetPovolen = n[i].ResetPovolen ? 1 : 0;
-                c[i].PolaritaResetu = n[i].PolaritaResetu;
-                c[i].Rozsah = *n[i].Rozsah;
-                c[i].Prednastaveni = n[i].Prednastaveni;
-            }
-            U_MFX5380K::SpustCitace(karta, c);
-            break;
-        }
-        case RodinaKaret::LXR5120ST: {
-            std::array<U_LXR5120ST::NastaveniCitace, LXR5120_POCET_CITACU> c{};
-            for (size_t i = 0; i < c.size(); ++i) {
-                c[i] = {.Rezim = n[i].Rezim,
-                        .Filtr = n[i].Filtr,
-                        .PolaritaR = n[i].PolaritaResetu,
-                        .NulovaniR = n[i].ResetPovolen,
-                        .Rozsah = *n[i].Rozsah,
-                        .Prednastaveni = n[i].Prednastaveni};
-            }
-            U_LXR5120ST::SpustCitace(karta, c);
-            break;
-        }
-        default: U_LXR5260ST::SpustCitace(karta); break;
+    std::vector<NastaveniCitaceZalozky> z;
+    for (const NastaveniCitaceTestu& x : n) {
+        z.push_back({.Rezim = x.Rezim,
+                     .Filtr = x.Filtr,
+                     .ResetPovolen = x.ResetPovolen,
+                     .PolaritaResetu = x.PolaritaResetu,
+                     .Rozsah = *x.Rozsah,
+                     .Prednastaveni = x.Prednastaveni});
     }
+    c->Spust(karta, z);
     return Hotovo([](CitaceKarty&) {});
 }
 
 CitaceKarty ZastavCitaceKarty(TKarta& karta) {
-    switch (Rodina(karta)) {
-        case RodinaKaret::MFX5380K: U_MFX5380K::ZastavCitace(karta); break;
-        case RodinaKaret::LXR5120ST: U_LXR5120ST::ZastavCitace(karta); break;
-        case RodinaKaret::LXR5260ST: U_LXR5260ST::ZastavCitace(karta); break;
-        default: return NeniNaKarte<CitaceKarty>(karta, "nemá čítače");
-    }
+    const ZalozkaCNTRodiny* c = ZalozkaCNT(karta);
+    if (c == nullptr) return NeniNaKarte<CitaceKarty>(karta, kNeniCNT);
+    c->Zastav(karta);
     return Hotovo([](CitaceKarty&) {});
 }
 
 CitaceKarty NulujCitaceKarty(TKarta& karta) {
-    switch (Rodina(karta)) {
-        case RodinaKaret::MFX5380K: U_MFX5380K::NulujCitace(karta); break;
-        case RodinaKaret::LXR5120ST: U_LXR5120ST::NulujCitace(karta); break;
-        case RodinaKaret::LXR5260ST: U_LXR5260ST::NulujCitace(karta); break;
-        default: return NeniNaKarte<CitaceKarty>(karta, "nemá čítače");
-    }
+    const ZalozkaCNTRodiny* c = ZalozkaCNT(karta);
+    if (c == nullptr) return NeniNaKarte<CitaceKarty>(karta, kNeniCNT);
+    c->Nuluj(karta);
     CitaceKarty v = Hotovo([](CitaceKarty&) {});
     v.Zprava = kCitaceVynulovany;
     return v;
 }
 
 CitaceKarty CtiCitaceKarty(TKarta& karta) {
-    switch (Rodina(karta)) {
-        case RodinaKaret::MFX5380K: {
-            std::array<U_MFX5380K::CitacMF, 2> c{};
-            U_MFX5380K::CtiCitace(karta, c);
-            return Hotovo([&](CitaceKarty& v) {
-                for (const auto& x : c) v.Citace.push_back({x.Hodnota, x.Stav});
-            });
-        }
-        case RodinaKaret::LXR5120ST: {
-            std::array<uint32_t, LXR5120_POCET_CITACU> h{};
-            std::array<uint8_t, LXR5120_POCET_CITACU> s{};
-            U_LXR5120ST::CtiCitace(karta, h, s);
-            return Hotovo([&](CitaceKarty& v) {
-                for (size_t i = 0; i < h.size(); ++i) v.Citace.push_back({h[i], s[i]});
-            });
-        }
-        case RodinaKaret::LXR5260ST: {
-            std::array<uint32_t, LXR5260_POCET_CITACU> h{};
-            std::array<uint8_t, LXR5260_POCET_CITACU> s{};
-            U_LXR5260ST::CtiCitace(karta, h, s);
-            return Hotovo([&](CitaceKarty& v) {
-                for (size_t i = 0; i < h.size(); ++i) v.Citace.push_back({h[i], s[i]});
-            });
-        }
-        default: return NeniNaKarte<CitaceKarty>(karta, "nemá čítače");
-    }
+    const ZalozkaCNTRodiny* c = ZalozkaCNT(karta);
+    if (c == nullptr) return NeniNaKarte<CitaceKarty>(karta, kNeniCNT);
+    const auto hodnoty = c->Cti(karta);
+    return Hotovo([&](CitaceKarty& v) {
+        for (const auto& h : hodnoty) v.Citace.push_back({h.Hodnota, h.Stav});
+    });
 }
 
 // ---- digital I/O ports ----
 
 namespace {
 
-const U_GDV::ModelDIO* ModelDIO(const TKarta& karta) {
-    const PopisRodiny* r = RodinaKarty(karta.KodModelu);
-    return r == nullptr ? nullptr : r->DigitalniIO;
-}
+const U_GDV::ModelDIO* ModelDIO(const TKarta& karta) { return Zalozka(karta, &PopisRodiny::DigitalniIO); }
 
 PortyKarty Porty(const StavPortu& s) {
     PortyKarty v;

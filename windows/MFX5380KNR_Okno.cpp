@@ -146,8 +146,6 @@ void TFormMFX5380KNR::KrokyPoOtevreni() {
     NezapsaneDOUT->Zapsano();
 }
 
-bool TFormMFX5380KNR::SpustTestIRQ(std::string& zprava) { return U_MFX5380K::SpustIRQ(Karta, StavMF, zprava); }
-
 void TFormMFX5380KNR::ComboBoxZesileniChange(int kanal) {
     if (Karta.Otevrena == 0) return;
     const int zesileni = ComboBoxZesileni[static_cast<size_t>(kanal)]->currentIndex();

@@ -43,12 +43,10 @@ protected:
     TFormMFX5380KNR(QWidget* vlastnik, bool sAOUT);
 
     void KrokyPoOtevreni() override;
-    // The interrupt test starts with the input scan of the window's gains.
-    bool SpustTestIRQ(std::string& zprava) override;
     void ObnovZalozky() override;
     void CitaceDoKlidu() override;
     // The gains of the window's lists, as the input scan takes them.
-    ZesileniAIN ZesileniOkna() const;
+    ZesileniAIN ZesileniOkna() const override;
     bool CitaceBezi() const override { return StavMF.CitaceBezi != 0; }
     void SpustCitaceOkna() override;
     void ObnovTestovaciPrvky() override;

@@ -123,7 +123,10 @@ void OknoKarty::PridejZalozkuIRQ() {
     connect(Button12, &QPushButton::clicked, this, &OknoKarty::Button12Click);
 }
 
-bool OknoKarty::SpustTestIRQ(std::string& zprava) { return Rodina.SpustIRQ(Karta, zprava); }
+bool OknoKarty::SpustTestIRQ(std::string& zprava) {
+    if (Rodina.SpustIRQ != nullptr) return Rodina.SpustIRQ(Karta, zprava);
+    return Rodina.SpustIRQSeZesilenim(Karta, ZesileniOkna(), zprava);
+}
 
 void OknoKarty::ZastavTestIRQ() {
     std::string zprava;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -101,9 +102,11 @@ protected:
     // The family's steps once the connection is open (read the outputs' state ...).
     virtual void KrokyPoOtevreni() {}
     // The family's SpustIRQ / ZastavIRQ on the window's card record, as the family's
-    // record gives them. A family whose start takes the window's test state overrides
-    // SpustTestIRQ with its unit's typed start.
+    // record gives them; a family whose start takes the input gains starts with the
+    // window's (ZesileniOkna).
     virtual bool SpustTestIRQ(std::string& zprava);
+    // The gain codes of the window's analog inputs AIN0-7; a family without them has 0s.
+    virtual std::array<int32_t, 8> ZesileniOkna() const { return {}; }
     virtual void ZastavTestIRQ();
     // The counter tab in its idle state (the card's counters have been stopped); a
     // family without counters has nothing to do.

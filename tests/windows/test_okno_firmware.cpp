@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -638,6 +639,24 @@ TEST_F(OknoFirmware, TheSecondAfterTheRebootKeepsTheWindowAnswering) {
     }
     EXPECT_EQ(Panel(*okno), kKartaRestartovana);
     EXPECT_TRUE(casovac->isActive());  // refreshing again
+
+// The interrupt test started again after the reboot programs the input scan with the
+// gains the window's lists show, not the defaults.
+TEST_F(OknoFirmware, RestartStartsTheInterruptTestWithTheWindowsGains) {
+    auto okno = OtevriSledovane<TFormMFX5380KNR>();
+    Najdi<QComboBox>(*okno, "ComboBox4")->setCurrentIndex(5);  // AIN3: 32x
+    Najdi<QComboBox>(*okno, "ComboBox7")->setCurrentIndex(2);  // AIN6: 4x
+    const size_t pred = Zaznam().size();
+    Najdi<QPushButton>(*okno, "Button11")->click();
+    ASSERT_EQ(Panel(*okno), kKartaRestartovana);
+    std::vector<uint8_t> vstupy;
+    const auto z = Zaznam();
+    for (size_t i = pred; i < z.size(); ++i) {
+        if (z[i].zapis && z[i].offset == MFX_SCAN_ENTRY_LSB_REG && z[i].hodnota >= 0x80) {
+            vstupy.push_back(z[i].hodnota);
+        }
+    }
+    EXPECT_EQ(vstupy, (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x85, 0x80, 0x80, 0x82, 0x80}));
     okno->close();
 }
 

@@ -16,6 +16,7 @@
 #include "drivers/Rodiny.h"
 #include "drivers/TestRodiny.h"
 #include "drivers/VzorkovaniKarty.h"
+#include "drivers/ZalozkyRodiny.h"
 #include "operations/OperaceIdentifikace.h"
 #include "windows/OknoKarty.h"
 
@@ -34,6 +35,7 @@ std::vector<std::string> ChybejiciCasti(const ModelKarty& m, const PopisRodiny* 
     // interrupt tab, the recording.
     over(r->IdentifikaceKarty != nullptr, "IdentifikaceKarty");
     over(r->InfoKarty != nullptr, "InfoKarty");
+    over(r->SpustIRQ != nullptr || r->SpustIRQSeZesilenim != nullptr, "SpustIRQ");
     over(r->ZastavIRQ != nullptr, "ZastavIRQ");
     over(r->ZmerIRQ != nullptr, "ZmerIRQ");
     over(r->Zaznam != nullptr && r->Zaznam->Sloupce != nullptr && r->Zaznam->Vzorkovani != nullptr, "Zaznam");
@@ -67,6 +69,30 @@ std::vector<std::string> ChybejiciCasti(const ModelKarty& m, const PopisRodiny* 
         over(d->CtiDOUT != nullptr && d->ZapisDOUT != nullptr && d->PocetDIN > 0 && d->CtiDIN != nullptr,
              "DigitalniVystupy operations");
     }
+    // The test tabs (operations/OperaceTestu) drive what the card test drives, with the
+    // same counts: the analog input scan, the counters, the digital outputs and inputs.
+    if (const AnalogoveVstupyTestu* a = r->AnalogoveVstupy) {
+        const ZalozkaAINRodiny* z = r->ZalozkaAIN;
+        over(z != nullptr && z->PocetZesileni == a->PocetZesileni && z->Naprogramuj != nullptr &&
+                 z->Akvizice != nullptr && z->NazevRozsahu != nullptr,
+             "ZalozkaAIN (AnalogoveVstupy)");
+    }
+    if (const CitaceTestu* c = r->Citace) {
+        const ZalozkaCNTRodiny* z = r->ZalozkaCNT;
+        over(z != nullptr && z->Pocet == static_cast<size_t>(c->Pocet) && z->Max > 0 && z->Spust != nullptr &&
+                 z->Zastav != nullptr && z->Nuluj != nullptr && z->Cti != nullptr,
+             "ZalozkaCNT (Citace)");
+    }
+    if (const DigitalniVystupyTestu* d = r->DigitalniVystupy) {
+        const ZalozkaDOUTRodiny* z = r->ZalozkaDOUT;
+        over(z != nullptr && z->Pocet > 0 && z->Cti != nullptr && z->Zapis != nullptr, "ZalozkaDOUT (DigitalniVystupy)");
+        const ZalozkaDINRodiny* i = r->ZalozkaDIN;
+        over(i != nullptr && i->Pocet == static_cast<size_t>(d->PocetDIN) && i->Cti != nullptr,
+             "ZalozkaDIN (DigitalniVystupy)");
+    }
+    // A tab's record without the card test's: the card test would skip what the tab offers.
+    if (r->ZalozkaAIN != nullptr) over(r->AnalogoveVstupy != nullptr, "AnalogoveVstupy (ZalozkaAIN)");
+    if (r->ZalozkaCNT != nullptr) over(r->Citace != nullptr, "Citace (ZalozkaCNT)");
     // Zone5 is read and written with the digital I/O model's direction rule.
     if (r->Zone5) over(r->DigitalniIO != nullptr, "DigitalniIO (Zone5)");
     if (r->DigitalniIO != nullptr) over(r->Zone5, "Zone5 (DigitalniIO)");
@@ -121,8 +147,10 @@ TEST(UplnostRodin, EveryWindowKindOfTheTableHasItsClassForTheModelsFamily) {
 TEST(UplnostRodin, APieceTakenOutOfARecordIsNamed) {
     const ModelKarty* kp = NajdiModel(578);  // MFX-5380KP: analog outputs, a configuration block
     const ModelKarty* gdv = NajdiModel(772);
+    const ModelKarty* lxr = NajdiModel(532);  // LXR-5260S: counters, DOUT and DIN, no analog inputs
     ASSERT_NE(kp, nullptr);
     ASSERT_NE(gdv, nullptr);
+    ASSERT_NE(lxr, nullptr);
     struct Pripad {
         const ModelKarty* model;
         void (*vezmi)(PopisRodiny& r);
@@ -137,6 +165,35 @@ TEST(UplnostRodin, APieceTakenOutOfARecordIsNamed) {
         {kp, [](PopisRodiny& r) { r.ZnakuZalohy = 0; }, "ZnakuZalohy (ObrazFpga)"},
         {gdv, [](PopisRodiny& r) { r.DigitalniIO = nullptr; }, "DigitalniIO (Zone5)"},
         {gdv, [](PopisRodiny& r) { r.InfoKarty = nullptr; }, "InfoKarty"},
+        {kp, [](PopisRodiny& r) { r.SpustIRQSeZesilenim = nullptr; }, "SpustIRQ"},
+        {gdv, [](PopisRodiny& r) { r.SpustIRQ = nullptr; }, "SpustIRQ"},
+        {kp, [](PopisRodiny& r) { r.ZalozkaAIN = nullptr; }, "ZalozkaAIN (AnalogoveVstupy)"},
+        {kp,
+         [](PopisRodiny& r) {
+             static ZalozkaAINRodiny a = *r.ZalozkaAIN;
+             a.PocetZesileni = 5;
+             r.ZalozkaAIN = &a;
+         },
+         "ZalozkaAIN (AnalogoveVstupy)"},
+        {kp, [](PopisRodiny& r) { r.ZalozkaCNT = nullptr; }, "ZalozkaCNT (Citace)"},
+        {lxr,
+         [](PopisRodiny& r) {
+             static ZalozkaCNTRodiny c = *r.ZalozkaCNT;
+             c.Pocet = 3;  // the tab sized for fewer counters than the family has
+             r.ZalozkaCNT = &c;
+         },
+         "ZalozkaCNT (Citace)"},
+        {lxr,
+         [](PopisRodiny& r) {
+             static ZalozkaCNTRodiny c = *r.ZalozkaCNT;
+             c.Cti = nullptr;
+             r.ZalozkaCNT = &c;
+         },
+         "ZalozkaCNT (Citace)"},
+        {lxr, [](PopisRodiny& r) { r.ZalozkaDOUT = nullptr; }, "ZalozkaDOUT (DigitalniVystupy)"},
+        {lxr, [](PopisRodiny& r) { r.ZalozkaDIN = nullptr; }, "ZalozkaDIN (DigitalniVystupy)"},
+        {lxr, [](PopisRodiny& r) { r.Citace = nullptr; }, "Citace (ZalozkaCNT)"},
+        {gdv, [](PopisRodiny& r) { r.ZalozkaCNT = RodinaKarty(532)->ZalozkaCNT; }, "Citace (ZalozkaCNT)"},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.chybi);
