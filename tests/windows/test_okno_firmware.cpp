@@ -639,6 +639,8 @@ TEST_F(OknoFirmware, TheSecondAfterTheRebootKeepsTheWindowAnswering) {
     }
     EXPECT_EQ(Panel(*okno), kKartaRestartovana);
     EXPECT_TRUE(casovac->isActive());  // refreshing again
+    okno->close();
+}
 
 // The interrupt test started again after the reboot programs the input scan with the
 // gains the window's lists show, not the defaults.
