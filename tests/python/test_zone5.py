@@ -69,7 +69,7 @@ def test_zone5_only_on_the_digital_io_cards():
             assert e.value.outcome == "unsupported"
 
 
-def test_an_eeprom_that_fails_a_write_keeps_the_old_zone5(own_process):
+def test_an_eeprom_that_fails_a_write_raises_its_text_and_leaves_no_half_written_zone5(own_process):
     config = cards_config(card(770, serialNumber="SIM-Z5", eeprom={"failWrite": [12], "failCode": 5}))
     r = own_process("""
 with trivalo.open(0) as c:
@@ -83,5 +83,5 @@ with trivalo.open(0) as c:
 """, config)
     assert r.returncode == 0, r.stderr
     outcome, message, after = r.stdout.splitlines()
-    assert outcome == "write_failed" and message
-    assert after == "0 [0, 0, 0, 0, 0, 0]"
+    assert (outcome, message) == ("write_failed", "Chyba zápisu EEPROM")
+    assert after == "0 [0, 0, 0, 0, 0, 0]"  # as before, which are the defaults here too
