@@ -1,5 +1,5 @@
 // trivalo.open and the card a script holds open: its identity, and the card operations
-// of operations/ and kontroly/ bound one to one. Each call releases the GIL while the
+// of operations/ bound one to one. Each call releases the GIL while the
 // card works and takes the card's own lock; a function the card's family does not have
 // raises trivalo.Error ("unsupported") before the card is touched.
 #include <pybind11/stl.h>
@@ -17,10 +17,12 @@
 #include "drivers/Rodiny.h"
 #include "drivers/U_MFX5380K.h"
 #include "kontroly/Protokol.h"
-#include "kontroly/TestKarty.h"
 #include "memory/FirmwareFPGA.h"
 #include "operations/OperaceFirmware.h"
+#include "operations/OperaceIdentifikace.h"
 #include "operations/OperaceKonfigurace.h"
+#include "operations/OperaceTestuKarty.h"
+#include "operations/OperaceZone5.h"
 #include "platform/Soubory.h"
 #include "python/Vazba.h"
 
@@ -80,7 +82,7 @@ namespace {
 using KartaPtr = std::shared_ptr<KartaPython>;
 
 // What a call needs the card's family (or, for the analog outputs, its model) to have.
-enum class Schopnost { ObrazFpga, KonfiguracniBlok, AnalogoveVystupy };
+enum class Schopnost { ObrazFpga, KonfiguracniBlok, AnalogoveVystupy, Zone5 };
 
 struct PopisSchopnosti {
     Schopnost S;
@@ -91,6 +93,7 @@ constexpr PopisSchopnosti kSchopnosti[] = {
     {Schopnost::ObrazFpga, "firmware", "no FPGA image in its microcontroller"},
     {Schopnost::KonfiguracniBlok, "config", "no configuration memory in its microcontroller"},
     {Schopnost::AnalogoveVystupy, "aout", "no analog outputs"},
+    {Schopnost::Zone5, "zone5", "no Zone5 (the digital I/O cards' power-up configuration)"},
 };
 
 bool Ma(const TKarta& k, Schopnost s) {
@@ -100,6 +103,7 @@ bool Ma(const TKarta& k, Schopnost s) {
         case Schopnost::ObrazFpga: return r->ObrazFpga;
         case Schopnost::KonfiguracniBlok: return r->KonfiguracniBlok;
         case Schopnost::AnalogoveVystupy: return NajdiModel(k.KodModelu)->AnalogoveVystupy;
+        case Schopnost::Zone5: return r->Zone5;
     }
     return false;
 }
@@ -121,7 +125,7 @@ void Potrebuje(KartaPython& k, Schopnost s, const char* funkce) {
 std::vector<std::string> Schopnosti(const TKarta& k) {
     std::vector<std::string> v;
     for (const auto& p : kSchopnosti) {
-        if (Ma(k, p.S)) v.push_back(p.Jmeno);
+        if (p.S != Schopnost::Zone5 && Ma(k, p.S)) v.push_back(p.Jmeno);
     }
     const PopisRodiny* r = RodinaKarty(k.KodModelu);
     if (r == nullptr) return v;
@@ -380,21 +384,136 @@ py::object SamotestPy(KartaPython& k, py::object plug, std::optional<std::string
                   "report_failed");
         }
     }
-    ProtokolKarty p;
+    ZadaniTestu zadani;
+    zadani.Zapojeni = propojka ? &*propojka : nullptr;
+    zadani.Radek = k.Radek();
+    TestKarty v;
     {
         py::gil_scoped_release bezGil;
         std::lock_guard zamek(k.Zamek());
-        p = TestujKartu(k.Karta(), propojka ? &*propojka : nullptr, kVerzeProgramu, [](const std::string&) {});
+        v = OtestujKartu(k.Karta(), zadani);
     }
-    p.Radek = k.Radek();
-    nlohmann::ordered_json j = ProtokolJson(p);
+    nlohmann::ordered_json j = ProtokolJson(v.Protokol);
     if (slozka) {
-        std::vector<std::string> soubory;
-        std::string chyba;
-        if (!UlozProtokol(p, *slozka, soubory, chyba)) Vyhod("Chyba zápisu protokolu: " + chyba, "report_failed");
-        j["reportFiles"] = soubory;
+        const UlozeniProtokolu u = UlozProtokolDoSlozky(v.Protokol, *slozka);
+        if (!u.Ulozen) Vyhod("Chyba zápisu protokolu: " + u.Chyba, "report_failed");
+        j["reportFiles"] = u.Soubory;
     }
     return ZJson(j);
+}
+
+
+// ---- identification and Info ----
+
+// An identity text as the card gave it, one character per byte (the code of each byte
+// is its character's), without the padding the Info tab shows.
+py::str TextKarty(const std::string& t) {
+    const size_t z = t.find_first_not_of(std::string(" \t\r\n\0", 5));
+    const size_t k = t.find_last_not_of(std::string(" \t\r\n\0", 5));
+    const std::string o = z == std::string::npos ? std::string() : t.substr(z, k - z + 1);
+    return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(o.data(), static_cast<Py_ssize_t>(o.size()), nullptr));
+}
+
+py::dict CtiInfoPy(KartaPython& k) {
+    k.OverOtevrena();
+    const PopisRodiny* r = RodinaKarty(k.Karta().KodModelu);
+    if (r == nullptr) Vyhod("Nepodporovaná karta", "unsupported");
+    ZjisteniKarty z;
+    std::vector<RadekInfo> radky;
+    {
+        py::gil_scoped_release bezGil;
+        std::lock_guard zamek(k.Zamek());
+        z = ZjistiKartu(k.Karta());
+        radky = RadkyInfo(k.Karta(), *r);
+    }
+    py::dict d;
+    py::dict rows;
+    for (const RadekInfo& radek : radky) rows[py::str(radek.Popisek)] = TextKarty(radek.Hodnota);
+    d["rows"] = rows;
+    d["status"] = z.Zprava;
+    d["messages"] = z.Zpravy;
+    switch (z.Stav) {
+        case VysledekZjisteni::Zjistena: break;
+        case VysledekZjisteni::Nepodporovana: Vyhod(z.Zprava, "unsupported");
+        case VysledekZjisteni::Neotevrena: Vyhod(z.Zprava, "closed");
+        case VysledekZjisteni::IdentifikaceSelhala: Vyhod(z.Zprava, "not_identified");
+        case VysledekZjisteni::InfoSelhalo: Vyhod(z.Zprava, "read_failed");
+    }
+    return d;
+}
+
+// ---- Zone5 ----
+
+py::dict Zone5NaSlovnik(const Zone5Karty& v) {
+    py::dict d;
+    d["direction"] = v.Hodnoty.Smer;
+    d["pullup"] = v.Hodnoty.PullUp == GDV_PULLUP_ON;
+    d["outputs"] = std::vector<int>(v.Hodnoty.Vystupy.begin(), v.Hodnoty.Vystupy.end());
+    d["message"] = v.Zprava;
+    return d;
+}
+
+py::dict CtiZone5Py(KartaPython& k) {
+    Potrebuje(k, Schopnost::Zone5, "read_zone5");
+    PrubehPython prubeh(py::none(), "");
+    Zone5Karty v;
+    {
+        py::gil_scoped_release bezGil;
+        std::lock_guard zamek(k.Zamek());
+        v = CtiZone5Karty(k.Karta(), prubeh.Hlaseni().Texty);
+    }
+    if (v.Stav != VysledekZone5::Nactena) Vyhod(v.Zprava, v.Stav == VysledekZone5::NeniDIO ? "unsupported" : "read_failed");
+    return Zone5NaSlovnik(v);
+}
+
+uint8_t BajtZone5(const py::handle& h, const std::string& pole, int nejvic) {
+    const std::string povoleno = "celé číslo 0 až " + std::to_string(nejvic);
+    if (!py::isinstance<py::int_>(h) || py::isinstance<py::bool_>(h) || h.cast<long long>() < 0 ||
+        h.cast<long long>() > nejvic) {
+        Vyhod(TextChybyHodnoty(pole, py::str(h).cast<std::string>(), povoleno), "bad_value");
+    }
+    return static_cast<uint8_t>(h.cast<long long>());
+}
+
+py::dict ZapisZone5Py(KartaPython& k, py::object direction, std::optional<bool> pullup, py::object outputs) {
+    Potrebuje(k, Schopnost::Zone5, "write_zone5");
+    // Every value is checked before the card is touched.
+    ZmenaZone5 zmena;
+    if (!direction.is_none()) zmena.Smer = BajtZone5(direction, "direction", 0x3F);
+    if (pullup) zmena.PullUp = *pullup ? GDV_PULLUP_ON : uint8_t{0x00};
+    if (!outputs.is_none()) {
+        const auto dej = [&](long long port, const py::handle& h) {
+            if (port < 0 || port >= GDV_POCET_PORTU) {
+                Vyhod(TextChybyHodnoty("outputs: port", std::to_string(port), "celé číslo 0 až 5"), "bad_value");
+            }
+            if (h.is_none()) return;
+            zmena.Vystupy[static_cast<size_t>(port)] = BajtZone5(h, "outputs[" + std::to_string(port) + "]", 0xFF);
+        };
+        if (py::isinstance<py::dict>(outputs)) {
+            for (const auto& [p, h] : outputs.cast<py::dict>()) dej(p.cast<long long>(), h);
+        } else {
+            const auto seznam = outputs.cast<py::sequence>();
+            if (seznam.size() > GDV_POCET_PORTU) {
+                Vyhod(TextChybyHodnoty("outputs", py::str(outputs).cast<std::string>(), "six ports"), "bad_value");
+            }
+            for (size_t p = 0; p < seznam.size(); ++p) dej(static_cast<long long>(p), seznam[p]);
+        }
+    }
+    PrubehPython prubeh(py::none(), "");
+    Zone5Karty v;
+    {
+        py::gil_scoped_release bezGil;
+        std::lock_guard zamek(k.Zamek());
+        v = ZapisZone5Karty(k.Karta(), zmena, prubeh.Hlaseni().Texty);
+    }
+    switch (v.Stav) {
+        case VysledekZone5::Zapsana:
+        case VysledekZone5::Nactena: break;
+        case VysledekZone5::NeniDIO: Vyhod(v.Zprava, "unsupported");
+        case VysledekZone5::ChybaCteni: Vyhod(v.Zprava, "read_failed");
+        case VysledekZone5::ChybaZapisu: Vyhod(v.Zprava, "write_failed");
+    }
+    return Zone5NaSlovnik(v);
 }
 
 }  // namespace
@@ -442,7 +561,24 @@ void RegistrujKartu(py::module_& m) {
                                "What the card's family (and model) has: \"firmware\", \"config\", \"aout\", "
                                "\"ain\", \"din\", \"dout\", \"counters\", \"ports\", \"irq\", \"record\", \"zone5\".")
         .def_property_readonly("info", [](KartaPython& k) { return PopisZKarty(k.Radek(), k.Karta()); },
-                               "The card's identity as it was read at open (CardInfo).")
+                               "The card's identity (CardInfo) as the identification last read it: the start-up "
+                               "walk's at open, read_info()'s or the card test's since.")
+        .def("read_info", &CtiInfoPy,
+             "Identifies the card again and reads its Info tab: {'rows': {caption: value} (the tab's rows in "
+             "its order, the captions in Czech as the tab has them, e.g. 'Výrobní číslo'), 'status': 'Ok', "
+             "'messages': [...]}; card.info shows the new identity after it. trivalo.Error "
+             "(\"not_identified\", \"read_failed\") with the card's text when a step fails.")
+        .def("read_zone5", &CtiZone5Py,
+             "Zone5, the power-up configuration in the bridge EEPROM (digital I/O cards): {'direction': "
+             "0x00-0x3F (bit p = port p an output, the model's rule applied), 'pullup': bool, 'outputs': [6 "
+             "power-up values], 'message': ...}. trivalo.Error (\"read_failed\") with the card's text.")
+        .def("write_zone5", &ZapisZone5Py, py::arg("direction") = py::none(), py::arg("pullup") = py::none(),
+             py::arg("outputs") = py::none(),
+             "Writes the given values into Zone5 (what is not given keeps what Zone5 holds, which is read "
+             "first): direction 0x00-0x3F, pullup, outputs as a dict {port: byte} or a list of six with None "
+             "for a port left as it is. Takes effect at the card's next power-up. Returns what read_zone5 "
+             "returns. A bad value raises trivalo.Error (\"bad_value\") and changes nothing; \"read_failed\" "
+             "when Zone5 cannot be read and not every value is given, \"write_failed\".")
         .def("firmware_backup", &ZalohaFirmwarePy, py::arg("path"), py::arg("progress") = py::none(),
              "Reads the FPGA image (1536 blocks) into the new file `path` (never over an existing entry) and "
              "returns the path. progress(phase, done, total) is called before every block with phase "

@@ -270,5 +270,7 @@ void RegistrujTesty(py::module_& m) {
             },
             py::arg("ms") = 2000,
             "The time-mark interrupts (every 250 ms) measured for `ms` ms (100-60000): {'ms', 'count' (the "
-            "driver's count meanwhile), 'waits', 'interrupts', 'mark_min', 'mark_max'}.");
+            "driver's count meanwhile), 'waits', 'interrupts', 'mark_min', 'mark_max'}. The measurement is "
+            "one piece (its counts and time marks span the whole time, the first mark not counted), so Ctrl+C "
+            "takes effect when it ends, after at most `ms`.");
 }

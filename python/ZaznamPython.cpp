@@ -1,6 +1,7 @@
 // card.record(): the `log` command's recording as a Python iterator. The recording
 // itself (app/Zaznamnik: samples due on the monotonic clock, missed intervals counted)
-// runs on a thread of its own with the family's sampling of the card and hands each row
+// runs on a thread of its own with the recording-sample operation (operations/
+// OperaceZaznamu: the family's sampling set up and ended) and hands each row
 // over to the iterator; while the script has not taken a row, the next one waits, and
 // the intervals that pass meanwhile count as missed, as when the card is busy. Each
 // sample takes the card's lock, so calls of the script between rows take turns with it.
@@ -16,33 +17,34 @@
 #include "app/Zaznamnik.h"
 #include "drivers/Rodiny.h"
 #include "drivers/VzorkovaniKarty.h"
+#include "operations/OperaceZaznamu.h"
 #include "python/Vazba.h"
 
 namespace {
 
 using KartaPtr = std::shared_ptr<KartaPython>;
 
-// The family's sampling, each sample under the card's lock.
+// The recording session's sampling, each sample under the card's lock. The session
+// started it and ends it; the pacing loop only takes samples.
 class ZamceneVzorkovani : public VzorkovaniKarty {
 public:
-    ZamceneVzorkovani(std::unique_ptr<VzorkovaniKarty> v, std::recursive_mutex& zamek)
-        : v_(std::move(v)), zamek_(zamek) {}
-    const std::vector<SloupecZaznamu>& Sloupce() const override { return v_->Sloupce(); }
-    void Zacni() override {
-        std::lock_guard z(zamek_);
-        v_->Zacni();
-    }
+    ZamceneVzorkovani(SezeniZaznamu& sezeni, std::recursive_mutex& zamek) : s_(sezeni), zamek_(zamek) {}
+    const std::vector<SloupecZaznamu>& Sloupce() const override { return s_.Sloupce(); }
+    void Zacni() override {}
     bool Vzorek(std::vector<double>& hodnoty, std::string& duvod) override {
         std::lock_guard z(zamek_);
-        return v_->Vzorek(hodnoty, duvod);
+        VzorekZaznamu v = s_.Vzorek();
+        hodnoty = std::move(v.Hodnoty);
+        duvod = std::move(v.Zprava);
+        return v.Stav == VysledekVzorku::Precten;
     }
     void Skonci() override {
         std::lock_guard z(zamek_);
-        v_->Skonci();
+        s_.Skonci();
     }
 
 private:
-    std::unique_ptr<VzorkovaniKarty> v_;
+    SezeniZaznamu& s_;
     std::recursive_mutex& zamek_;
 };
 
@@ -71,8 +73,18 @@ public:
         std::string duvod;
         {
             py::gil_scoped_release bezGil;
-            vzorkovani_ = std::make_unique<ZamceneVzorkovani>(r->Zaznam->Vzorkovani(karta_->Karta()), karta_->Zamek());
-            vzorkovani_->Zacni();
+            {
+                std::lock_guard z(karta_->Zamek());
+                sezeni_ = SezeniZaznamu::Zacni(karta_->Karta(), duvod);
+            }
+        }
+        if (sezeni_ == nullptr) {
+            karta_->UvolniZaznam(this);
+            Vyhod(duvod, "unsupported");
+        }
+        {
+            py::gil_scoped_release bezGil;
+            vzorkovani_ = std::make_unique<ZamceneVzorkovani>(*sezeni_, karta_->Zamek());
             const auto nejkratsi = NejkratsiIntervalUs(*vzorkovani_, duvod);
             if (nejkratsi) {
                 const auto chtenyUs = static_cast<uint64_t>(std::llround(interval * 1e6));
@@ -182,6 +194,7 @@ private:
 
     KartaPtr karta_;
     NastaveniZaznamu nastaveni_;
+    std::unique_ptr<SezeniZaznamu> sezeni_;
     std::unique_ptr<VzorkovaniKarty> vzorkovani_;
     std::vector<std::string> sloupce_;
     std::thread vlakno_;

@@ -102,6 +102,14 @@ class Card:
     def read_config(self) -> dict[str, Any]: ...
     def write_config(self, dout: Optional[int] = None, aout0: Optional[Sequence[float]] = None,
                      aout1: Optional[Sequence[float]] = None) -> dict[str, Any]: ...
+    # identification and Info (every family)
+    def read_info(self) -> dict[str, Any]:
+        """{'rows': {caption: value}, 'status': 'Ok', 'messages': [...]}"""
+    # Zone5, the power-up configuration in the bridge EEPROM (digital I/O cards)
+    def read_zone5(self) -> dict[str, Any]:
+        """{'direction': int, 'pullup': bool, 'outputs': [6 ints], 'message': str}"""
+    def write_zone5(self, direction: Optional[int] = None, pullup: Optional[bool] = None,
+                    outputs: Union[None, Mapping[int, int], Sequence[Optional[int]]] = None) -> dict[str, Any]: ...
     # the card test
     def selftest(self, plug: Union[None, str, PathLike[str], Mapping[str, Any]] = None,
                  report_dir: Optional[str] = None) -> dict[str, Any]: ...

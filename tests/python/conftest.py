@@ -48,6 +48,9 @@ _runtime.mkdir(mode=0o700)
 # Before the module loads the library in this process.
 os.environ["XDG_RUNTIME_DIR"] = str(_runtime)
 os.environ["ZORVA_SIM_CONFIG"] = str(_session_dir / "sim.json")
+# The card history of the session's operations in its own file, not the user's.
+HISTORY = _session_dir / "historie.sqlite"
+os.environ["TRIVALO_HISTORY"] = str(HISTORY)
 
 import trivalo  # noqa: E402
 

@@ -1,6 +1,7 @@
 """The example production test (examples/smycka.py) on the simulator's loop-back
 configurations: it passes with every wire and fails, naming the wire, when one is
-missing (AIN1 not cabled to AOUT1 on the MFX-5380KP, DIN3 of the LXR-5120S reading 0)."""
+missing (AIN1 not cabled to AOUT1 on the MFX-5380KP, the DOUT3 → DIN3 wire of the LXR-5120S
+left out of its loop-back's wires)."""
 import json
 import os
 import pathlib
