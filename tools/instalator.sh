@@ -118,7 +118,6 @@ zkontroluj() {
     # A file of the user's in the installed folder stays, and so does its folder.
     echo "zpráva" >"$inst/x64/moje-zprava.txt"
     "$WINE64" "$inst/odinstalovat.exe" /S _?="C:\\Program Files\\Trivalo"
-    "$WINESERVER" -w
     [ -f "$inst/x64/moje-zprava.txt" ] || chyba "the uninstaller removed the user's file"
     local zbytek
     zbytek=$(cd "$inst" && find . -mindepth 1 ! -path ./x64 ! -path ./x64/moje-zprava.txt)
