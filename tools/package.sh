@@ -67,8 +67,8 @@ if [ -n "${STAGE[i686]:-}" ]; then
              simulator/trivalo-sim-image.exe trivalo-stdcall.exe doc/navod.html licence/LGPL-3.txt; do
         [ -f "$i/$f" ] || { echo "i686 package: no $f" >&2; exit 1; }
     done
-    file "$i/trivalo.exe" | grep -q "PE32 executable (GUI) Intel 80386" || { file "$i/trivalo.exe"; exit 1; }
-    file "$i/trivalo-cli.exe" | grep -q "PE32 executable (console) Intel 80386" || { file "$i/trivalo-cli.exe"; exit 1; }
+    [[ $(file "$i/trivalo.exe") == *"PE32 executable (GUI) Intel 80386"* ]] || { file "$i/trivalo.exe"; exit 1; }
+    [[ $(file "$i/trivalo-cli.exe") == *"PE32 executable (console) Intel 80386"* ]] || { file "$i/trivalo-cli.exe"; exit 1; }
     g++ -std=c++20 -O1 -I"$TRIVALO_ROOT" "$TRIVALO_ROOT/tools/exporty/main.cpp" "$TRIVALO_ROOT/tools/exporty/ExportyPE.cpp" \
         -o "$VYSTUP/trivalo-stdcall"
     "$VYSTUP/trivalo-stdcall" "$i/simulator/zorva_ox952.dll" >/dev/null

@@ -53,7 +53,7 @@ t=$(cas)
 # With the window when the Qt for i686 MinGW-w64 is in the cache (tools/qt-mingw.sh --width i686).
 if QT_MINGW32=$("$TRIVALO_ROOT/tools/qt-mingw.sh" --width i686 --check 2>/dev/null); then
     sestav "$BUILD_WIN32" mingw-i686.cmake -DCMAKE_PREFIX_PATH="$QT_MINGW32"
-    i686-w64-mingw32-objdump -p "$BUILD_WIN32/trivalo.exe" | grep -q "Subsystem.*(Windows GUI)" ||
+    [[ $(i686-w64-mingw32-objdump -p "$BUILD_WIN32/trivalo.exe") == *"(Windows GUI)"* ]] ||
         { echo "the i686 build did not find Qt in $QT_MINGW32: no window" >&2; exit 1; }
     echo "i686 with the window (Qt from $QT_MINGW32)"
 else
@@ -168,8 +168,9 @@ if [ -n "$QT_MINGW" ]; then
     echo "window tests under Wine: $(( $(cas) - t )) s"
     # trivalo.exe is the GUI program, trivalo-cli.exe its console twin for the commands:
     # the recording's tests (Ctrl+C, exit status, output) run with the console one.
-    x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo.exe" | grep -q "Subsystem.*(Windows GUI)"
-    x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo-cli.exe" | grep -q "Subsystem.*(Windows CUI)"
+    # (objdump's whole output first: grep -q would end the pipe early, a failure under pipefail)
+    [[ $(x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo.exe") == *"(Windows GUI)"* ]]
+    [[ $(x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo-cli.exe") == *"(Windows CUI)"* ]]
     t=$(cas)
     ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 "${OPAKUJ[@]}" -R '^ProgramZaznam\.'
     echo "trivalo-cli.exe's recording tests under Wine: $(( $(cas) - t )) s"
