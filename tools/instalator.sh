@@ -117,7 +117,13 @@ zkontroluj() {
 
     # A file of the user's in the installed folder stays, and so does its folder.
     echo "zpráva" >"$inst/x64/moje-zprava.txt"
-    "$WINE64" "$inst/odinstalovat.exe" /S _?="C:\\Program Files\\Trivalo"
+    # The uninstaller run in place (`_?=`, which must stand unquoted at the command line's
+    # end: through a .cmd, since Wine quotes an argument with a space) and waited for; so
+    # run, it cannot delete its own file, which goes here. Run from the Start menu, it
+    # copies itself away first and deletes it too.
+    printf '"C:\\Program Files\\Trivalo\\odinstalovat.exe" /S _?=C:\\Program Files\\Trivalo\r\n' >"$c/odinstaluj.cmd"
+    "$WINE64" cmd /c 'C:\odinstaluj.cmd' >/dev/null
+    rm "$c/odinstaluj.cmd" "$inst/odinstalovat.exe"
     [ -f "$inst/x64/moje-zprava.txt" ] || chyba "the uninstaller removed the user's file"
     local zbytek
     zbytek=$(cd "$inst" && find . -mindepth 1 ! -path ./x64 ! -path ./x64/moje-zprava.txt)
