@@ -29,8 +29,11 @@ for SIRKA in x86_64 i686; do
         continue
     fi
     BUILD_DIR="$VYSTUP/build-$SIRKA"
+    # Warnings are not errors here: Release's -O3 makes MinGW-w64's GCC 12 warn falsely
+    # (-Wrestrict inside std::string); tools/test-windows.sh builds the same sources with
+    # warnings as errors.
     TRIVALO_CMAKE_ARGS="-DCMAKE_TOOLCHAIN_FILE=$TRIVALO_ROOT/cmake/mingw-$SIRKA.cmake -DCMAKE_BUILD_TYPE=Release
-                        -DTRIVALO_TESTS=OFF -DTRIVALO_WERROR=ON -DCMAKE_PREFIX_PATH=$QT_MINGW"
+                        -DTRIVALO_TESTS=OFF -DTRIVALO_WERROR=OFF -DCMAKE_PREFIX_PATH=$QT_MINGW"
     trivalo_build
     rm -rf "$VYSTUP/stage-$SIRKA"
     cmake --install "$BUILD_DIR" --prefix "$VYSTUP/stage-$SIRKA/trivalo-$VERZE-windows-$SIRKA" >/dev/null
@@ -63,7 +66,7 @@ unzip -q "$VYSTUP/trivalo-$VERZE-windows-x86_64.zip" -d "$zkouska"
 # library's exports __stdcall (trivalo-stdcall of the native build).
 if [ -n "${STAGE[i686]:-}" ]; then
     i=${STAGE[i686]}
-    for f in trivalo.exe trivalo-cli.exe Qt6Widgets.dll platforms/qwindows.dll simulator/zorva_ox952.dll \
+    for f in trivalo.exe trivalo-cli.exe qt6widgets.dll platforms/qwindows.dll simulator/zorva_ox952.dll \
              simulator/trivalo-sim-image.exe trivalo-stdcall.exe doc/navod.html licence/LGPL-3.txt; do
         [ -f "$i/$f" ] || { echo "i686 package: no $f" >&2; exit 1; }
     done
