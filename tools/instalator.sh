@@ -66,7 +66,7 @@ zkontroluj() {
     local instalator snimek
     instalator=$(realpath "$1")
     snimek=${2:-}
-    trivalo_install_packages wine64 xvfb
+    trivalo_install_packages wine64 xvfb xdotool
 
     z=$(mktemp -d)
     export WINEPREFIX="$z/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
