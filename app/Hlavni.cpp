@@ -66,6 +66,20 @@ QPixmap ObrazekKarty(int sirka, int vyska, const QColor& pozadi) {
     return obr;
 }
 
+std::string TForm1::TextSeznamuKaret() const {
+    std::string text;
+    for (int s = 0; s < kPocetSlotu; ++s) {
+        if (Prehled.KonfigKarty[static_cast<size_t>(s)].Model.empty()) continue;
+        text += "karta " + std::to_string(s);
+        for (int c = 0; c < StringGrid1->columnCount(); ++c) {
+            const QTableWidgetItem* bunka = StringGrid1->item(s + 1, c);
+            text += "\t" + (bunka != nullptr ? bunka->text().toStdString() : std::string());
+        }
+        text += "\n";
+    }
+    return text;
+}
+
 QIcon IkonaProgramu() {
     QIcon ikona;
     // The card picture on a clear square, drawn at its own size and scaled for the rest.

@@ -23,6 +23,10 @@ public:
     // Every text the start-up walk put into panel 0, in order.
     std::vector<std::string> ZpravyPruchodu;
 
+    // The list of configurable cards as shown, one line a card with a model:
+    // "karta <slot>\t<cell>\t<cell>..." (the check of an installed window).
+    std::string TextSeznamuKaret() const;
+
 public slots:
     void ZobrazOknoKarty();
     void Button3Click();

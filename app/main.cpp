@@ -24,11 +24,14 @@
 #ifdef TRIVALO_OKNA
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <fstream>
 
 #include "app/Displej.h"
 #include "app/HlaseniQt.h"
 #include "app/Hlavni.h"
 #include "platform/Pumpa.h"
+#include "platform/Soubory.h"
 #include "windows/Mrizka.h"
 
 namespace {
@@ -87,6 +90,14 @@ int Okno(const char* program, const RozborRadky& rozbor) {
     NastavPismoAplikace();
     TForm1 form;
     form.show();
+    // TRIVALO_PREHLED_DO=FILE: once the overview is up, its list of cards is written
+    // there; a window program has no console, and this is how a check of an installed
+    // one sees what it shows.
+    if (const char* soubor = std::getenv("TRIVALO_PREHLED_DO")) {
+        QTimer::singleShot(0, &form, [&form, cesta = std::string(soubor)] {
+            std::ofstream(platform::CestaZUtf8(cesta), std::ios::binary) << form.TextSeznamuKaret();
+        });
+    }
     return app.exec();
 }
 

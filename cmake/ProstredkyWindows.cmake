@@ -13,7 +13,10 @@ function(trivalo_prostredky_windows target popis)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/trivalo.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${TRIVALO_RC_IKONA})
-  # CMake gives the linker the image version from VERSION (0.0 without it).
+  # CMake's own link rule gives the linker the image version from the VERSION property
+  # (0.0 without it), which on an executable would also install a versioned copy; these
+  # options come after it on the command line, with the libraries, and win.
   math(EXPR mensi "${PROJECT_VERSION_MINOR}")
-  set_target_properties(${target} PROPERTIES VERSION "${PROJECT_VERSION_MAJOR}.${mensi}")
+  target_link_libraries(${target} PRIVATE
+    "-Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${mensi}")
 endfunction()

@@ -1,9 +1,13 @@
-# The Windows zip (trivalo-windows-x86_64.zip): the program with the window in the top
-# folder beside the Qt and MinGW run-time DLLs it loads, Qt's Windows platform plugin and
-# style, the Czech translation of Qt's own texts, the README; the simulated driver
-# library in simulator\ with a .cmd that starts the program on it. The DLLs are found by
-# CMake from the program's and the plugins' imports (objdump of the MinGW-w64 binutils),
-# not from a list kept by hand.
+# What a Windows build installs (`cmake --install`, which tools/package.sh makes the zip
+# and the installer of): the window program (trivalo.exe) and its console twin for the
+# commands (trivalo-cli.exe) beside the Qt and MinGW run-time DLLs they load, Qt's Windows
+# platform plugin and style, the Czech translation of Qt's own texts, trivalo-stdcall.exe;
+# the simulated driver library in simulator\ with its firmware image tool and a .cmd that
+# starts the program on it; the user guide and the README in doc\, the licence texts of
+# what is shipped in licence\. The installer's launcher (trivalo-start.exe) is not in here:
+# tools/instalator.sh puts it in beside the two widths.
+# The DLLs are found by CMake from the programs' and the plugins' imports (objdump of
+# the MinGW-w64 binutils), not from a list kept by hand.
 set(CMAKE_INSTALL_BINDIR .)
 set(TRIVALO_MINGW_OBJDUMP ${TRIVALO_MINGW}-objdump)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "windows+pe")
@@ -34,7 +38,7 @@ endforeach()
 set(TRIVALO_DLL_SLOZKY ${TRIVALO_DLL_MALA} ${TRIVALO_QT_BIN} ${TRIVALO_GCC_BIN} /usr/${TRIVALO_MINGW}/lib
     /usr/${TRIVALO_MINGW}/bin)
 
-install(TARGETS trivalo RUNTIME_DEPENDENCY_SET trivalo_dll RUNTIME DESTINATION .)
+install(TARGETS trivalo trivalo-cli trivalo-stdcall RUNTIME_DEPENDENCY_SET trivalo_dll RUNTIME DESTINATION .)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin RUNTIME_DEPENDENCY_SET trivalo_dll
         LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
 if(TARGET Qt6::QWindowsVistaStylePlugin)
@@ -65,14 +69,27 @@ foreach(qm qtbase_cs.qm)
 endforeach()
 
 install(TARGETS zorva_ox952 RUNTIME DESTINATION simulator LIBRARY DESTINATION simulator)
+install(TARGETS trivalo-sim-image RUNTIME DESTINATION simulator)
 install(FILES trivalo-sim.cmd DESTINATION simulator)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/navod.html DESTINATION doc)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION doc)
 install(FILES ${CMAKE_SOURCE_DIR}/sim/README.md DESTINATION doc RENAME README.simulator.md)
 
-set(CPACK_PACKAGE_NAME trivalo)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME trivalo-windows-${CMAKE_SYSTEM_PROCESSOR})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+# The licences of what goes in: Trivalo's own, Qt's (LGPL-3, which builds on the GPL-3)
+# and MinGW-w64's run time (GCC's libraries with their run-time exception, winpthreads),
+# from Debian's copyright files of the packages they come from.
+install(FILES windows/licence.txt DESTINATION licence RENAME CTI-ME.txt)
+install(FILES copyright DESTINATION licence RENAME Trivalo.txt)
+foreach(par "/usr/share/common-licenses/LGPL-3|LGPL-3.txt" "/usr/share/common-licenses/GPL-3|GPL-3.txt"
+            "/usr/share/doc/libqt6core6/copyright|Qt6.txt"
+            "/usr/share/doc/gcc-mingw-w64-base/copyright|MinGW-w64-GCC.txt"
+            "/usr/share/doc/mingw-w64-common/copyright|MinGW-w64.txt")
+  string(REPLACE "|" ";" par "${par}")
+  list(GET par 0 zdroj)
+  list(GET par 1 jmeno)
+  if(EXISTS ${zdroj})
+    install(FILES ${zdroj} DESTINATION licence RENAME ${jmeno})
+  else()
+    message(FATAL_ERROR "${zdroj} not found: the Windows packages must carry that licence")
+  endif()
+endforeach()

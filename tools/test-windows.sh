@@ -50,7 +50,17 @@ echo "x86_64 build: $(( $(cas) - t )) s"
 
 krok "i686: build into $BUILD_WIN32 (warnings as errors, __stdcall driver interface)"
 t=$(cas)
-sestav "$BUILD_WIN32" mingw-i686.cmake
+# With the window when the Qt for i686 MinGW-w64 is in the cache (tools/qt-mingw.sh --width i686).
+if QT_MINGW32=$("$TRIVALO_ROOT/tools/qt-mingw.sh" --width i686 --check 2>/dev/null); then
+    sestav "$BUILD_WIN32" mingw-i686.cmake -DCMAKE_PREFIX_PATH="$QT_MINGW32"
+    [[ $(i686-w64-mingw32-objdump -p "$BUILD_WIN32/trivalo.exe") == *"(Windows GUI)"* ]] ||
+        { echo "the i686 build did not find Qt in $QT_MINGW32: no window" >&2; exit 1; }
+    echo "i686 with the window (Qt from $QT_MINGW32)"
+else
+    QT_MINGW32=
+    sestav "$BUILD_WIN32" mingw-i686.cmake -DCMAKE_PREFIX_PATH=
+    echo "i686 without the window: no Qt for i686 MinGW-w64 in the cache (tools/qt-mingw.sh --width i686 builds it once, about 15 min on 6 cores)"
+fi
 echo "i686 build: $(( $(cas) - t )) s"
 
 krok "i686: every export of the driver library is __stdcall"
@@ -158,10 +168,29 @@ if [ -n "$QT_MINGW" ]; then
     echo "window tests under Wine: $(( $(cas) - t )) s"
     # trivalo.exe is the GUI program, trivalo-cli.exe its console twin for the commands:
     # the recording's tests (Ctrl+C, exit status, output) run with the console one.
-    x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo.exe" | grep -q "Subsystem.*(Windows GUI)"
-    x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo-cli.exe" | grep -q "Subsystem.*(Windows CUI)"
+    # (objdump's whole output first: grep -q would end the pipe early, a failure under pipefail)
+    [[ $(x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo.exe") == *"(Windows GUI)"* ]]
+    [[ $(x86_64-w64-mingw32-objdump -p "$BUILD_GUI/trivalo-cli.exe") == *"(Windows CUI)"* ]]
     t=$(cas)
     ctest --test-dir "$BUILD_GUI" --output-on-failure -j2 "${OPAKUJ[@]}" -R '^ProgramZaznam\.'
     echo "trivalo-cli.exe's recording tests under Wine: $(( $(cas) - t )) s"
+
+    krok "the installer of both widths: silent install, list --json, launcher, window, uninstall"
+    if [ -n "$QT_MINGW32" ]; then
+        t=$(cas)
+        stage=$(mktemp -d)
+        cmake --install "$BUILD_GUI" --prefix "$stage/x86_64" >/dev/null
+        cmake --install "$BUILD_WIN32" --prefix "$stage/i686" >/dev/null
+        TRIVALO_NSIS_KOMPRESE=zlib "$TRIVALO_ROOT/tools/instalator.sh" make "$stage/x86_64" "$stage/i686" "$BUILD_GUI/trivalo-start.exe" \
+            "$BUILD_GUI/trivalo-setup.exe"
+        rm -rf "$stage"
+        # Its own prefix and wineserver: the tests' server is stopped first.
+        "$WINESERVER" -k 2>/dev/null || true
+        (unset WINEPATH QT_PLUGIN_PATH; "$TRIVALO_ROOT/tools/instalator.sh" check "$BUILD_GUI/trivalo-setup.exe" \
+            "$BUILD_GUI/okno-pod-wine.png")
+        echo "installer: $(( $(cas) - t )) s"
+    else
+        echo "skipped: no Qt for i686 MinGW-w64 in the cache, and the installer holds both widths"
+    fi
 fi
 echo "tools/test-windows.sh: $(( $(cas) - zacatek )) s in all"

@@ -27,11 +27,12 @@ protected:
         std::filesystem::create_directories(slozka);
         std::ofstream(slozka / "sim.json") << konfigurace.dump();
     }
-    // Under Wine a program that has just ended may hold its folder a moment longer: the
-    // test's own checks have been made by then, so a folder that cannot go yet is left.
+    // The folder goes as soon as the programs run in it have ended (they run without a
+    // console, so no console host is left holding it).
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(slozka, ec);
+        EXPECT_FALSE(ec) << slozka << ": " << ec.message();
     }
 
     std::map<std::string, std::optional<std::string>> Prostredi() const {

@@ -93,6 +93,16 @@ TEST_F(Prehled, GridsShowTheWalk) {
     EXPECT_EQ(okno.findChild<QLabel*>("Label1")->text(), "Konfigurovatelné karty");
 }
 
+// The list an installed window's check reads: one line a listed card, its row's cells.
+TEST_F(Prehled, CardListAsTextIsTheGridsRows) {
+    TForm1 okno;
+    EXPECT_EQ(okno.TextSeznamuKaret(), "karta 0\t       0\tMFX-5380KN\t0240 / 0241\t1\t2\t" + std::string() +
+                                           Bunka(okno.findChild<QTableWidget*>("StringGrid1"), 5, 1).toStdString() +
+                                           "\nkarta 1\t       1\tLXR-5120S\t0211 / 0212\t3\t4\t" +
+                                           Bunka(okno.findChild<QTableWidget*>("StringGrid1"), 5, 2).toStdString() +
+                                           "\n");
+}
+
 TEST_F(Prehled, EnterOpensTheSelectedCardOtherKeysDoNothing) {
     TForm1 okno;
     okno.show();

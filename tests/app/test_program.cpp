@@ -246,11 +246,12 @@ protected:
         fs::remove_all(slozka);
         fs::create_directories(slozka / "zalohy");
     }
-    // Under Wine a program that has just ended may hold its folder a moment longer: the
-    // test's own checks have been made by then, so a folder that cannot go yet is left.
+    // The folder goes as soon as the programs run in it have ended (they run without a
+    // console, so no console host is left holding it).
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(slozka, ec);
+        EXPECT_FALSE(ec) << slozka << ": " << ec.message();
     }
 
     // The MFX-5380KN (index 0), the MFX-5380KP (1, AOUT0 on ±5V, AOUT1 on 0÷10V) and a

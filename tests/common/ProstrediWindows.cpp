@@ -122,8 +122,13 @@ Bezici Zacni(const Spusteni& s) {
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
+    // DETACHED_PROCESS: no console. A console program given one without a window
+    // (CREATE_NO_WINDOW) gets a console host process beside it (Wine's conhost.exe), started
+    // in the program's working directory and ending a moment after the program: a test
+    // that removes that folder as soon as the program has ended finds it still in use
+    // ("cannot remove: Access denied"). Its standard handles are the files above anyway.
     const BOOL ok = CreateProcessW(program.c_str(), radka.data(), nullptr, nullptr, TRUE,
-                                   CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, prostredi.data(),
+                                   CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, prostredi.data(),
                                    s.slozka.empty() ? nullptr : s.slozka.c_str(), &si, &pi);
     CloseHandle(vstup);
     CloseHandle(out);

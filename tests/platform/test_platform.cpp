@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,12 @@
 #include "platform/Soubory.h"
 #include "platform/Vlakno.h"
 #include "tests/common/Prostredi.h"
+
+#ifdef _WIN32
+#include <windows.h>
+// windows.h names its ANSI/wide pair LoadLibrary through a macro.
+#undef LoadLibrary
+#endif
 
 namespace {
 
@@ -164,6 +171,31 @@ TEST(SirkaKnihovny, SystemSearchFindingTheOtherWidthSaysSo) {
     testy::PromennaNaChvili cesta("LD_LIBRARY_PATH", slozka.Cesta().string());
     EXPECT_EQ(platform::LoadLibrary("zorva_ox952.dll"), nullptr);
     EXPECT_EQ(platform::DuvodNenacteni(), platform::ZpravaJineSirky("libzorva_ox952.so", 32));
+}
+#endif
+
+#ifdef _WIN32
+// A program a test runs has no console, so that no console host process runs beside
+// it in its folder and outlives it: the folder is free once the program has ended.
+// This test is also the child: with TRIVALO_ZKOUSKA_KONZOLE set it says whether it has one.
+TEST(Spusteni, AProgramRunByATestHasNoConsole) {
+    if (std::getenv("TRIVALO_ZKOUSKA_KONZOLE") != nullptr) {
+        std::printf("konzole %d\n", GetConsoleCP() != 0 ? 1 : 0);
+        return;
+    }
+    wchar_t sam[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, sam, MAX_PATH), 0u);
+    testy::DocasnaSlozka slozka("bez_konzole");
+    const auto v = testy::Spust({std::filesystem::path(sam),
+                                 {"--gtest_filter=Spusteni.AProgramRunByATestHasNoConsole"},
+                                 {{"TRIVALO_ZKOUSKA_KONZOLE", "1"}},
+                                 slozka.Cesta()});
+    EXPECT_EQ(v.navrat, 0) << v.vystup << v.chyby;
+    EXPECT_NE(v.vystup.find("konzole 0\n"), std::string::npos) << v.vystup;
+    // And its folder goes at once.
+    std::error_code ec;
+    std::filesystem::remove_all(slozka.Cesta(), ec);
+    EXPECT_FALSE(ec) << ec.message();
 }
 #endif
 
