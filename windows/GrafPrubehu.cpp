@@ -22,8 +22,20 @@ const QColor kBarvy[] = {
 };
 
 constexpr int kZnacka = 10;  // a legend entry's colour swatch
+// The most rows of a picture handed to the widget's painter at once: the raster engine
+// spreads a blit of more than about 96 clipped rows over its thread pool, waking its
+// threads at every refresh for a copy that costs less than the wake-ups.
+constexpr int kPasRadku = 64;
 const QColor kMrizka(0xe4, 0xe4, 0xe4);
 const QColor kNula(0xb8, 0xb8, 0xb8);
+
+// The part `zdroj` of `obraz` at `cil`, in bands of at most kPasRadku rows.
+void KresliVPasech(QPainter& p, QPoint cil, const QImage& obraz, const QRect& zdroj) {
+    for (int y = 0; y < zdroj.height(); y += kPasRadku) {
+        const int h = std::min(kPasRadku, zdroj.height() - y);
+        p.drawImage(cil.x(), cil.y() + y, obraz, zdroj.x(), zdroj.y() + y, zdroj.width(), h);
+    }
+}
 
 // A number with a decimal comma and at most `desetin` decimals, as few as it needs.
 QString Cislo(double v, int desetin) {
@@ -536,17 +548,14 @@ void GrafPrubehu::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     // The axes around the plot area and the legend, then the two pictures.
     for (const QRect& r : e->region() - QRegion(plocha_) - QRegion(legendaRect_)) p.drawPixmap(r, pozadi_, r);
-    // The picture's columns are a ring starting at the oldest column's place. It is
-    // drawn in bands of rows: Qt spreads a larger blit over its thread pool, whose
-    // wake-ups cost more than the copy.
+    // The picture's columns are a ring starting at the oldest column's place. The
+    // pictures go in bands of rows, so that no blit goes to the thread pool.
     const int posun = Posun(), sirka = obraz_.width();
-    const int pasu = std::max(1, 32000 / std::max(1, sirka));
-    for (int y = 0; y < obraz_.height(); y += pasu) {
-        const int h = std::min(pasu, obraz_.height() - y);
-        p.drawImage(plocha_.left(), plocha_.top() + y, obraz_, posun, y, sirka - posun, h);
-        if (posun > 0) p.drawImage(plocha_.left() + sirka - posun, plocha_.top() + y, obraz_, 0, y, posun, h);
+    KresliVPasech(p, plocha_.topLeft(), obraz_, QRect(posun, 0, sirka - posun, obraz_.height()));
+    if (posun > 0) {
+        KresliVPasech(p, plocha_.topLeft() + QPoint(sirka - posun, 0), obraz_, QRect(0, 0, posun, obraz_.height()));
     }
-    p.drawImage(legendaRect_.topLeft(), legendaObraz_);
+    KresliVPasech(p, legendaRect_.topLeft(), legendaObraz_, legendaObraz_.rect());
     // The cursor: a line at its time and a box with the time and the values.
     if (plocha_.contains(kurzor_)) {
         const std::vector<QString> texty = TextKurzoru(kurzor_);

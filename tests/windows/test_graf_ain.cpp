@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -222,6 +223,74 @@ TEST(GrafAIN, DrawingTheNewColumnsGivesThePictureDrawnWhole) {
         // a little differently; a curve missing or left over differs by far more.
         EXPECT_LE(nejvic, 24) << rozdilu << " pixels differ";
     }
+}
+
+// A paint device whose engine records the pictures handed to it: each picture's size
+// and the part of it drawn.
+class ZaznamObrazu : public QPaintDevice {
+public:
+    struct Blit {
+        QSize obraz;
+        QRect zdroj;
+    };
+    explicit ZaznamObrazu(QSize velikost) : velikost_(velikost) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<Blit>& Blity() const { return engine_.blity; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth: return velikost_.width();
+            case PdmHeight: return velikost_.height();
+            case PdmDepth: return 32;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+            case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+            default: return velikost_.width() / 4;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        std::vector<Blit> blity;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage& obraz, const QRectF& zdroj, Qt::ImageConversionFlags) override {
+            blity.push_back({obraz.size(), zdroj.toRect()});
+        }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        Type type() const override { return User; }
+    };
+    QSize velikost_;
+    mutable Engine engine_;
+};
+
+// The plot hands its picture and its legend to the painter in bands of a few rows (a
+// taller blit the raster engine spreads over its threads, waking them at every
+// refresh), and the bands cover each picture whole, once.
+TEST(GrafAIN, ThePicturesAreDrawnInBandsOfFewRowsCoveringThemWhole) {
+    Stranka s;
+    s.stranka.resize(600, 400);
+    s.Pridej(50);
+    ASSERT_GT(s.graf->Plocha().height(), 200);
+    ASSERT_GT(s.graf->ObrazLegendy().height(), 100);
+    ZaznamObrazu zaznam(s.graf->size());
+    s.graf->render(&zaznam);
+    const QSize plot = s.graf->Plocha().size(), legenda = s.graf->ObrazLegendy().size();
+    qint64 plochaPlotu = 0, plochaLegendy = 0;
+    for (const auto& b : zaznam.Blity()) {
+        EXPECT_LE(b.zdroj.height(), 64) << b.zdroj.y();
+        EXPECT_TRUE(QRect(QPoint(), b.obraz).contains(b.zdroj));
+        const qint64 plocha = qint64(b.zdroj.width()) * b.zdroj.height();
+        if (b.obraz == plot) plochaPlotu += plocha;
+        if (b.obraz == legenda) plochaLegendy += plocha;
+    }
+    EXPECT_EQ(plochaPlotu, qint64(plot.width()) * plot.height());
+    EXPECT_EQ(plochaLegendy, qint64(legenda.width()) * legenda.height());
 }
 
 // The legend rewrites only what changed of its texts; what stands is the legend
