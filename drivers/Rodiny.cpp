@@ -13,6 +13,7 @@ namespace {
 constexpr PopisRodiny kRodiny[] = {
     {
         .Rodina = RodinaKaret::MFX5380K,
+        .Nazev = "MFX-5380K",
         .IdentifikaceKarty = U_MFX5380K::IdentifikaceKarty,
         .InfoKarty = U_MFX5380K::InfoKarty,
         // Started with the window's input gains (SpustIRQSeZesilenim).
@@ -36,6 +37,7 @@ constexpr PopisRodiny kRodiny[] = {
     },
     {
         .Rodina = RodinaKaret::GDV5830S,
+        .Nazev = "GDV-5830S",
         .IdentifikaceKarty = U_GDV5830S::IdentifikaceKarty,
         .InfoKarty = U_GDV5830S::InfoKarty,
         .SpustIRQ = U_GDV5830S::SpustIRQ,
@@ -47,6 +49,7 @@ constexpr PopisRodiny kRodiny[] = {
     },
     {
         .Rodina = RodinaKaret::GDV5930S,
+        .Nazev = "GDV-5930S",
         .IdentifikaceKarty = U_GDV5930S::IdentifikaceKarty,
         .InfoKarty = U_GDV5930S::InfoKarty,
         .SpustIRQ = U_GDV5930S::SpustIRQ,
@@ -58,6 +61,7 @@ constexpr PopisRodiny kRodiny[] = {
     },
     {
         .Rodina = RodinaKaret::LXR5120ST,
+        .Nazev = "LXR-5120ST",
         .IdentifikaceKarty = U_LXR5120ST::IdentifikaceKarty,
         .InfoKarty = U_LXR5120ST::InfoKarty,
         .SpustIRQ = U_LXR5120ST::SpustIRQ,
@@ -75,6 +79,7 @@ constexpr PopisRodiny kRodiny[] = {
     },
     {
         .Rodina = RodinaKaret::LXR5260ST,
+        .Nazev = "LXR-5260ST",
         .IdentifikaceKarty = U_LXR5260ST::IdentifikaceKarty,
         .InfoKarty = U_LXR5260ST::InfoKarty,
         .SpustIRQ = U_LXR5260ST::SpustIRQ,

@@ -43,6 +43,8 @@ struct KonfiguracniBlokRodiny {
 
 struct PopisRodiny {
     RodinaKaret Rodina = RodinaKaret::Zadna;
+    // The family's name as scripts see it ("MFX-5380K", "LXR-5120ST", ...).
+    const char* Nazev = "";
 
     // Fills the card's identity texts; reads the Card ID and the logic device's type
     // and version. "Ok" and true on success.

@@ -15,7 +15,7 @@
 #include "app/Pruchod.h"
 #include "cisla/Vstupy.h"
 #include "drivers/Rodiny.h"
-#include "drivers/U_MFX5380K.h"
+#include "drivers/TestRodiny.h"
 #include "kontroly/Protokol.h"
 #include "memory/FirmwareFPGA.h"
 #include "operations/OperaceFirmware.h"
@@ -144,15 +144,7 @@ std::vector<std::string> Schopnosti(const TKarta& k) {
 
 const char* JmenoRodiny(const TKarta& k) {
     const PopisRodiny* r = RodinaKarty(k.KodModelu);
-    switch (r != nullptr ? r->Rodina : RodinaKaret::Zadna) {
-        case RodinaKaret::MFX5380K: return "MFX-5380K";
-        case RodinaKaret::GDV5830S: return "GDV-5830S";
-        case RodinaKaret::GDV5930S: return "GDV-5930S";
-        case RodinaKaret::LXR5120ST: return "LXR-5120ST";
-        case RodinaKaret::LXR5260ST: return "LXR-5260ST";
-        case RodinaKaret::Zadna: break;
-    }
-    return "";
+    return r != nullptr ? r->Nazev : "";
 }
 
 // A JSON value of the program (a report) as Python objects.
@@ -278,16 +270,16 @@ py::dict RestartPy(KartaPython& k) {
 py::dict KonfiguraceNaSlovnik(const KartaPython& k, const PocatecniStav& stav, const std::string& zprava) {
     py::dict d;
     d["dout"] = stav.DOUT;
-    if (NajdiModel(k.Karta().KodModelu)->AnalogoveVystupy) {
+    if (const AnalogoveVystupyTestu* a = AnalogoveVystupyKarty(k.Karta().KodModelu)) {
         py::list aout;
         for (size_t v = 0; v < 2; ++v) {
             py::list rozsahy;
             for (uint8_t r = 0; r < 3; ++r) {
                 const uint16_t kod = stav.AOUT[v][r];
                 py::dict x;
-                x["range"] = U_MFX5380K::NazevRozsahuAOUT(r);
+                x["range"] = a->NazevRozsahu(r);
                 x["code"] = kod;
-                x["volts"] = U_MFX5380K::KodAOUTNaNapeti(r, kod);
+                x["volts"] = a->KodNaNapeti(r, kod);
                 rozsahy.append(x);
             }
             aout.append(rozsahy);
@@ -312,7 +304,7 @@ py::dict CtiKonfiguraciPy(KartaPython& k) {
 }
 
 // The three voltages of one output for the ranges 0÷5V, ±5V and 0÷10V, each within its range.
-std::array<uint16_t, 3> KodyAOUT(const std::vector<double>& napeti, const char* jmeno) {
+std::array<uint16_t, 3> KodyAOUT(const AnalogoveVystupyTestu& a, const std::vector<double>& napeti, const char* jmeno) {
     constexpr double kMin[3] = {0.0, -5.0, 0.0};
     constexpr double kMax[3] = {5.0, 5.0, 10.0};
     std::array<uint16_t, 3> kody{};
@@ -323,11 +315,11 @@ std::array<uint16_t, 3> KodyAOUT(const std::vector<double>& napeti, const char* 
     for (uint8_t r = 0; r < 3; ++r) {
         if (!(napeti[r] >= kMin[r] && napeti[r] <= kMax[r])) {
             Vyhod(std::string(kChybaZadanychHodnot) + ": " + jmeno + "[" + std::to_string(r) + "] " +
-                      U_MFX5380K::NazevRozsahuAOUT(r) + " " + TextDesetinny(kMin[r], 1) + " až " +
+                      a.NazevRozsahu(r) + " " + TextDesetinny(kMin[r], 1) + " až " +
                       TextDesetinny(kMax[r], 1) + " V",
                   "bad_value");
         }
-        kody[r] = static_cast<uint16_t>(U_MFX5380K::NapetiNaKodAOUT(r, napeti[r]));
+        kody[r] = static_cast<uint16_t>(a.NapetiNaKod(r, napeti[r]));
     }
     return kody;
 }
@@ -342,9 +334,12 @@ py::dict ZapisKonfiguraciPy(KartaPython& k, std::optional<int> dout, std::option
         zmena.DOUT = static_cast<uint8_t>(*dout);
     }
     if (aout0 || aout1) Potrebuje(k, Schopnost::AnalogoveVystupy, "write_config");
-    if (aout0) zmena.AOUT[0] = KodyAOUT(*aout0, "aout0");
-    if (aout1) zmena.AOUT[1] = KodyAOUT(*aout1, "aout1");
-    zmena.SAOUT = NajdiModel(k.Karta().KodModelu)->AnalogoveVystupy;
+    // The voltages in the codes of the card's outputs, by its family's record (a card
+    // given any has them).
+    const AnalogoveVystupyTestu* a = AnalogoveVystupyKarty(k.Karta().KodModelu);
+    if (aout0 && a != nullptr) zmena.AOUT[0] = KodyAOUT(*a, *aout0, "aout0");
+    if (aout1 && a != nullptr) zmena.AOUT[1] = KodyAOUT(*a, *aout1, "aout1");
+    zmena.SAOUT = a != nullptr;
     PrubehPython prubeh(py::none(), "");
     KonfiguraceKarty v;
     {

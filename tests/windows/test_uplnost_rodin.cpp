@@ -31,6 +31,7 @@ std::vector<std::string> ChybejiciCasti(const ModelKarty& m, const PopisRodiny* 
     };
     if (r == nullptr) return {"family record"};
     over(r->Rodina == m.Rodina, "family record of the model's family");
+    over(r->Nazev != nullptr && r->Nazev[0] != '\0', "Nazev");
     // Every family: the overview's walk, the card test's interrupt check, the window's
     // interrupt tab, the recording.
     over(r->IdentifikaceKarty != nullptr, "IdentifikaceKarty");
