@@ -52,9 +52,13 @@ TEST_F(TiskProtokolu, EveryFamilysReportIsOneA4Page) {
         const std::string html = ProtokolHtml(p);
         EXPECT_EQ(Stranek(html), 1);
         // As the window's Info says it.
-        if (i < 2 || i > 3) EXPECT_NE(html.find("<th>Stav konfigurace FPGA</th><td>FPGA Boot Ok</td>"), std::string::npos);
+        if (i < 2 || i > 3) {
+            EXPECT_NE(html.find("<th>Stav konfigurace FPGA</th><td>FPGA Boot Ok</td>"), std::string::npos);
+        }
         // Each counter's value beside its name (the 24 counters are summed up instead).
-        if (i < 2 || i == 4) EXPECT_NE(html.find("<td>CNT0 0 → "), std::string::npos);
+        if (i < 2 || i == 4) {
+            EXPECT_NE(html.find("<td>CNT0 0 → "), std::string::npos);
+        }
     }
 }
 
