@@ -46,6 +46,11 @@ protected:
 };
 
 TEST_F(TiskProtokolu, EveryFamilysReportIsOneA4Page) {
+#ifdef _WIN32
+    // Qt's layout under Wine takes another sans serif, wider than a Windows browser's:
+    // the page count there says nothing of the printed report.
+    GTEST_SKIP() << "the page is measured with the Linux fonts";
+#endif
     for (int32_t i = 0; i < 6; ++i) {
         const ProtokolKarty p = Testuj(i);
         SCOPED_TRACE(p.Model);
