@@ -191,6 +191,9 @@ TEST(Mrizka, ScreenReadersGetTheFixedCellsAsHeaders) {
     QAccessibleInterface* bunka = t->cellAt(1, 1);
     ASSERT_NE(bunka, nullptr);
     const auto zahlavi = bunka->tableCellInterface()->columnHeaderCells();
+    // Qt makes a new header cell interface for each call and leaves it to the caller; in
+    // the accessibility cache it lives as long as the others and goes with them.
+    for (QAccessibleInterface* z : zahlavi) QAccessible::uniqueId(z);
     ASSERT_EQ(zahlavi.size(), 1);
     EXPECT_EQ(zahlavi.front()->text(QAccessible::Name), "Typové označení");
     EXPECT_EQ(bunka->text(QAccessible::Name), "MFX-5380KN");
