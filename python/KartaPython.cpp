@@ -166,12 +166,7 @@ std::string ZalohaFirmwarePy(KartaPython& k, const std::string& cesta, py::objec
     Potrebuje(k, Schopnost::ObrazFpga, "firmware_backup");
     SouborProZalohuVolny(cesta);
     PrubehPython prubeh(std::move(progress), "backup");
-    ZalohaFirmware v;
-    {
-        py::gil_scoped_release bezGil;
-        std::lock_guard zamek(k.Zamek());
-        v = ZalohujFirmwareKarty(k.Karta(), cesta, prubeh.Hlaseni());
-    }
+    ZalohaFirmware v = NaKarteBezGil(k, [&] { return ZalohujFirmwareKarty(k.Karta(), cesta, prubeh.Hlaseni()); });
     if (v.Stav != VysledekZalohy::Ulozena) Vyhod(v.Zprava, "backup_failed");
     return cesta;
 }
@@ -215,12 +210,7 @@ VysledekAktualizacePy AktualizacePy(KartaPython& k, const std::string& soubor, s
     zadani.SlozkaZalohy = slozka.value_or("");
     zadani.ZnakuZalohy = RodinaKarty(k.Karta().KodModelu)->ZnakuZalohy;
     zadani.ZacatekFaze = [&](FazeFirmware f) { prubeh.Faze(f == FazeFirmware::Zaloha ? "backup" : "write"); };
-    AktualizaceFirmware v;
-    {
-        py::gil_scoped_release bezGil;
-        std::lock_guard zamek(k.Zamek());
-        v = AktualizujFirmware(k.Karta(), zadani, prubeh.Hlaseni());
-    }
+    AktualizaceFirmware v = NaKarteBezGil(k, [&] { return AktualizujFirmware(k.Karta(), zadani, prubeh.Hlaseni()); });
     VysledekAktualizacePy r;
     r.Vysledek = JmenoVysledku(v.Stav);
     r.Uspech = v.Stav == VysledekAktualizace::Naprogramovana;
@@ -235,24 +225,14 @@ VysledekAktualizacePy AktualizacePy(KartaPython& k, const std::string& soubor, s
 void ObnovaPy(KartaPython& k, const std::string& zaloha, py::object progress) {
     Potrebuje(k, Schopnost::ObrazFpga, "firmware_restore");
     PrubehPython prubeh(std::move(progress), "restore");
-    ObnovaFirmware v;
-    {
-        py::gil_scoped_release bezGil;
-        std::lock_guard zamek(k.Zamek());
-        v = ObnovFirmware(k.Karta(), zaloha, prubeh.Hlaseni());
-    }
+    ObnovaFirmware v = NaKarteBezGil(k, [&] { return ObnovFirmware(k.Karta(), zaloha, prubeh.Hlaseni()); });
     if (!v.Obnoveno) Vyhod(v.Zprava, "restore_failed");
 }
 
 py::dict RestartPy(KartaPython& k) {
     Potrebuje(k, Schopnost::ObrazFpga, "restart");
     PrubehPython prubeh(py::none(), "restart");
-    RestartKarty v;
-    {
-        py::gil_scoped_release bezGil;
-        std::lock_guard zamek(k.Zamek());
-        v = RestartujKartu(k.Karta(), {}, prubeh.Hlaseni());
-    }
+    RestartKarty v = NaKarteBezGil(k, [&] { return RestartujKartu(k.Karta(), {}, prubeh.Hlaseni()); });
     switch (v.Stav) {
         case VysledekRestartu::RebootSelhal: Vyhod(v.Zprava, "reboot_failed");
         case VysledekRestartu::NavratSelhal: Vyhod(v.Zprava, "not_identified");
@@ -293,12 +273,7 @@ py::dict KonfiguraceNaSlovnik(const KartaPython& k, const PocatecniStav& stav, c
 py::dict CtiKonfiguraciPy(KartaPython& k) {
     Potrebuje(k, Schopnost::KonfiguracniBlok, "read_config");
     PrubehPython prubeh(py::none(), "");
-    KonfiguraceKarty v;
-    {
-        py::gil_scoped_release bezGil;
-        std::lock_guard zamek(k.Zamek());
-        v = CtiKonfiguraciKarty(k.Karta(), prubeh.Hlaseni());
-    }
+    KonfiguraceKarty v = NaKarteBezGil(k, [&] { return CtiKonfiguraciKarty(k.Karta(), prubeh.Hlaseni()); });
     if (v.Stav != VysledekKonfigurace::Nactena) Vyhod(v.Zprava, "read_failed");
     return KonfiguraceNaSlovnik(k, v.Hodnoty, v.Zprava);
 }
@@ -341,12 +316,7 @@ py::dict ZapisKonfiguraciPy(KartaPython& k, std::optional<int> dout, std::option
     if (aout1 && a != nullptr) zmena.AOUT[1] = KodyAOUT(*a, *aout1, "aout1");
     zmena.SAOUT = a != nullptr;
     PrubehPython prubeh(py::none(), "");
-    KonfiguraceKarty v;
-    {
-        py::gil_scoped_release bezGil;
-        std::lock_guard zamek(k.Zamek());
-        v = ZapisKonfiguraciKarty(k.Karta(), zmena, prubeh.Hlaseni());
-    }
+    KonfiguraceKarty v = NaKarteBezGil(k, [&] { return ZapisKonfiguraciKarty(k.Karta(), zmena, prubeh.Hlaseni()); });
     if (v.Stav != VysledekKonfigurace::Zapsana) Vyhod(v.Zprava, "write_failed");
     return KonfiguraceNaSlovnik(k, v.Hodnoty, v.Zprava);
 }
@@ -382,12 +352,7 @@ py::object SamotestPy(KartaPython& k, py::object plug, std::optional<std::string
     ZadaniTestu zadani;
     zadani.Zapojeni = propojka ? &*propojka : nullptr;
     zadani.Radek = k.Radek();
-    TestKarty v;
-    {
-        py::gil_scoped_release bezGil;
-        std::lock_guard zamek(k.Zamek());
-        v = OtestujKartu(k.Karta(), zadani);
-    }
+    TestKarty v = NaKarteBezGil(k, [&] { return OtestujKartu(k.Karta(), zadani); });
     nlohmann::ordered_json j = ProtokolJson(v.Protokol);
     if (slozka) {
         const UlozeniProtokolu u = UlozProtokolDoSlozky(v.Protokol, *slozka);

@@ -30,11 +30,7 @@ const char* JmenoVysledku(VysledekTestu v) {
 template <class F>
 auto Proved(KartaPython& k, F&& operace) {
     k.OverOtevrena();
-    auto v = [&] {
-        py::gil_scoped_release bezGil;
-        std::lock_guard zamek(k.Zamek());
-        return operace(k.Karta());
-    }();
+    auto v = NaKarteBezGil(k, [&] { return operace(k.Karta()); });
     if (v.Stav != VysledekTestu::Hotovo) Vyhod(v.Zprava, JmenoVysledku(v.Stav));
     return v;
 }

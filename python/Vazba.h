@@ -117,6 +117,15 @@ private:
     std::function<void()> konecZaznamu_;
 };
 
+// Runs `f` (an operation on the card) with the GIL released and the card's lock held,
+// so other Python threads run meanwhile and no second call reaches the card.
+template <typename F>
+auto NaKarteBezGil(KartaPython& k, F&& f) {
+    pybind11::gil_scoped_release bezGil;
+    std::lock_guard zamek(k.Zamek());
+    return f();
+}
+
 void RegistrujKartu(py::module_& m);
 void RegistrujTesty(py::module_& m);
 void RegistrujZaznam(py::module_& m);
